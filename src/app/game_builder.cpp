@@ -1,0 +1,64 @@
+#include "app/game_builder.hpp"
+
+#include "cases/case_script.hpp"
+#include "cases/scroll.hpp"
+#include "menu/main_menu.hpp"
+#include "platform/store/memory_preference_store.hpp"
+#include "progression/rank_manager.hpp"
+
+namespace caseroll {
+
+ControllerFactory makeControllerFactory() {
+    ControllerFactory f;
+    f.add<MainMenu>("MainMenu");
+    f.add<CaseScript>("CaseScript");
+    f.add<Scroll>("Scroll");
+    f.add<RankManager>("RankManager");
+    return f;
+}
+
+Status validateGameData(const GameData& data) {
+    static constexpr std::size_t draw[4][3] = {{5, 3, 2}, {4, 3, 2}, {4, 4, 2}, {4, 2, 2}};
+    if (data.cases.size() < 4) return Error{"the game needs four cases"};
+    for (std::size_t c = 0; c < 4; ++c) {
+        const WScript& p = data.cases[c].pools;
+        const std::vector<std::string>* pools[3] = {&p.fioletW, &p.pinkW, &p.redW};
+        const char* names[3] = {"fioletW", "pinkW", "redW"};
+        for (std::size_t k = 0; k < 3; ++k) {
+            if (pools[k]->size() < draw[c][k])
+                return Error{"case " + std::to_string(c) + " pool " + names[k] + " holds " +
+                             std::to_string(pools[k]->size()) + " pictures, the roll needs " +
+                             std::to_string(draw[c][k])};
+            for (std::size_t i = 0; i < draw[c][k]; ++i)
+                if (!catalogueBySprite(data.catalogue, (*pools[k])[i]))
+                    return Error{"case " + std::to_string(c) + " picture '" + (*pools[k])[i] +
+                                 "' is not in the catalogue"};
+        }
+    }
+    return Ok{};
+}
+
+Result<std::unique_ptr<Game>> buildGame(Services services, std::shared_ptr<const GameData> data,
+                                        Vec2 screen) {
+    if (auto st = validateGameData(*data); !st) return Error{st.error()};
+    auto game = std::make_unique<Game>(std::move(services), data, screen);
+    const ControllerFactory factory = makeControllerFactory();
+    SceneBuilder builder(game->scene(), factory, data->layoutDir);
+    if (auto st = builder.buildFile("scene.json", game->scene().root()); !st)
+        return Error{st.error()};
+    if (auto st = game->awakeScene(); !st) return Error{st.error()};
+    return game;
+}
+
+Services headlessServices(const std::string& assetDir, std::uint64_t seed, bool echoLog) {
+    Services s;
+    s.prefs = std::make_unique<MemoryPreferenceStore>();
+    s.clock = std::make_unique<SystemClock>();
+    s.random = std::make_unique<SeededRandom>(seed);
+    s.log = std::make_unique<DebugLog>(echoLog);
+    s.pictures = std::make_unique<FolderPictureLoader>(assetDir);
+    s.audio = std::make_unique<RecordingAudio>();
+    return s;
+}
+
+}  // namespace caseroll

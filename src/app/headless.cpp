@@ -1,0 +1,42 @@
+#include "app/headless.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "cases/case_script.hpp"
+#include "core/pref_keys.hpp"
+
+namespace caseroll {
+
+std::optional<Drop> rollToStop(Game& game, int k, float delta, float limitSeconds) {
+    if (game.time().frameCount() == 0) game.frame(delta);
+    CaseScript* cs = game.slots.cs.get();
+    if (!cs) return std::nullopt;
+    const int expBefore = game.prefs().getInt(keys::Exp);
+    cs->beginRoll(k);
+    for (float t = 0; t < limitSeconds && !cs->wasPlayedDrop; t += delta) game.frame(delta);
+    Element* cell = cs->hit2.get();
+    if (!cs->wasPlayedDrop || !cell) return std::nullopt;
+    Drop d;
+    d.caseNumber = k;
+    d.name = cs->nametemp;
+    d.sprite = cell->image ? cell->image->picture.name : "";
+    d.rarity = cell->tag();
+    d.stattrack = cell->childCount() > 0;
+    d.sellcost = cs->sellcost;
+    d.exp = game.prefs().getInt(keys::Exp) - expBefore;
+    return d;
+}
+
+std::string dropJson(const Drop& d) {
+    nlohmann::ordered_json j;
+    j["case"] = d.caseNumber;
+    j["name"] = d.name;
+    j["sprite"] = d.sprite;
+    j["rarity"] = d.rarity;
+    j["stattrack"] = d.stattrack;
+    j["sellcost"] = d.sellcost;
+    j["exp"] = d.exp;
+    return j.dump();
+}
+
+}  // namespace caseroll

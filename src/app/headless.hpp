@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/runtime/game.hpp"
+
+namespace caseroll {
+
+struct Drop {
+    int caseNumber = 0;
+    std::string name, sprite, rarity;
+    bool stattrack = false;
+    int sellcost = 0;
+    int exp = 0;
+};
+
+// Starts a roll of case k as the paid opening would and steps frames of `delta` seconds until
+// the drop is presented; nothing when it does not stop within the time limit.
+std::optional<Drop> rollToStop(Game& game, int k, float delta = 0.01f, float limitSeconds = 120);
+
+std::string dropJson(const Drop& d);
+
+}  // namespace caseroll

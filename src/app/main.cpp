@@ -1,0 +1,121 @@
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "app/game_builder.hpp"
+#include "app/headless.hpp"
+
+namespace {
+
+struct Options {
+    bool headless = false;
+    std::optional<int> openCase;
+    std::uint64_t seed = 0;
+    bool seeded = false;
+    std::string dataDir = CASEROLL_DATA_DIR;
+    std::string assetDir = CASEROLL_ASSET_DIR;
+};
+
+const char* kUsage =
+    "usage: caseroll [--data DIR] [--assets DIR]\n"
+    "       caseroll --headless --open-case K [--seed S]\n";
+
+bool parseNumber(std::string_view text, long long& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    const std::string s(text);
+    out = std::strtoll(s.c_str(), &end, 10);
+    return end && *end == '\0';
+}
+
+std::optional<Options> parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        auto next = [&]() -> std::optional<std::string_view> {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "caseroll: %s needs a value\n", argv[i]);
+                return std::nullopt;
+            }
+            return std::string_view(argv[++i]);
+        };
+        long long n = 0;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--open-case") {
+            auto v = next();
+            if (!v) return std::nullopt;
+            if (!parseNumber(*v, n) || n < 0 || n > 3) {
+                std::fprintf(stderr, "caseroll: --open-case takes a case number from 0 to 3, not '%.*s'\n",
+                             static_cast<int>(v->size()), v->data());
+                return std::nullopt;
+            }
+            o.openCase = static_cast<int>(n);
+        } else if (a == "--seed") {
+            auto v = next();
+            if (!v) return std::nullopt;
+            if (!parseNumber(*v, n) || n < 0) {
+                std::fprintf(stderr, "caseroll: --seed takes a whole number of 0 or more, not '%.*s'\n",
+                             static_cast<int>(v->size()), v->data());
+                return std::nullopt;
+            }
+            o.seed = static_cast<std::uint64_t>(n);
+            o.seeded = true;
+        } else if (a == "--data") {
+            auto v = next();
+            if (!v) return std::nullopt;
+            o.dataDir = *v;
+        } else if (a == "--assets") {
+            auto v = next();
+            if (!v) return std::nullopt;
+            o.assetDir = *v;
+        } else if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else {
+            std::fprintf(stderr, "caseroll: unknown argument '%s'\n%s", argv[i], kUsage);
+            return std::nullopt;
+        }
+    }
+    if (o.headless && !o.openCase) {
+        std::fprintf(stderr, "caseroll: --headless needs --open-case K\n%s", kUsage);
+        return std::nullopt;
+    }
+    return o;
+}
+
+int runHeadless(const Options& o) {
+    using namespace caseroll;
+    auto data = loadGameData(o.dataDir, o.assetDir);
+    if (!data) {
+        std::fprintf(stderr, "caseroll: %s\n", data.error().c_str());
+        return 1;
+    }
+    const std::uint64_t seed = o.seeded ? o.seed : std::random_device{}();
+    auto game = buildGame(headlessServices(o.assetDir, seed, false),
+                          std::make_shared<const GameData>(std::move(*data)));
+    if (!game) {
+        std::fprintf(stderr, "caseroll: %s\n", game.error().c_str());
+        return 1;
+    }
+    auto drop = rollToStop(**game, *o.openCase);
+    if (!drop) {
+        std::fprintf(stderr, "caseroll: the strip did not come to rest on a cell\n");
+        return 1;
+    }
+    std::printf("%s\n", dropJson(*drop).c_str());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto options = parse(argc, argv);
+    if (!options) return 2;
+    if (options->headless) return runHeadless(*options);
+    std::fprintf(stderr, "caseroll: this build has no window; use --headless\n");
+    return 2;
+}

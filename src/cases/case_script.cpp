@@ -1,0 +1,185 @@
+#include "cases/case_script.hpp"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "cases/scroll.hpp"
+#include "core/game_data.hpp"
+#include "core/picture_lookup.hpp"
+#include "core/pref_keys.hpp"
+#include "core/rarity.hpp"
+#include "menu/main_menu.hpp"
+#include "platform/runtime/binder.hpp"
+#include "platform/runtime/game.hpp"
+#include "progression/experience.hpp"
+#include "progression/rank_manager.hpp"
+
+namespace caseroll {
+
+namespace {
+
+// How many pictures of each pool the roll draws from, per case: purple, pink, red.
+constexpr int kPoolDraw[4][3] = {{5, 3, 2}, {4, 3, 2}, {4, 4, 2}, {4, 2, 2}};
+
+float moveTowards(float from, float to, float maxStep) {
+    if (std::abs(to - from) <= maxStep) return to;
+    return from + (to > from ? maxStep : -maxStep);
+}
+
+}  // namespace
+
+void CaseScript::declare(Binder& b) {
+    b.refs("cells", cells);
+    b.ref("strip", strip);
+    for (auto [field, ref] : {std::pair{"cross", &cross}, {"leftpanblock", &leftpanblock},
+                              {"dropPan", &dropPan}, {"finalDrop", &finalDrop},
+                              {"upSmoke", &upSmoke}, {"downSmoke", &downSmoke},
+                              {"costtxt", &costtxt}, {"afterstat", &afterstat},
+                              {"savebttn", &savebttn}, {"sellbttn", &sellbttn}, {"shop", &shop},
+                              {"blockimage", &blockimage}})
+        b.ref(field, *ref);
+    b.clips("ac", ac);
+    b.value("fakescroll", fakescroll);
+    b.value("scrollSpeed", scrollSpeed);
+}
+
+void CaseScript::start() {
+    Game& g = game();
+    if (auto* s = strip.get()) s->setPosition(fakescroll);
+    g.slots.cs.set(this);
+    cross.show();
+    if (const MainMenu* menu = g.slots.mainMenu.get()) {
+        weaps = menu->weaps;
+        smokes = menu->smokes;
+    }
+    leftpanblock.hide();
+    source_ = g.audio().createSource();
+    ws.clear();
+    for (const auto& c : g.data().cases) ws.push_back(c.pools);
+}
+
+Scroll* CaseScript::mover() const {
+    Element* s = strip.get();
+    return s ? s->component<Scroll>() : nullptr;
+}
+
+bool CaseScript::invoke(std::string_view op, std::string_view arg) {
+    if (op != "beginRoll") return false;
+    if (!opencase) beginRoll(std::atoi(std::string(arg).c_str()));
+    return true;
+}
+
+void CaseScript::play(std::size_t clip) {
+    if (game().prefs().getInt(keys::Sound) == 0 || clip >= ac.size() || !source_) return;
+    source_->play(ac[clip]);
+}
+
+void CaseScript::beginRoll(int caseint) {
+    if (auto* s = strip.get()) s->setPosition(fakescroll);
+    temp = 0;
+    opencase = true;
+    self().show();
+    currentCase = caseint;
+    velocity = game().random().range(3.0f, 3.5f);
+    simulateCase();
+}
+
+void CaseScript::simulateCase() {
+    Game& g = game();
+    Element* row = strip.get();
+    if (!row || cells.size() < 6) return;
+    const bool known = currentCase >= 0 && currentCase <= 3 &&
+                       static_cast<std::size_t>(currentCase) < ws.size();
+    for (int i = 0; i < 130; ++i) {
+        const int a = g.random().range(0, 1000);
+        Element* tmpl = cells[0].get();
+        if (known) {
+            const WScript& pools = ws[static_cast<std::size_t>(currentCase)];
+            const int cls = a <= 900 ? 0 : (a <= 998 ? 1 : 2);
+            const std::vector<std::string>& pool =
+                cls == 0 ? pools.fioletW : (cls == 1 ? pools.pinkW : pools.redW);
+            const int n = kPoolDraw[currentCase][cls];
+            const int k = g.random().range(0, n);
+            tmpl = cells[static_cast<std::size_t>(3 + cls)].get();
+            // A pool shorter than the draw is a data error; the loader checks pool sizes.
+            const std::string& name = pool.at(static_cast<std::size_t>(k));
+            if (!tmpl->image) tmpl->image.emplace();
+            tmpl->image->picture = Picture{name, "Sprites/" + name};
+        }
+        if (!tmpl) return;
+        Element& cell = g.scene().instantiate(*tmpl, *row);
+        cell.setScale({1, 1, 1});
+        cell.setName(tmpl->name() + std::to_string(i));
+    }
+}
+
+void CaseScript::update() {
+    if (!opencase) return;
+    Game& g = game();
+    const float dt = g.time().delta();
+    cross.hide();
+    leftpanblock.show();
+    if (Scroll* s = mover()) s->scrollgo = true;
+    scrollSpeed = moveTowards(scrollSpeed, 0, velocity * dt);
+    const Vec2 screen = g.scene().screenSize();
+    const Vec2 centre{static_cast<float>(static_cast<int>(screen.x / 2)),
+                      static_cast<float>(static_cast<int>(screen.y / 2))};
+    Element* hit = g.scene().raycastUp(centre);
+    if (hit) {
+        if (scrollSpeed == 0) {
+            stop(*hit);
+        } else if (!wasPlayed) {
+            play(0);
+            Index = hit->name();
+            wasPlayed = true;
+        }
+        if (Index != hit->name()) wasPlayed = false;
+    } else if (scrollSpeed == 0) {
+        // Stopped on a gap: creep on until a cell covers the centre.
+        scrollSpeed = moveTowards(0, -25, velocity * dt);
+    }
+}
+
+void CaseScript::stop(Element& cell) {
+    Game& g = game();
+    afterstat.setShown(cell.childCount() > 0);
+    dropPan.show();
+    const std::string picture = cell.image ? cell.image->picture.name : std::string();
+    if (auto large = largeByCase(weaps, currentCase, picture)) finalDrop.setPicture(*large);
+    const std::string type = cell.tag();
+    if (const Knifes* entry = catalogueBySprite(g.data().catalogue, picture)) {
+        const bool stat = cell.childCount() > 0;
+        sellcost = stat ? entry->knifePrice : entry->knifePrice / 2;
+        nametemp = entry->weapName;
+        costtxt.setText(std::to_string(sellcost));
+    }
+    if (temp == 0) {
+        if (currentCase != 11) {
+            if (rarityOf(type)) {
+                g.prefs().setInt(keys::Exp,
+                                 g.prefs().getInt(keys::Exp) + experienceFor(ExpAction::Roll, type));
+                if (auto glow = glowFor(smokes, type)) {
+                    upSmoke.setPicture(glow->up);
+                    downSmoke.setPicture(glow->down);
+                }
+            }
+        }
+        if (RankManager* ranks = g.slots.rankManager.get()) ranks->Levels();
+    }
+    temp = 1;
+    cross.show();
+    if (!wasPlayedDrop) {
+        play(1);
+        hit2 = ElementRef(&cell);
+        shop.hide();
+        savebttn.show();
+        sellbttn.show();
+        wasPlayedDrop = true;
+        if (Element* canvas = g.scene().findTopLevel("Canvas"); canvas && blockimage) {
+            g.scene().setParent(*blockimage, *canvas, 13);
+            blockimage.show();
+        }
+    }
+}
+
+}  // namespace caseroll

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "core/items.hpp"
+#include "platform/media/audio.hpp"
+#include "platform/runtime/controller.hpp"
+
+namespace caseroll {
+
+class Scroll;
+
+// The case controller: fills the strip, slows it down, finds the cell under the centre and
+// presents the drop.
+class CaseScript final : public ControllerOf<CaseScript> {
+public:
+    std::string_view className() const override { return "CaseScript"; }
+    void declare(Binder& b) override;
+    void start() override;
+    void update() override;
+    bool invoke(std::string_view op, std::string_view arg) override;
+
+    // The part of an opening that every entry point shares: strip back at its start, roll
+    // state reset, a new deceleration drawn, the strip filled.
+    void beginRoll(int caseint);
+    void simulateCase();
+
+    int currentCase = 0;
+    bool opencase = false;
+    float scrollSpeed = -25;
+    float velocity = 3.0f;
+    int temp = 0;
+    bool wasPlayed = false;
+    bool wasPlayedDrop = false;
+    std::string Index;
+    int sellcost = 0;
+    std::string nametemp;
+    ElementRef hit2;
+    std::vector<WScript> ws;
+    std::array<PictureSet, 4> weaps;
+    PictureSet smokes;
+    std::vector<AudioClip> ac;
+    Vec2 fakescroll;
+
+    // The six cell templates, at the rarity's index.
+    std::vector<ElementRef> cells;
+    ElementRef strip;
+    ElementRef cross, leftpanblock, dropPan, finalDrop, upSmoke, downSmoke, costtxt, afterstat,
+        savebttn, sellbttn, shop, blockimage;
+
+private:
+    Scroll* mover() const;
+    void play(std::size_t clip);
+    void stop(Element& cell);
+
+    std::shared_ptr<AudioSource> source_;
+};
+
+}  // namespace caseroll

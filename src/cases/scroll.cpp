@@ -1,0 +1,22 @@
+#include "cases/scroll.hpp"
+
+#include "cases/case_script.hpp"
+#include "platform/runtime/game.hpp"
+
+namespace caseroll {
+
+void Scroll::start() {
+    scrollgo = false;
+    game().slots.scroll.set(this);
+}
+
+void Scroll::update() {
+    if (!scrollgo) return;
+    const CaseScript* cs = game().slots.cs.get();
+    if (!cs) return;
+    element().moveBy({cs->scrollSpeed * 100.0f * game().time().delta(), 0});
+}
+
+void Scroll::Destroychild() { game().scene().removeChildren(element()); }
+
+}  // namespace caseroll

@@ -1,0 +1,121 @@
+#include "core/game_data.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "core/rarity.hpp"
+#include "platform/runtime/scene_builder.hpp"
+
+namespace caseroll {
+
+namespace {
+
+using nlohmann::json;
+
+Result<std::vector<Knifes>> parseCatalogue(const json& j) {
+    if (!j.contains("items") || !j["items"].is_array()) return Error{"catalogue has no items list"};
+    std::vector<Knifes> out;
+    for (const auto& it : j["items"]) {
+        try {
+            Knifes k;
+            k.knifeID = it.at("knifeID").get<int>();
+            k.SpriteName = it.at("SpriteName").get<std::string>();
+            k.knifePrice = it.at("knifePrice").get<int>();
+            k.type = it.at("type").get<std::string>();
+            k.weapName = it.at("weapName").get<std::string>();
+            k.bought = it.value("bought", false);
+            k.statrack = it.value("statrack", false);
+            out.push_back(std::move(k));
+        } catch (const json::exception& e) {
+            return Error{"catalogue entry " + std::to_string(out.size()) + ": " + e.what()};
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> names(const json& j, const char* key) {
+    std::vector<std::string> out;
+    if (auto it = j.find(key); it != j.end() && it->is_array())
+        for (const auto& n : *it)
+            if (n.is_string()) out.push_back(n.get<std::string>());
+    return out;
+}
+
+Result<std::vector<CaseData>> parseCases(const json& j) {
+    if (!j.contains("cases") || !j["cases"].is_array()) return Error{"cases.json has no cases list"};
+    std::vector<CaseData> out;
+    for (const auto& c : j["cases"]) {
+        CaseData d;
+        d.number = c.value("number", static_cast<int>(out.size()));
+        d.name = c.value("name", "");
+        d.price = c.value("price", 0);
+        d.picture = c.value("picture", "");
+        const json pools = c.value("pools", json::object());
+        d.pools.simpleW = names(pools, "simpleW");
+        d.pools.aquaW = names(pools, "aquaW");
+        d.pools.blueW = names(pools, "blueW");
+        d.pools.fioletW = names(pools, "fioletW");
+        d.pools.pinkW = names(pools, "pinkW");
+        d.pools.redW = names(pools, "redW");
+        d.large = names(c, "large");
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+Settings parseSettings(const json& j) {
+    Settings s;
+    s.backend = j.value("backend", "");
+    s.appVersion = j.value("appVersion", "");
+    const json ach = j.value("achievements", json::object());
+    for (std::size_t i = 0; i < s.achievements.size(); ++i)
+        s.achievements[i] = ach.value("achiv" + std::to_string(i + 1), "");
+    s.leaderboard = j.value("leaderboard", "");
+    const json links = j.value("links", json::object());
+    s.storeLink = links.value("store", "");
+    s.otherGameLink = links.value("otherGame", "");
+    s.socialLink = links.value("social", "");
+    s.chatHost = j.value("chatHost", "");
+    s.chatPort = j.value("chatPort", 0);
+    s.chatRoom = j.value("chatRoom", "");
+    const json bundle = j.value("bundle", json::object());
+    s.bundleCoins = bundle.value("coins", 0);
+    s.bundleItem = bundle.value("item", "");
+    return s;
+}
+
+}  // namespace
+
+Result<GameData> loadGameData(const std::string& dataDir, const std::string& assetDir) {
+    GameData d;
+    auto cat = readJsonFile(dataDir + "/catalogue.json");
+    if (!cat) return Error{cat.error()};
+    auto items = parseCatalogue(*cat);
+    if (!items) return Error{items.error()};
+    d.catalogue = std::move(*items);
+    auto cs = readJsonFile(dataDir + "/cases.json");
+    if (!cs) return Error{cs.error()};
+    auto cases = parseCases(*cs);
+    if (!cases) return Error{cases.error()};
+    d.cases = std::move(*cases);
+    if (auto st = readJsonFile(dataDir + "/settings.json")) d.settings = parseSettings(*st);
+    else return Error{st.error()};
+    d.layoutDir = dataDir + "/layout";
+    d.assetDir = assetDir;
+    return d;
+}
+
+const Knifes* catalogueBySprite(const std::vector<Knifes>& catalogue, std::string_view sprite) {
+    const Knifes* found = nullptr;
+    for (const auto& k : catalogue)
+        if (k.SpriteName == sprite) found = &k;
+    return found;
+}
+
+PictureSet largePictures(const CaseData& c) {
+    PictureSet set;
+    set.reserve(c.large.size());
+    for (const auto& n : c.large) set.push_back(Picture{n, "Large/" + n});
+    return set;
+}
+
+}  // namespace caseroll

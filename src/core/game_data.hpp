@@ -1,0 +1,53 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/items.hpp"
+#include "platform/media/picture.hpp"
+#include "platform/util/result.hpp"
+
+namespace caseroll {
+
+struct CaseData {
+    int number = 0;
+    std::string name;
+    int price = 0;
+    std::string picture;
+    WScript pools;
+    // The case's large-picture array (weaps0 .. weaps3), by small-picture name.
+    std::vector<std::string> large;
+};
+
+struct Settings {
+    std::string backend;
+    std::string appVersion;
+    std::array<std::string, 17> achievements;  // achiv1 .. achiv17
+    std::string leaderboard;
+    std::string storeLink, otherGameLink, socialLink;
+    std::string chatHost;
+    int chatPort = 0;
+    std::string chatRoom;
+    int bundleCoins = 0;
+    std::string bundleItem;
+};
+
+// The game's data as loaded from data/: the catalogue, the four cases and the settings.
+struct GameData {
+    std::vector<Knifes> catalogue;
+    std::vector<CaseData> cases;
+    Settings settings;
+    std::string layoutDir;
+    std::string assetDir;
+};
+
+Result<GameData> loadGameData(const std::string& dataDir, const std::string& assetDir);
+
+// The last catalogue entry whose picture name matches; null when there is none.
+const Knifes* catalogueBySprite(const std::vector<Knifes>& catalogue, std::string_view sprite);
+
+// The case's large-picture array as pictures of the "Large" folder.
+PictureSet largePictures(const CaseData& c);
+
+}  // namespace caseroll

@@ -1,0 +1,157 @@
+#include "menu/main_menu.hpp"
+
+#include "core/game_data.hpp"
+#include "core/pref_keys.hpp"
+#include "platform/runtime/binder.hpp"
+#include "platform/runtime/game.hpp"
+
+namespace caseroll {
+
+void MainMenu::declare(Binder& b) {
+    for (auto [field, ref] : {std::pair{"IF", &IF}, {"playername", &playername},
+                              {"playername2", &playername2}, {"moneytxt", &moneytxt},
+                              {"MoneyCount", &MoneyCount}, {"CaseCount", &CaseCount},
+                              {"WeapCount", &WeapCount}, {"inputpromooj", &inputpromooj},
+                              {"sendpromo", &sendpromo}, {"policy", &policy},
+                              {"progressdonate", &progressdonate}, {"progbar", &progbar},
+                              {"infodonat", &infodonat}, {"shop", &shop},
+                              {"rewardbut1", &rewardbut1}, {"rewardbut2", &rewardbut2},
+                              {"MoneyFrame", &MoneyFrame}, {"drop1", &drop1}, {"drop2", &drop2},
+                              {"drop3", &drop3}, {"linecase", &linecase}, {"lineinv", &lineinv},
+                              {"lineset", &lineset}, {"linechat", &linechat},
+                              {"linetrade", &linetrade}, {"lineprof", &lineprof},
+                              {"InvAct", &InvAct}, {"CaseAct", &CaseAct}, {"ContrAct", &ContrAct},
+                              {"ShopAct", &ShopAct}, {"donatim", &donatim},
+                              {"moneytext", &moneytext}, {"Note", &Note}, {"Notelvl", &Notelvl},
+                              {"inventorypanel", &inventorypanel}, {"profilepanel", &profilepanel},
+                              {"shoppanel", &shoppanel}, {"contrpan", &contrpan},
+                              {"tradepan", &tradepan}, {"chatpan", &chatpan}, {"caseop", &caseop},
+                              {"settingspan", &settingspan}, {"casepan", &casepan},
+                              {"upcase", &upcase}, {"upinv", &upinv}, {"profileim", &profileim},
+                              {"caseim", &caseim}, {"inventim", &inventim}, {"settimg", &settimg},
+                              {"chatimg", &chatimg}, {"tradeimg", &tradeimg}, {"noad", &noad},
+                              {"buyad", &buyad}, {"boughtad", &boughtad}})
+        b.ref(field, *ref);
+    const char* suffix[4] = {"", "2", "3", "4"};
+    for (int i = 0; i < 4; ++i) {
+        b.ref(std::string("myid") + suffix[i], myid[i]);
+        b.ref(std::string("myidbut") + suffix[i], myidbut[i]);
+        b.ref(std::string("myidinput") + suffix[i], myidinput[i]);
+    }
+    for (auto [field, pic] : {std::pair{"Noactive", &Noactive}, {"profilesppres", &profilesppres},
+                              {"casesp", &casesp}, {"inventsp", &inventsp},
+                              {"settimgsp", &settimgsp}, {"chatsp", &chatsp},
+                              {"tradesp", &tradesp}})
+        b.picture(field, *pic);
+    b.value("timer", timer);
+}
+
+void MainMenu::awake() {
+    Game& g = game();
+    // Nothing a previous run stored survives a launch: the record on the server is the
+    // player's progress.
+    g.prefs().deleteAll();
+    policy.hide();
+    g.prefs().setInt(keys::cache2, 0);
+    g.slots.mainMenu.set(this);
+    progressdonate.hide();
+    g.time().setTargetFps(100);
+    progbar.hide();
+    smokes = g.pictures().loadFolder("Smokes/");
+    shopSprite = g.pictures().loadFolder("Sprites/");
+    for (std::size_t i = 0; i < weaps.size() && i < g.data().cases.size(); ++i)
+        weaps[i] = largePictures(g.data().cases[i]);
+    infodonat.hide();
+    sendpromo.hide();
+    inputpromooj.hide();
+    shop.show();
+}
+
+void MainMenu::start() {
+    PreferenceStore& prefs = game().prefs();
+    myidbut[0].show();
+    myid[0].hide();
+    prefs.setInt(keys::GoToTimer, 0);
+    NameCheck();
+    const std::string now = game().clock().now().toText();
+    prefs.setString(keys::LastAd, now);
+    prefs.setString(keys::LastRewardAd, now);
+    rewardbut1.hide();
+    rewardbut2.hide();
+    for (const auto& e : {MoneyFrame, drop3, drop2, drop1, linecase, lineinv, lineset, linechat,
+                          linetrade})
+        e.hide();
+    lineprof.show();
+    for (const auto& e : {InvAct, CaseAct, ContrAct, ShopAct}) e.setPicture(Noactive);
+    for (const auto& e : {donatim, moneytext, Note, Notelvl}) e.hide();
+    // The inventory controllers run from the first frame while nothing of them is visible.
+    inventorypanel.show();
+    if (auto* inv = inventorypanel.get()) inv->setScale({0, 0, 0});
+    profilepanel.show();
+    for (const auto& e : {shoppanel, contrpan, tradepan, chatpan, caseop, settingspan, casepan,
+                          upcase, upinv})
+        e.hide();
+    profileim.setPicture(profilesppres);
+    caseim.setPicture(casesp);
+    inventim.setPicture(inventsp);
+    settimg.setPicture(settimgsp);
+    chatimg.setPicture(chatsp);
+    tradeimg.setPicture(tradesp);
+    UpdateProfile();
+    const bool adsBought = prefs.getInt(keys::noads) == 1;
+    noad.setShown(!adsBought);
+    buyad.setShown(!adsBought);
+    if (adsBought) boughtad.show();
+}
+
+void MainMenu::NameCheck() {
+    const PreferenceStore& prefs = game().prefs();
+    std::string name = "Player";
+    if (prefs.exists(keys::AnotherName))
+        name = prefs.getString(keys::AnotherName);
+    else if (prefs.exists(keys::username))
+        name = prefs.getString(keys::username);
+    for (const auto& e : {IF, playername, playername2}) e.setText(name);
+}
+
+void MainMenu::UpdateProfile() {
+    NameCheck();
+    const PreferenceStore& prefs = game().prefs();
+    const std::string coins = std::to_string(prefs.getInt(keys::Coins));
+    moneytxt.setText(coins);
+    MoneyCount.setText(coins);
+    CaseCount.setText(std::to_string(prefs.getInt(keys::CaseCount)));
+    WeapCount.setText(std::to_string(prefs.getInt(keys::WeapCount)));
+}
+
+void MainMenu::ChangeName() {
+    PreferenceStore& prefs = game().prefs();
+    prefs.setString(keys::AnotherName, IF.text());
+    const std::string stored = prefs.getString(keys::AnotherName);
+    for (const auto& e : {IF, playername, playername2}) e.setText(stored);
+}
+
+void MainMenu::Copy() {
+    const std::string id = game().prefs().getString(keys::googleid);
+    for (int i = 0; i < 4; ++i) {
+        myidinput[i].setText(id);
+        myidbut[i].hide();
+        myid[i].show();
+    }
+}
+
+void MainMenu::ShowInput() {
+    inputpromooj.show();
+    sendpromo.show();
+}
+
+bool MainMenu::invoke(std::string_view op, std::string_view) {
+    if (op == "ChangeName") ChangeName();
+    else if (op == "Copy") Copy();
+    else if (op == "ShowInput") ShowInput();
+    else if (op == "UpdateProfile") UpdateProfile();
+    else return false;
+    return true;
+}
+
+}  // namespace caseroll

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "core/items.hpp"
+#include "platform/runtime/controller.hpp"
+
+namespace caseroll {
+
+// Owns the run from launch to exit: empties the store at creation, sets the first-frame state
+// of the main screen, and keeps the profile read-out and the name.
+class MainMenu final : public ControllerOf<MainMenu> {
+public:
+    std::string_view className() const override { return "MainMenu"; }
+    void declare(Binder& b) override;
+    void awake() override;
+    void start() override;
+    bool invoke(std::string_view op, std::string_view arg) override;
+
+    void UpdateProfile();
+    void NameCheck();
+    void ChangeName();
+    void Copy();
+    void ShowInput();
+
+    float timer = 90;
+    std::vector<promolist> promo;
+    PictureSet smokes;
+    PictureSet shopSprite;
+    std::array<PictureSet, 4> weaps;  // weaps0 .. weaps3
+
+    ElementRef IF, playername, playername2, moneytxt, MoneyCount, CaseCount, WeapCount;
+    std::array<ElementRef, 4> myid, myidbut, myidinput;
+    ElementRef inputpromooj, sendpromo;
+
+private:
+    // Panels, tabs and marks whose first-frame state this controller sets.
+    ElementRef policy, progressdonate, progbar, infodonat, shop, rewardbut1, rewardbut2;
+    ElementRef MoneyFrame, drop1, drop2, drop3;
+    ElementRef linecase, lineinv, lineset, linechat, linetrade, lineprof;
+    ElementRef InvAct, CaseAct, ContrAct, ShopAct;
+    ElementRef donatim, moneytext, Note, Notelvl;
+    ElementRef inventorypanel, profilepanel, shoppanel, contrpan, tradepan, chatpan, caseop,
+        settingspan, casepan, upcase, upinv;
+    ElementRef profileim, caseim, inventim, settimg, chatimg, tradeimg;
+    ElementRef noad, buyad, boughtad;
+    Picture Noactive, profilesppres, casesp, inventsp, settimgsp, chatsp, tradesp;
+};
+
+}  // namespace caseroll

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/log/debug_log.hpp"
+#include "platform/media/audio.hpp"
+#include "platform/media/picture.hpp"
+#include "platform/random/random.hpp"
+#include "platform/runtime/controller.hpp"
+#include "platform/runtime/slots.hpp"
+#include "platform/scene/scene.hpp"
+#include "platform/store/preference_store.hpp"
+#include "platform/time/date_time.hpp"
+#include "platform/time/frame_time.hpp"
+#include "platform/util/result.hpp"
+
+namespace caseroll {
+
+struct GameData;
+
+// Everything outside the game that a run talks to; tests pass fakes, the app the real ones.
+struct Services {
+    std::unique_ptr<PreferenceStore> prefs;
+    std::unique_ptr<LocalClock> clock;
+    std::unique_ptr<Random> random;
+    std::unique_ptr<DebugLog> log;
+    std::unique_ptr<PictureLoader> pictures;
+    std::unique_ptr<Audio> audio;
+};
+
+// The game context: owns the scene, the services, the frame loop and the controller slots.
+// Many games may live in one process; nothing here is global.
+class Game final : public SceneObserver {
+public:
+    Game(Services services, std::shared_ptr<const GameData> data, Vec2 screenSize = {1920, 1080});
+    ~Game() override;
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    Scene& scene() { return scene_; }
+    PreferenceStore& prefs() { return *services_.prefs; }
+    LocalClock& clock() { return *services_.clock; }
+    Random& random() { return *services_.random; }
+    DebugLog& log() { return *services_.log; }
+    const PictureLoader& pictures() const { return *services_.pictures; }
+    Audio& audio() { return *services_.audio; }
+    FrameTime& time() { return time_; }
+    const GameData& data() const { return *data_; }
+    Slots slots;
+
+    // Binds and wakes every controller of the scene built so far (the creation steps), in
+    // tree order. Binding errors leave the game unbuilt.
+    Status awakeScene();
+    // One frame: first-frame steps of new controllers, every update, the routine step, then
+    // the removals queued during the frame.
+    void frame(float delta);
+    void quit();
+    bool quitRequested() const { return quitRequested_; }
+    void requestQuit() { quitRequested_ = true; }
+
+    // Presses the shown control of that name, as a player would.
+    Status press(std::string_view elementName);
+    // Runs "Class.op": on the nearest such controller above `from`, else on the first live one.
+    Status invoke(std::string_view op, std::string_view arg, Element* from = nullptr);
+
+    void startRoutine(Controller& owner, std::string_view name);
+    void stopRoutines(Controller& owner, std::string_view name);
+    int runningRoutines(std::string_view name) const;
+
+    template <typename T>
+    T* controller() const {
+        for (const auto& entry : controllers_)
+            if (!entry.alive.expired())
+                if (auto* t = dynamic_cast<T*>(entry.c)) return t;
+        return nullptr;
+    }
+
+private:
+    struct Entry {
+        Controller* c;
+        std::weak_ptr<void> alive;
+    };
+    struct RunningRoutine {
+        Controller* owner;
+        std::weak_ptr<void> alive;
+        std::string name;
+        Routine routine;
+        bool stopped = false;
+    };
+
+    void subtreeCopied(Element& root) override;
+    void elementDestroying(Element& e) override;
+    Status adopt(Element& root, bool skipTemplates);
+    void collect(Element& e, std::vector<Controller*>& out, bool skipTemplates);
+    void stepRoutines();
+
+    Services services_;
+    std::shared_ptr<const GameData> data_;
+    Scene scene_;
+    FrameTime time_;
+    std::vector<Entry> controllers_;
+    std::vector<Entry> pendingStart_;
+    std::vector<RunningRoutine> routines_;
+    bool quitRequested_ = false;
+    bool quitDone_ = false;
+};
+
+}  // namespace caseroll

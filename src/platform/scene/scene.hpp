@@ -1,0 +1,81 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/scene/element.hpp"
+
+namespace caseroll {
+
+// Told about subtrees that appear by copying and elements about to be destroyed.
+class SceneObserver {
+public:
+    virtual ~SceneObserver() = default;
+    virtual void subtreeCopied(Element& root) = 0;
+    virtual void elementDestroying(Element& e) = 0;
+};
+
+class Scene {
+public:
+    explicit Scene(Vec2 screenSize = {1920, 1080});
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+    ~Scene();
+
+    void setObserver(SceneObserver* o) { observer_ = o; }
+    Vec2 screenSize() const { return screen_; }
+    void setScreenSize(Vec2 s);
+
+    // The invisible root; top-level elements are its children.
+    Element& root() { return *root_; }
+    Element* find(ElementId id) const;
+    // First element with this name in depth-first order.
+    Element* findByName(std::string_view name) const;
+    Element* findTopLevel(std::string_view name) const { return root_->findChild(name); }
+
+    Element& create(Element& parent, std::string name);
+    // Deep copy of a subtree, appended to parent; the copy is named "<name>(Clone)".
+    Element& instantiate(const Element& source, Element& parent);
+    // Moves e under newParent at child position index (appended when out of range).
+    // Refused (returns false) when newParent is e or lies below it.
+    bool setParent(Element& e, Element& newParent, int index = -1);
+    void setSiblingIndex(Element& e, int index);
+    // Removal happens at the end of the frame (flushRemovals); until then e stays in place.
+    void remove(Element& e);
+    void removeChildren(Element& e);
+    void flushRemovals();
+    std::size_t elementCount() const { return index_.size(); }
+
+    void markDirty() { layoutDirty_ = true; }
+    void updateLayout();
+    bool layoutDirty() const { return layoutDirty_; }
+
+    // The first hit area met by a ray from p straight up the screen; an area that covers p is
+    // met at once.
+    Element* raycastUp(Vec2 p);
+
+    // Depth-first walk over a snapshot-free traversal; the callback must not change structure.
+    void walk(const std::function<void(Element&)>& fn) const;
+
+private:
+    friend class Element;
+    friend class ElementRef;
+    std::unique_ptr<Element> makeElement(std::string name);
+    std::unique_ptr<Element> copyTree(const Element& src);
+    void layoutChildren(Element& e);
+    void unindex(Element& e);
+
+    Vec2 screen_;
+    ElementId nextId_ = 1;
+    std::unique_ptr<Element> root_;
+    std::unordered_map<ElementId, Element*> index_;
+    std::vector<ElementId> pendingRemoval_;
+    SceneObserver* observer_ = nullptr;
+    bool layoutDirty_ = true;
+};
+
+}  // namespace caseroll

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/game_builder.hpp"
+#include "core/game_data.hpp"
+#include "platform/media/audio.hpp"
+#include "platform/random/random.hpp"
+#include "platform/store/memory_preference_store.hpp"
+#include "platform/time/date_time.hpp"
+
+namespace caseroll::test {
+
+// Picture folders as the generated assets would hold them, derived from the data so tests
+// do not depend on the art generator.
+class DataPictureLoader final : public PictureLoader {
+public:
+    explicit DataPictureLoader(std::shared_ptr<const GameData> data) : data_(std::move(data)) {}
+    PictureSet loadFolder(const std::string& folder) const override;
+
+private:
+    std::shared_ptr<const GameData> data_;
+};
+
+// The game's data loaded once per test binary.
+std::shared_ptr<const GameData> realData();
+
+// A real game built from data/ with fakes for every service, plus handles on the fakes.
+struct TestGame {
+    std::unique_ptr<Game> game;
+    MemoryPreferenceStore* prefs = nullptr;
+    ManualClock* clock = nullptr;
+    ScriptedRandom* random = nullptr;
+    RecordingAudio* audio = nullptr;
+
+    Game* operator->() { return game.get(); }
+    // Runs n frames of `delta` seconds.
+    void frames(int n, float delta = 0.01f);
+};
+
+// Builds the game and runs the creation steps; the first frame has not run yet.
+TestGame makeGame(std::uint64_t seed = 1, std::shared_ptr<const GameData> data = realData());
+// Builds the game and runs its first frame.
+TestGame startedGame(std::uint64_t seed = 1, std::shared_ptr<const GameData> data = realData());
+
+}  // namespace caseroll::test
