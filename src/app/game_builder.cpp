@@ -2,6 +2,7 @@
 
 #include "cases/case_script.hpp"
 #include "cases/scroll.hpp"
+#include "menu/buttons_audio.hpp"
 #include "menu/main_menu.hpp"
 #include "platform/store/memory_preference_store.hpp"
 #include "progression/rank_manager.hpp"
@@ -14,6 +15,9 @@ ControllerFactory makeControllerFactory() {
     f.add<CaseScript>("CaseScript");
     f.add<Scroll>("Scroll");
     f.add<RankManager>("RankManager");
+    f.add<ButtonsAudio>("ButtonsAudio");
+    f.add<LoadingCircle>("LoadingCircle");
+    f.add<loading>("loading");
     return f;
 }
 

@@ -40,13 +40,15 @@ void TestGame::frames(int n, float delta) {
     for (int i = 0; i < n; ++i) game->frame(delta);
 }
 
-TestGame makeGame(std::uint64_t seed, std::shared_ptr<const GameData> data) {
+TestGame makeGame(std::uint64_t seed, std::shared_ptr<const GameData> data,
+                  const std::function<void(PreferenceStore&)>& before) {
     TestGame t;
     Services s;
     auto prefs = std::make_unique<MemoryPreferenceStore>();
     auto clock = std::make_unique<ManualClock>();
     auto random = std::make_unique<ScriptedRandom>(seed);
     auto audio = std::make_unique<RecordingAudio>();
+    if (before) before(*prefs);
     t.prefs = prefs.get();
     t.clock = clock.get();
     t.random = random.get();

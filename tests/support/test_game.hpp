@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,8 +40,10 @@ struct TestGame {
     void frames(int n, float delta = 0.01f);
 };
 
-// Builds the game and runs the creation steps; the first frame has not run yet.
-TestGame makeGame(std::uint64_t seed = 1, std::shared_ptr<const GameData> data = realData());
+// Builds the game and runs the creation steps; the first frame has not run yet. `before`
+// fills the store as a previous run would have left it.
+TestGame makeGame(std::uint64_t seed = 1, std::shared_ptr<const GameData> data = realData(),
+                  const std::function<void(PreferenceStore&)>& before = {});
 // Builds the game and runs its first frame.
 TestGame startedGame(std::uint64_t seed = 1, std::shared_ptr<const GameData> data = realData());
 

@@ -21,7 +21,7 @@ Game::~Game() {
 void Game::collect(Element& e, std::vector<Controller*>& out, bool skipTemplates) {
     if (skipTemplates && e.isTemplate()) return;
     for (const auto& comp : e.components())
-        if (auto* c = dynamic_cast<Controller*>(comp.get())) out.push_back(c);
+        if (auto* c = dynamic_cast<Controller*>(comp.get()); c && !c->awoken_) out.push_back(c);
     for (const auto& child : e.children()) collect(*child, out, skipTemplates);
 }
 

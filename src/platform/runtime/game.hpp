@@ -51,7 +51,7 @@ public:
     const GameData& data() const { return *data_; }
     Slots slots;
 
-    // Binds and wakes every controller of the scene built so far (the creation steps), in
+    // Binds and wakes every controller of the scene not yet woken (the creation steps), in
     // tree order. Binding errors leave the game unbuilt.
     Status awakeScene();
     // One frame: first-frame steps of new controllers, every update, the routine step, then

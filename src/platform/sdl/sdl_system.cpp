@@ -1,0 +1,47 @@
+#include "platform/sdl/sdl_system.hpp"
+
+#include <cstdlib>
+#include <string>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+namespace caseroll::sdl {
+
+bool noDisplay() {
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    return !set("DISPLAY") && !set("WAYLAND_DISPLAY");
+}
+
+Result<std::unique_ptr<System>> System::start(const SystemOptions& options) {
+    if (options.offscreen) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    }
+    // Fingers are handled as fingers; synthesized mouse events would press twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+        return Error{std::string("cannot start SDL video: ") + SDL_GetError()};
+    std::unique_ptr<System> s(new System());
+    s->offscreen_ = options.offscreen;
+    if (TTF_Init() != 0) return Error{std::string("cannot start SDL_ttf: ") + TTF_GetError()};
+    s->ttf_ = true;
+    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
+        return Error{std::string("cannot start SDL_image for PNG: ") + IMG_GetError()};
+    s->img_ = true;
+    return s;
+}
+
+System::~System() {
+    if (img_) IMG_Quit();
+    if (ttf_) TTF_Quit();
+    SDL_Quit();
+}
+
+}  // namespace caseroll::sdl

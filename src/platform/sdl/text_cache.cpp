@@ -1,0 +1,103 @@
+#include "platform/sdl/text_cache.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace caseroll::sdl {
+
+namespace {
+
+constexpr int kOpenSize = 32;
+// Tiny and huge sizes are clamped: below 4 px nothing is legible, above 512 px a texture of a
+// long text would outgrow what renderers accept.
+constexpr int kMinPixels = 4, kMaxPixels = 512;
+
+std::uint8_t channel(float v) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+}  // namespace
+
+std::uint32_t packColor(const Color& c) {
+    return (std::uint32_t{channel(c.r)} << 24) | (std::uint32_t{channel(c.g)} << 16) |
+           (std::uint32_t{channel(c.b)} << 8) | std::uint32_t{channel(c.a)};
+}
+
+std::size_t TextKeyHash::operator()(const TextKey& k) const {
+    std::size_t h = std::hash<std::string>{}(k.text);
+    auto mix = [&](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    mix(static_cast<std::size_t>(k.pixels));
+    mix(k.rgba);
+    mix(k.bold);
+    mix(static_cast<std::size_t>(k.maxWidth));
+    mix(static_cast<std::size_t>(k.align));
+    return h;
+}
+
+Result<std::unique_ptr<TextCache>> TextCache::open(SDL_Renderer* renderer, const FontFiles& files,
+                                                   std::size_t capacity) {
+    std::unique_ptr<TextCache> c(new TextCache(renderer, capacity));
+    c->regular_.reset(TTF_OpenFontIndex(files.regular.c_str(), kOpenSize, 0));
+    if (!c->regular_) return Error{"cannot open font " + files.regular + ": " + TTF_GetError()};
+    c->regularSize_ = kOpenSize;
+    if (files.bold != files.regular) c->bold_.reset(TTF_OpenFontIndex(files.bold.c_str(), kOpenSize, 0));
+    if (!c->bold_) {
+        // No bold file: embolden the regular face instead.
+        c->bold_.reset(TTF_OpenFontIndex(files.regular.c_str(), kOpenSize, 0));
+        if (!c->bold_) return Error{"cannot open font " + files.regular + ": " + TTF_GetError()};
+        TTF_SetFontStyle(c->bold_.get(), TTF_STYLE_BOLD);
+    }
+    c->boldSize_ = kOpenSize;
+    return c;
+}
+
+TTF_Font* TextCache::font(int pixels, bool bold) {
+    pixels = std::clamp(pixels, kMinPixels, kMaxPixels);
+    TTF_Font* f = bold ? bold_.get() : regular_.get();
+    int& current = bold ? boldSize_ : regularSize_;
+    if (current != pixels && TTF_SetFontSize(f, pixels) == 0) current = pixels;
+    return f;
+}
+
+const TextTexture* TextCache::get(const TextKey& key) {
+    if (key.text.empty() || key.pixels <= 0) return nullptr;
+    if (TextTexture* hit = cache_.find(key)) return hit->texture ? hit : nullptr;
+    ++renders_;
+    TTF_Font* f = font(key.pixels, key.bold);
+    const SDL_Color color{static_cast<Uint8>(key.rgba >> 24), static_cast<Uint8>(key.rgba >> 16),
+                          static_cast<Uint8>(key.rgba >> 8), static_cast<Uint8>(key.rgba)};
+    int w = 0, h = 0;
+    const bool breaks = key.text.find('\n') != std::string::npos;
+    TTF_SizeUTF8(f, key.text.c_str(), &w, &h);
+    SurfacePtr surface;
+    if (breaks || (key.maxWidth > 0 && w > key.maxWidth)) {
+        TTF_SetFontWrappedAlign(f, key.align == Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                   : key.align == Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                               : TTF_WRAPPED_ALIGN_CENTER);
+        const Uint32 wrap = key.maxWidth > 0 ? static_cast<Uint32>(key.maxWidth) : 0;
+        surface.reset(TTF_RenderUTF8_Blended_Wrapped(f, key.text.c_str(), color, wrap));
+    } else {
+        surface.reset(TTF_RenderUTF8_Blended(f, key.text.c_str(), color));
+    }
+    TextTexture made;
+    if (surface) {
+        made.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
+        made.w = surface->w;
+        made.h = surface->h;
+    }
+    // Failures are cached too, so a bad text is not retried every frame.
+    TextTexture& stored = cache_.insert(key, std::move(made));
+    return stored.texture ? &stored : nullptr;
+}
+
+int TextCache::measure(const std::string& text, int pixels, bool bold) {
+    if (text.empty()) return 0;
+    int w = 0, h = 0;
+    TTF_SizeUTF8(font(pixels, bold), text.c_str(), &w, &h);
+    return w;
+}
+
+int TextCache::lineHeight(int pixels, bool bold) { return TTF_FontHeight(font(pixels, bold)); }
+
+}  // namespace caseroll::sdl

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/scene/components.hpp"
+#include "platform/sdl/font_files.hpp"
+#include "platform/sdl/lru_cache.hpp"
+#include "platform/sdl/sdl_handles.hpp"
+#include "platform/util/result.hpp"
+
+namespace caseroll::sdl {
+
+struct TextKey {
+    std::string text;
+    int pixels = 0;
+    std::uint32_t rgba = 0;
+    bool bold = false;
+    // Text wider than this (or holding line breaks) wraps to it, lines aligned by `align`.
+    int maxWidth = 0;
+    Align align = Align::Center;
+    bool operator==(const TextKey&) const = default;
+};
+
+struct TextKeyHash {
+    std::size_t operator()(const TextKey& k) const;
+};
+
+struct TextTexture {
+    TexturePtr texture;
+    int w = 0, h = 0;
+};
+
+std::uint32_t packColor(const Color& c);
+
+// Label text as textures, rendered once per key and kept in a bounded LRU cache, so a frame of
+// unchanged labels does no glyph work.
+class TextCache {
+public:
+    static Result<std::unique_ptr<TextCache>> open(SDL_Renderer* renderer, const FontFiles& files,
+                                                   std::size_t capacity = 512);
+
+    // Null for empty text or a text the font cannot render.
+    const TextTexture* get(const TextKey& key);
+    // Width in pixels of a single line (for the caret); does glyph work, so only for the
+    // focused input.
+    int measure(const std::string& text, int pixels, bool bold);
+    int lineHeight(int pixels, bool bold);
+
+    std::size_t size() const { return cache_.size(); }
+    std::size_t renders() const { return renders_; }
+
+private:
+    TextCache(SDL_Renderer* r, std::size_t capacity) : renderer_(r), cache_(capacity) {}
+    TTF_Font* font(int pixels, bool bold);
+
+    SDL_Renderer* renderer_;
+    FontPtr regular_, bold_;
+    int regularSize_ = 0, boldSize_ = 0;
+    LruCache<TextKey, TextTexture, TextKeyHash> cache_;
+    std::size_t renders_ = 0;
+};
+
+}  // namespace caseroll::sdl
