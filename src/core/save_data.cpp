@@ -1,9 +1,9 @@
 #include "core/save_data.hpp"
 
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
+#include <simdjson.h>
+
+#include <charconv>
+#include <cstdint>
 
 #include "core/pref_keys.hpp"
 
@@ -11,68 +11,121 @@ namespace caseroll {
 
 namespace {
 
-using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
+// A plain appender: the record's shape is fixed, so writing it by hand is several times
+// faster than a general writer.
+class Out {
+public:
+    explicit Out(std::size_t reserve) { s_.reserve(reserve); }
+    Out& raw(std::string_view t) {
+        s_.append(t);
+        return *this;
+    }
+    Out& num(std::int32_t v) {
+        char buf[16];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        s_.append(buf, r.ptr);
+        return *this;
+    }
+    Out& boolean(bool b) { return raw(b ? "true" : "false"); }
+    Out& str(std::string_view t) {
+        s_.push_back('"');
+        std::size_t run = 0;
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(t[i]);
+            if (c >= 0x20 && c != '"' && c != '\\') continue;
+            s_.append(t.data() + run, i - run);
+            run = i + 1;
+            switch (c) {
+                case '"': s_.append("\\\""); break;
+                case '\\': s_.append("\\\\"); break;
+                case '\n': s_.append("\\n"); break;
+                case '\r': s_.append("\\r"); break;
+                case '\t': s_.append("\\t"); break;
+                case '\b': s_.append("\\b"); break;
+                case '\f': s_.append("\\f"); break;
+                default: {
+                    static constexpr char hex[] = "0123456789abcdef";
+                    const char esc[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+                    s_.append(esc, 6);
+                }
+            }
+        }
+        s_.append(t.data() + run, t.size() - run);
+        s_.push_back('"');
+        return *this;
+    }
+    std::string take() { return std::move(s_); }
 
-void key(Writer& w, std::string_view k) { w.Key(k.data(), static_cast<rapidjson::SizeType>(k.size())); }
-void str(Writer& w, const std::string& s) { w.String(s.data(), static_cast<rapidjson::SizeType>(s.size())); }
+private:
+    std::string s_;
+};
 
-void writeItem(Writer& w, const InvWeapon& it) {
-    w.StartObject();
-    key(w, "knifeID");
-    w.Int(it.knifeID);
-    key(w, "SpriteName");
-    str(w, it.SpriteName);
-    key(w, "knifePrice");
-    w.Int(it.knifePrice);
-    key(w, "bought");
-    w.Bool(it.bought);
-    key(w, "stattrack");
-    w.Bool(it.stattrack);
-    key(w, "type");
-    str(w, it.type);
-    key(w, "weapName");
-    str(w, it.weapName);
-    w.EndObject();
-}
+// Each reader leaves the field untouched when the value is null (as a missing key does), and
+// reports false when the value is of the wrong kind.
+using Element = simdjson::dom::element;
+using Type = simdjson::dom::element_type;
 
-// Each reader leaves the field untouched when the key is missing or null, and reports false
-// when the value is of the wrong kind.
-using Value = rapidjson::Value;
-
-bool readInt(const Value& obj, const char* k, std::int32_t& out) {
-    auto it = obj.FindMember(k);
-    if (it == obj.MemberEnd() || it->value.IsNull()) return true;
-    if (!it->value.IsInt()) return false;
-    out = it->value.GetInt();
+bool readInt(Element v, std::int32_t& out) {
+    if (v.type() == Type::NULL_VALUE) return true;
+    std::int64_t n = 0;
+    if (v.get_int64().get(n) != simdjson::SUCCESS) return false;
+    if (n < INT32_MIN || n > INT32_MAX) return false;
+    out = static_cast<std::int32_t>(n);
     return true;
 }
 
-bool readBool(const Value& obj, const char* k, bool& out) {
-    auto it = obj.FindMember(k);
-    if (it == obj.MemberEnd() || it->value.IsNull()) return true;
-    if (!it->value.IsBool()) return false;
-    out = it->value.GetBool();
+bool readBool(Element v, bool& out) {
+    if (v.type() == Type::NULL_VALUE) return true;
+    return v.get_bool().get(out) == simdjson::SUCCESS;
+}
+
+bool readString(Element v, std::string& out) {
+    if (v.type() == Type::NULL_VALUE) return true;
+    std::string_view s;
+    if (v.get_string().get(s) != simdjson::SUCCESS) return false;
+    out.assign(s);
     return true;
 }
 
-bool readString(const Value& obj, const char* k, std::string& out) {
-    auto it = obj.FindMember(k);
-    if (it == obj.MemberEnd() || it->value.IsNull()) return true;
-    if (!it->value.IsString()) return false;
-    out.assign(it->value.GetString(), it->value.GetStringLength());
+bool readItem(Element v, InvWeapon& it) {
+    simdjson::dom::object obj;
+    if (v.get_object().get(obj) != simdjson::SUCCESS) return false;
+    for (auto field : obj) {
+        const std::string_view k = field.key;
+        bool ok = true;
+        if (k == "knifeID") ok = readInt(field.value, it.knifeID);
+        else if (k == "SpriteName") ok = readString(field.value, it.SpriteName);
+        else if (k == "knifePrice") ok = readInt(field.value, it.knifePrice);
+        else if (k == "bought") ok = readBool(field.value, it.bought);
+        else if (k == "stattrack") ok = readBool(field.value, it.stattrack);
+        else if (k == "type") ok = readString(field.value, it.type);
+        else if (k == "weapName") ok = readString(field.value, it.weapName);
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool readPromo(Element v, promolist& p) {
+    simdjson::dom::object obj;
+    if (v.get_object().get(obj) != simdjson::SUCCESS) return false;
+    for (auto field : obj) {
+        const std::string_view k = field.key;
+        if (k == "boolean" && !readInt(field.value, p.boolean)) return false;
+        if (k == "name" && !readString(field.value, p.name)) return false;
+    }
     return true;
 }
 
 template <typename T, typename ReadOne>
-bool readList(const Value& obj, const char* k, std::vector<T>& out, ReadOne readOne) {
-    auto it = obj.FindMember(k);
-    if (it == obj.MemberEnd() || it->value.IsNull()) return true;
-    if (!it->value.IsArray()) return false;
-    out.reserve(it->value.Size());
-    for (const auto& v : it->value.GetArray()) {
-        if (!v.IsObject()) return false;
+bool readList(Element v, std::vector<T>& out, ReadOne readOne) {
+    if (v.type() == Type::NULL_VALUE) return true;
+    simdjson::dom::array arr;
+    if (v.get_array().get(arr) != simdjson::SUCCESS) return false;
+    out.clear();
+    out.reserve(arr.size());
+    for (Element e : arr) {
         T item;
-        if (!readOne(v, item)) return false;
+        if (!readOne(e, item)) return false;
         out.push_back(std::move(item));
     }
     return true;
@@ -81,73 +134,67 @@ bool readList(const Value& obj, const char* k, std::vector<T>& out, ReadOne read
 }  // namespace
 
 std::string toJson(const SaveData& r) {
-    rapidjson::StringBuffer buf;
-    // Roughly 140 bytes per item; reserving avoids regrowing the buffer for large records.
-    buf.Reserve(256 + r.shopList.size() * 160);
-    Writer w(buf);
-    w.StartObject();
-    key(w, "shopList");
-    w.StartArray();
-    for (const auto& it : r.shopList) writeItem(w, it);
-    w.EndArray();
-    key(w, "promo");
-    w.StartArray();
-    for (const auto& p : r.promo) {
-        w.StartObject();
-        key(w, "boolean");
-        w.Int(p.boolean);
-        key(w, "name");
-        str(w, p.name);
-        w.EndObject();
+    Out o(256 + r.shopList.size() * 160);
+    o.raw("{\"shopList\":[");
+    for (std::size_t i = 0; i < r.shopList.size(); ++i) {
+        const InvWeapon& it = r.shopList[i];
+        o.raw(i ? ",{\"knifeID\":" : "{\"knifeID\":").num(it.knifeID);
+        o.raw(",\"SpriteName\":").str(it.SpriteName);
+        o.raw(",\"knifePrice\":").num(it.knifePrice);
+        o.raw(",\"bought\":").boolean(it.bought);
+        o.raw(",\"stattrack\":").boolean(it.stattrack);
+        o.raw(",\"type\":").str(it.type);
+        o.raw(",\"weapName\":").str(it.weapName).raw("}");
     }
-    w.EndArray();
-    const std::pair<const char*, std::int32_t> ints[] = {
-        {"rank", r.rank},     {"exp", r.exp},       {"money", r.money}, {"weaps", r.weaps},
-        {"cases", r.cases},   {"donate", r.donate}, {"ads", r.ads},     {"free", r.free},
-        {"ban", r.ban}};
-    for (const auto& [k, v] : ints) {
-        key(w, k);
-        w.Int(v);
+    o.raw("],\"promo\":[");
+    for (std::size_t i = 0; i < r.promo.size(); ++i) {
+        o.raw(i ? ",{\"boolean\":" : "{\"boolean\":").num(r.promo[i].boolean);
+        o.raw(",\"name\":").str(r.promo[i].name).raw("}");
     }
-    key(w, "name");
-    str(w, r.name);
-    key(w, "name2");
-    str(w, r.name2);
-    key(w, "timetwelve");
-    str(w, r.timetwelve);
-    w.EndObject();
-    return std::string(buf.GetString(), buf.GetSize());
+    o.raw("],\"rank\":").num(r.rank);
+    o.raw(",\"exp\":").num(r.exp);
+    o.raw(",\"money\":").num(r.money);
+    o.raw(",\"weaps\":").num(r.weaps);
+    o.raw(",\"cases\":").num(r.cases);
+    o.raw(",\"donate\":").num(r.donate);
+    o.raw(",\"ads\":").num(r.ads);
+    o.raw(",\"free\":").num(r.free);
+    o.raw(",\"ban\":").num(r.ban);
+    o.raw(",\"name\":").str(r.name);
+    o.raw(",\"name2\":").str(r.name2);
+    o.raw(",\"timetwelve\":").str(r.timetwelve).raw("}");
+    return o.take();
 }
 
 Result<SaveData> fromJson(std::string_view text) {
-    rapidjson::Document doc;
-    doc.Parse(text.data(), text.size());
-    if (doc.HasParseError())
-        return Error{std::string("record is not JSON: ") + rapidjson::GetParseError_En(doc.GetParseError()) +
-                     " at " + std::to_string(doc.GetErrorOffset())};
-    if (!doc.IsObject()) return Error{"record is not a JSON object"};
+    // simdjson reads the record fastest of the libraries we measured (bench/bench_record).
+    simdjson::dom::parser parser;
+    Element doc;
+    if (auto err = parser.parse(text.data(), text.size()).get(doc); err != simdjson::SUCCESS)
+        return Error{std::string("record is not JSON: ") + simdjson::error_message(err)};
+    simdjson::dom::object obj;
+    if (doc.get_object().get(obj) != simdjson::SUCCESS) return Error{"record is not a JSON object"};
     SaveData r;
-    const bool ok =
-        readList<InvWeapon>(doc, "shopList", r.shopList,
-                            [](const Value& v, InvWeapon& it) {
-                                return readInt(v, "knifeID", it.knifeID) &&
-                                       readString(v, "SpriteName", it.SpriteName) &&
-                                       readInt(v, "knifePrice", it.knifePrice) &&
-                                       readBool(v, "bought", it.bought) &&
-                                       readBool(v, "stattrack", it.stattrack) &&
-                                       readString(v, "type", it.type) &&
-                                       readString(v, "weapName", it.weapName);
-                            }) &&
-        readList<promolist>(doc, "promo", r.promo,
-                            [](const Value& v, promolist& p) {
-                                return readInt(v, "boolean", p.boolean) && readString(v, "name", p.name);
-                            }) &&
-        readInt(doc, "rank", r.rank) && readInt(doc, "exp", r.exp) && readInt(doc, "money", r.money) &&
-        readInt(doc, "weaps", r.weaps) && readInt(doc, "cases", r.cases) &&
-        readInt(doc, "donate", r.donate) && readInt(doc, "ads", r.ads) && readInt(doc, "free", r.free) &&
-        readInt(doc, "ban", r.ban) && readString(doc, "name", r.name) &&
-        readString(doc, "name2", r.name2) && readString(doc, "timetwelve", r.timetwelve);
-    if (!ok) return Error{"record has a value of the wrong kind"};
+    for (auto field : obj) {
+        const std::string_view k = field.key;
+        const Element v = field.value;
+        bool ok = true;
+        if (k == "shopList") ok = readList<InvWeapon>(v, r.shopList, readItem);
+        else if (k == "promo") ok = readList<promolist>(v, r.promo, readPromo);
+        else if (k == "rank") ok = readInt(v, r.rank);
+        else if (k == "exp") ok = readInt(v, r.exp);
+        else if (k == "money") ok = readInt(v, r.money);
+        else if (k == "weaps") ok = readInt(v, r.weaps);
+        else if (k == "cases") ok = readInt(v, r.cases);
+        else if (k == "donate") ok = readInt(v, r.donate);
+        else if (k == "ads") ok = readInt(v, r.ads);
+        else if (k == "free") ok = readInt(v, r.free);
+        else if (k == "ban") ok = readInt(v, r.ban);
+        else if (k == "name") ok = readString(v, r.name);
+        else if (k == "name2") ok = readString(v, r.name2);
+        else if (k == "timetwelve") ok = readString(v, r.timetwelve);
+        if (!ok) return Error{"record field '" + std::string(k) + "' has a value of the wrong kind"};
+    }
     return r;
 }
 

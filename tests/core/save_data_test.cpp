@@ -21,6 +21,7 @@ TEST(SaveDataJson, ItemsAndCodesKeepFieldOrderAndRoundTrip) {
     r.rank = 3;
     r.money = -5;
     r.name2 = "Ника";
+    r.name = std::string("tab\there \"quoted\" back\\slash\nline\x01", 34);
     const std::string text = toJson(r);
     EXPECT_NE(text.find(R"({"knifeID":0,"SpriteName":"ember_fang","knifePrice":180,"bought":false,)"
                         R"("stattrack":true,"type":"purple","weapName":"Ember \"Fang\""})"),
@@ -35,6 +36,9 @@ TEST(SaveDataJson, ItemsAndCodesKeepFieldOrderAndRoundTrip) {
     EXPECT_EQ(back->rank, 3);
     EXPECT_EQ(back->money, -5);
     EXPECT_EQ(back->name2, "Ника");
+    EXPECT_EQ(back->name, r.name);
+    EXPECT_NE(text.find(R"("name":"tab\there \"quoted\" back\\slash\nline\u0001")"), std::string::npos)
+        << text;
     EXPECT_EQ(toJson(*back), text);
 }
 

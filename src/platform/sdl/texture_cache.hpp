@@ -2,7 +2,6 @@
 
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "platform/log/debug_log.hpp"
 #include "platform/sdl/sdl_handles.hpp"

@@ -1,0 +1,70 @@
+// The case roll: filling the strip, one frame of game logic while it rolls, a whole roll.
+#include <benchmark/benchmark.h>
+
+#include "app/game_builder.hpp"
+#include "app/headless.hpp"
+#include "cases/case_script.hpp"
+
+namespace {
+
+using namespace caseroll;
+
+std::unique_ptr<Game> makeGame(std::uint64_t seed) {
+    static auto data = [] {
+        auto d = loadGameData(CASEROLL_DATA_DIR, "");
+        if (!d) std::abort();
+        return std::make_shared<const GameData>(std::move(*d));
+    }();
+    auto g = buildGame(headlessServices("", seed, false), data);
+    if (!g) std::abort();
+    (*g)->frame(0.01f);
+    return std::move(*g);
+}
+
+void BM_SimulateCase(benchmark::State& state) {
+    auto game = makeGame(1);
+    CaseScript* cs = game->slots.cs.get();
+    Element* strip = cs->strip.get();
+    cs->currentCase = 1;
+    for (auto _ : state) {
+        cs->simulateCase();
+        state.PauseTiming();
+        game->scene().removeChildren(*strip);
+        game->scene().flushRemovals();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SimulateCase)->Unit(benchmark::kMicrosecond);
+
+// One 10 ms frame of game logic while the strip rolls (slowdown, move, centre test).
+void BM_RollingFrame(benchmark::State& state) {
+    auto game = makeGame(2);
+    CaseScript* cs = game->slots.cs.get();
+    cs->beginRoll(1);
+    int frames = 0;
+    for (auto _ : state) {
+        game->frame(0.01f);
+        if (++frames == 500) {
+            // Keep it rolling: put the speed back before it comes to rest.
+            cs->scrollSpeed = -25;
+            frames = 0;
+        }
+    }
+}
+BENCHMARK(BM_RollingFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_WholeRoll(benchmark::State& state) {
+    std::uint64_t seed = 3;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto game = makeGame(seed++);
+        state.ResumeTiming();
+        auto drop = rollToStop(*game, 2);
+        benchmark::DoNotOptimize(drop);
+    }
+}
+BENCHMARK(BM_WholeRoll)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
