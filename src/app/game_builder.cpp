@@ -62,6 +62,7 @@ Services headlessServices(const std::string& assetDir, std::uint64_t seed, bool 
     s.log = std::make_unique<DebugLog>(echoLog);
     s.pictures = std::make_unique<FolderPictureLoader>(assetDir);
     s.audio = std::make_unique<RecordingAudio>();
+    s.device = std::make_unique<FakeDevice>();
     return s;
 }
 

@@ -17,7 +17,8 @@ TEST(Scene, CopiesASubtreeAsCloneAndFindsByName) {
     Scene s;
     Element& tmpl = box(s, s.root(), "card", {0, 0, 10, 10});
     tmpl.setTag("blue");
-    tmpl.label = Label{"x"};
+    tmpl.label.emplace();
+    tmpl.label->text = "x";
     box(s, tmpl, "price", {0, 0, 5, 5});
     Element& copy = s.instantiate(tmpl, s.root());
     EXPECT_EQ(copy.name(), "card(Clone)");
@@ -141,7 +142,12 @@ public:
 };
 
 struct Harness {
-    Game game{Services{nullptr, nullptr, nullptr, std::make_unique<DebugLog>(), nullptr, nullptr}, nullptr};
+    static Services services() {
+        Services s;
+        s.log = std::make_unique<DebugLog>();
+        return s;
+    }
+    Game game{services(), nullptr};
     Probe& add(const char* name, Element* parent = nullptr) {
         Element& e = game.scene().create(parent ? *parent : game.scene().root(), name);
         auto& p = static_cast<Probe&>(e.addComponent(std::make_unique<Probe>()));

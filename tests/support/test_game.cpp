@@ -53,6 +53,9 @@ TestGame makeGame(std::uint64_t seed, std::shared_ptr<const GameData> data,
     t.clock = clock.get();
     t.random = random.get();
     t.audio = audio.get();
+    auto device = std::make_unique<FakeDevice>();
+    t.device = device.get();
+    s.device = std::move(device);
     s.prefs = std::move(prefs);
     s.clock = std::move(clock);
     s.random = std::move(random);

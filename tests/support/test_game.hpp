@@ -34,6 +34,7 @@ struct TestGame {
     ManualClock* clock = nullptr;
     ScriptedRandom* random = nullptr;
     RecordingAudio* audio = nullptr;
+    FakeDevice* device = nullptr;
 
     Game* operator->() { return game.get(); }
     // Runs n frames of `delta` seconds.

@@ -12,6 +12,7 @@
 #include "platform/runtime/controller.hpp"
 #include "platform/runtime/slots.hpp"
 #include "platform/scene/scene.hpp"
+#include "platform/services/device.hpp"
 #include "platform/store/preference_store.hpp"
 #include "platform/time/date_time.hpp"
 #include "platform/time/frame_time.hpp"
@@ -29,6 +30,7 @@ struct Services {
     std::unique_ptr<DebugLog> log;
     std::unique_ptr<PictureLoader> pictures;
     std::unique_ptr<Audio> audio;
+    std::unique_ptr<Device> device;
 };
 
 // The game context: owns the scene, the services, the frame loop and the controller slots.
@@ -47,6 +49,7 @@ public:
     DebugLog& log() { return *services_.log; }
     const PictureLoader& pictures() const { return *services_.pictures; }
     Audio& audio() { return *services_.audio; }
+    Device& device() { return *services_.device; }
     FrameTime& time() { return time_; }
     const GameData& data() const { return *data_; }
     Slots slots;

@@ -1,0 +1,164 @@
+#include "platform/sdl/scene_renderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/sdl/image_painter.hpp"
+
+namespace caseroll::sdl {
+
+namespace {
+
+Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+constexpr Color kPressedTint{0.75f, 0.75f, 0.75f, 1};
+constexpr Color kDisabledTint{0.6f, 0.6f, 0.6f, 0.7f};
+constexpr float kHoverHighlight = 0.12f;
+constexpr float kPressedScale = 0.95f;
+
+SDL_Rect pixelRect(const Rect& r) {
+    const int l = static_cast<int>(std::floor(r.left())), t = static_cast<int>(std::floor(r.top()));
+    const int rr = static_cast<int>(std::ceil(r.right())), b = static_cast<int>(std::ceil(r.bottom()));
+    return {l, t, std::max(0, rr - l), std::max(0, b - t)};
+}
+
+// A rotated picture may reach past its rectangle by up to half its diagonal.
+Rect reach(const Rect& r, float rotation) {
+    if (rotation == 0) return r;
+    const float d = std::sqrt(r.w * r.w + r.h * r.h);
+    return {r.x + r.w / 2 - d / 2, r.y + r.h / 2 - d / 2, d, d};
+}
+
+}  // namespace
+
+void SceneRenderer::draw(Scene& scene, const Mapping& view, const UiState& ui) {
+    scene.updateLayout();
+    ui_ = &ui;
+    stats_ = {};
+    const Vec2 screen = scene.screenSize();
+    const Rect all = view.apply(Rect{0, 0, screen.x, screen.y});
+    clip_ = {-1, -1, -1, -1};
+    setClip(all);
+    for (const auto& c : scene.root().children()) drawElement(*c, all, Style{view, {}, 0});
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    ui_ = nullptr;
+}
+
+void SceneRenderer::setClip(const Rect& px) {
+    const SDL_Rect r = pixelRect(px);
+    if (r.x == clip_.x && r.y == clip_.y && r.w == clip_.w && r.h == clip_.h) return;
+    clip_ = r;
+    SDL_RenderSetClipRect(renderer_, &r);
+}
+
+int SceneRenderer::pixelsFor(const Element& e, const Label& l, const Style& s) const {
+    return static_cast<int>(std::lround(l.size * e.worldScale().y * s.map.scale));
+}
+
+void SceneRenderer::drawElement(Element& e, const Rect& clip, Style style) {
+    if (!e.shown() || e.isTemplate()) return;
+    if (e.button) {
+        const bool pressed = ui_->pressed.id() == e.id() && ui_->pressedInside;
+        if (!e.button->interactable) {
+            style.tint = times(style.tint, kDisabledTint);
+        } else if (pressed) {
+            style.map = style.map.scaledAbout(e.worldRect().centre(), kPressedScale);
+            style.tint = times(style.tint, kPressedTint);
+        } else if (ui_->hovered.id() == e.id() && !e.button->op.empty()) {
+            style.highlight = kHoverHighlight;
+        }
+    }
+    const Rect px = style.map.apply(e.worldRect());
+    if (overlaps(reach(px, e.rotation()), clip)) {
+        setClip(clip);
+        if (e.image) drawImage(e, px, clip, style);
+        if (e.input) drawInput(e, px, style);
+        else if (e.label) {
+            const Label& l = *e.label;
+            drawText(l.text, l, px, pixelsFor(e, l, style), times(l.color, style.tint));
+        }
+    } else {
+        ++stats_.culled;
+    }
+    if (e.childCount() == 0) return;
+    const Rect inner = (e.clip || e.scroll) ? intersect(clip, px) : clip;
+    if (inner.w <= 0 || inner.h <= 0) return;
+    for (const auto& c : e.children()) drawElement(*c, inner, style);
+}
+
+void SceneRenderer::drawImage(const Element& e, const Rect& px, const Rect& clip, const Style& s) {
+    const Image& img = *e.image;
+    const float fill = std::clamp(img.fill, 0.0f, 1.0f);
+    if (fill <= 0) return;
+    PaintOptions o;
+    o.color = times(img.color, s.tint);
+    o.sliced = img.sliced;
+    o.corner = kSliceCorner * e.worldScale().x * s.map.scale;
+    o.rotation = e.rotation();
+    o.highlight = s.highlight;
+    const PictureTexture picture = pictures_.get(img.picture.key);
+    const Rect shown = img.preserveAspect && !img.sliced && picture.texture ? fitInside(px, picture.w, picture.h) : px;
+    // Only the left part: the clip narrows rather than the picture, so it is cut, not squeezed.
+    if (fill < 1) setClip(intersect(clip, Rect{shown.x, px.y, shown.w * fill, px.h}));
+    if (!img.backdrop.empty()) {
+        PaintOptions b = o;
+        b.preserveAspect = false;
+        paint(renderer_, pictures_.get(img.backdrop.key), px, b);
+        ++stats_.images;
+    }
+    if (picture.texture) {
+        o.preserveAspect = img.preserveAspect;
+        paint(renderer_, picture, px, o);
+        ++stats_.images;
+    }
+    if (fill < 1) setClip(clip);
+}
+
+void SceneRenderer::drawText(const std::string& text, const Label& l, const Rect& px, int pixels, Color color) {
+    if (text.empty() || pixels <= 0 || color.a <= 0) return;
+    const TextTexture* t = text_.get(TextKey{text, pixels, packColor(color), l.bold,
+                                             static_cast<int>(std::floor(px.w)), l.align});
+    if (!t) return;
+    float x = px.x;
+    if (l.align == Align::Center) x = px.x + (px.w - t->w) / 2;
+    else if (l.align == Align::Right) x = px.right() - t->w;
+    const SDL_FRect d{std::round(x), std::round(px.y + (px.h - t->h) / 2), static_cast<float>(t->w),
+                      static_cast<float>(t->h)};
+    SDL_RenderCopyF(renderer_, t->texture.get(), nullptr, &d);
+    ++stats_.labels;
+}
+
+void SceneRenderer::drawInput(const Element& e, const Rect& px, const Style& s) {
+    const TextInput& in = *e.input;
+    Label l = e.label ? *e.label : Label{};
+    const float margin = kInputMargin * e.worldScale().x * s.map.scale;
+    const Rect area{px.x + margin, px.y, std::max(0.0f, px.w - 2 * margin), px.h};
+    const int pixels = pixelsFor(e, l, s);
+    const bool focused = ui_->focused.id() == e.id();
+    const std::size_t caret = std::min(focused ? ui_->caret : in.text.size(), in.text.size());
+    std::string shown = in.text;
+    if (focused && !ui_->composition.empty()) shown.insert(caret, ui_->composition);
+    const Color color = times(l.color, s.tint);
+    if (shown.empty()) {
+        drawText(in.placeholder, l, area, pixels, {color.r, color.g, color.b, color.a * 0.5f});
+    } else {
+        drawText(shown, l, area, pixels, color);
+    }
+    if (!focused || std::fmod(ui_->caretClock, 1.0) >= 0.5) return;
+    // The caret sits after the text before it; that text is measured only while focused.
+    const std::size_t upTo = caret + (ui_->composition.empty() ? 0 : ui_->composition.size());
+    const int before = text_.measure(shown.substr(0, upTo), pixels, l.bold);
+    const int whole = text_.measure(shown, pixels, l.bold);
+    float x = area.x;
+    if (l.align == Align::Center) x = area.x + (area.w - whole) / 2;
+    else if (l.align == Align::Right) x = area.right() - whole;
+    const float h = static_cast<float>(text_.lineHeight(pixels, l.bold));
+    const SDL_FRect bar{std::round(x + before), std::round(area.y + (area.h - h) / 2),
+                        std::max(1.0f, std::round(2 * s.map.scale)), h};
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    auto b = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    SDL_SetRenderDrawColor(renderer_, b(color.r), b(color.g), b(color.b), b(color.a));
+    SDL_RenderFillRectF(renderer_, &bar);
+}
+
+}  // namespace caseroll::sdl

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/scene/scene.hpp"
+#include "platform/sdl/text_cache.hpp"
+#include "platform/sdl/texture_cache.hpp"
+#include "platform/sdl/ui_state.hpp"
+#include "platform/sdl/view_mapping.hpp"
+
+namespace caseroll::sdl {
+
+struct RenderStats {
+    int images = 0;
+    int labels = 0;
+    // Elements skipped because they lie wholly outside their clip.
+    int culled = 0;
+};
+
+// Draws the scene tree in child order (later children on top), skipping hidden elements and
+// templates, with button, input and clipping feedback from the UI state.
+class SceneRenderer {
+public:
+    SceneRenderer(SDL_Renderer* r, TextureCache& pictures, TextCache& text)
+        : renderer_(r), pictures_(pictures), text_(text) {}
+
+    // `view` maps reference units to output pixels of the current render target.
+    void draw(Scene& scene, const Mapping& view, const UiState& ui);
+    const RenderStats& stats() const { return stats_; }
+
+    // Corner of sliced pictures, in reference units.
+    static constexpr float kSliceCorner = 24;
+    // Inner margin of text inputs, in reference units.
+    static constexpr float kInputMargin = 12;
+
+private:
+    struct Style {
+        Mapping map;
+        Color tint;
+        float highlight = 0;
+    };
+    void drawElement(Element& e, const Rect& clip, Style style);
+    void drawImage(const Element& e, const Rect& px, const Rect& clip, const Style& s);
+    void drawText(const std::string& text, const Label& l, const Rect& px, int pixels, Color color);
+    void drawInput(const Element& e, const Rect& px, const Style& s);
+    void setClip(const Rect& px);
+    int pixelsFor(const Element& e, const Label& l, const Style& s) const;
+
+    SDL_Renderer* renderer_;
+    TextureCache& pictures_;
+    TextCache& text_;
+    const UiState* ui_ = nullptr;
+    SDL_Rect clip_{};
+    RenderStats stats_;
+};
+
+}  // namespace caseroll::sdl
