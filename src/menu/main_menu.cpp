@@ -2,6 +2,7 @@
 
 #include "core/game_data.hpp"
 #include "core/pref_keys.hpp"
+#include "menu/buttons_audio.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 
@@ -23,6 +24,8 @@ void MainMenu::declare(Binder& b) {
                               {"InvAct", &InvAct}, {"CaseAct", &CaseAct}, {"ContrAct", &ContrAct},
                               {"ShopAct", &ShopAct}, {"donatim", &donatim},
                               {"moneytext", &moneytext}, {"Note", &Note}, {"Notelvl", &Notelvl},
+                              {"noteVideo", &noteVideo}, {"notetxt", &notetxt},
+                              {"notetxt2", &notetxt2},
                               {"inventorypanel", &inventorypanel}, {"profilepanel", &profilepanel},
                               {"shoppanel", &shoppanel}, {"contrpan", &contrpan},
                               {"tradepan", &tradepan}, {"chatpan", &chatpan}, {"caseop", &caseop},
@@ -98,10 +101,35 @@ void MainMenu::start() {
     chatimg.setPicture(chatsp);
     tradeimg.setPicture(tradesp);
     UpdateProfile();
-    const bool adsBought = prefs.getInt(keys::noads) == 1;
+    applyAdsState();
+}
+
+void MainMenu::applyAdsState() {
+    const bool adsBought = game().prefs().getInt(keys::noads) == 1;
     noad.setShown(!adsBought);
     buyad.setShown(!adsBought);
     if (adsBought) boughtad.show();
+}
+
+void MainMenu::note(std::string_view text) {
+    notetxt.setText(text);
+    startRoutine("NoteApp");
+}
+
+Routine MainMenu::showFor(ElementRef panel, float seconds, bool coinSound) {
+    if (coinSound)
+        if (ButtonsAudio* audio = game().slots.buttonsAudio.get()) audio->upcoin();
+    panel.show();
+    co_await waitSeconds(game().time(), seconds);
+    // Several runs may overlap; the first to finish hides the panel.
+    panel.hide();
+}
+
+std::optional<Routine> MainMenu::makeRoutine(std::string_view name) {
+    if (name == "NoteApp") return showFor(Note, 4.5f, false);
+    if (name == "NoteAppLvl") return showFor(Notelvl, 4.5f, true);
+    if (name == "NoteVideo") return showFor(noteVideo, 10.0f, false);
+    return std::nullopt;
 }
 
 void MainMenu::NameCheck() {

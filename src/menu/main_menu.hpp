@@ -17,12 +17,17 @@ public:
     void awake() override;
     void start() override;
     bool invoke(std::string_view op, std::string_view arg) override;
+    std::optional<Routine> makeRoutine(std::string_view name) override;
 
     void UpdateProfile();
     void NameCheck();
     void ChangeName();
     void Copy();
     void ShowInput();
+    // The advertising controls as the "noads" key says.
+    void applyAdsState();
+    // Writes the main note and starts "NoteApp", which shows it for 4.5 seconds.
+    void note(std::string_view text);
 
     float timer = 90;
     std::vector<promolist> promo;
@@ -33,14 +38,17 @@ public:
     ElementRef IF, playername, playername2, moneytxt, MoneyCount, CaseCount, WeapCount;
     std::array<ElementRef, 4> myid, myidbut, myidinput;
     ElementRef inputpromooj, sendpromo;
+    ElementRef Note, Notelvl, noteVideo, notetxt, notetxt2;
 
 private:
+    Routine showFor(ElementRef panel, float seconds, bool coinSound);
+
     // Panels, tabs and marks whose first-frame state this controller sets.
     ElementRef policy, progressdonate, progbar, infodonat, shop, rewardbut1, rewardbut2;
     ElementRef MoneyFrame, drop1, drop2, drop3;
     ElementRef linecase, lineinv, lineset, linechat, linetrade, lineprof;
     ElementRef InvAct, CaseAct, ContrAct, ShopAct;
-    ElementRef donatim, moneytext, Note, Notelvl;
+    ElementRef donatim, moneytext;
     ElementRef inventorypanel, profilepanel, shoppanel, contrpan, tradepan, chatpan, caseop,
         settingspan, casepan, upcase, upinv;
     ElementRef profileim, caseim, inventim, settimg, chatimg, tradeimg;

@@ -1,0 +1,64 @@
+#include "platform/sdl/screen.hpp"
+
+#include <cmath>
+
+#include "platform/sdl/font_files.hpp"
+
+namespace caseroll::sdl {
+
+Result<std::unique_ptr<Screen>> Screen::open(const DisplayOptions& options, const std::string& assetDir) {
+    auto fonts = findFontFiles();
+    if (!fonts) return Error{fonts.error()};
+    auto display = Display::open(options);
+    if (!display) return Error{display.error()};
+    std::unique_ptr<Screen> s(new Screen());
+    s->display_ = std::move(*display);
+    SDL_Renderer* r = s->display_->renderer();
+    auto text = TextCache::open(r, *fonts);
+    if (!text) return Error{text.error()};
+    s->text_ = std::move(*text);
+    s->pictures_ = std::make_unique<TextureCache>(r, assetDir);
+    s->renderer_ = std::make_unique<SceneRenderer>(r, *s->pictures_, *s->text_);
+    return s;
+}
+
+void Screen::render(Scene& scene, const UiState& ui) {
+    display_->clear();
+    renderer_->draw(scene, display_->view(scene.screenSize()), ui);
+    display_->present();
+}
+
+Result<Pixels> Screen::capture(Scene& scene, const UiState& ui) {
+    SDL_Renderer* r = display_->renderer();
+    const int w = static_cast<int>(std::lround(scene.screenSize().x));
+    const int h = static_cast<int>(std::lround(scene.screenSize().y));
+    if (!target_ || targetW_ != w || targetH_ != h) {
+        target_.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h));
+        if (!target_) return Error{std::string("cannot make a screenshot target: ") + SDL_GetError()};
+        targetW_ = w;
+        targetH_ = h;
+    }
+    if (SDL_SetRenderTarget(r, target_.get()) != 0)
+        return Error{std::string("cannot draw offscreen: ") + SDL_GetError()};
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    renderer_->draw(scene, Mapping{}, ui);
+    Pixels p;
+    p.w = w;
+    p.h = h;
+    p.rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    const int read = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, p.rgba.data(), w * 4);
+    SDL_SetRenderTarget(r, nullptr);
+    if (read != 0) return Error{std::string("cannot read the frame back: ") + SDL_GetError()};
+    // The frame is opaque; blending into the cleared target may leave alpha below 255.
+    for (std::size_t i = 3; i < p.rgba.size(); i += 4) p.rgba[i] = 255;
+    return p;
+}
+
+Status Screen::screenshot(Scene& scene, const UiState& ui, const std::string& pngPath) {
+    auto p = capture(scene, ui);
+    if (!p) return Error{p.error()};
+    return writePng(*p, pngPath);
+}
+
+}  // namespace caseroll::sdl

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/scene/scene.hpp"
+#include "platform/sdl/display.hpp"
+#include "platform/sdl/pixels.hpp"
+#include "platform/sdl/scene_renderer.hpp"
+#include "platform/sdl/text_cache.hpp"
+#include "platform/sdl/texture_cache.hpp"
+#include "platform/sdl/ui_state.hpp"
+
+namespace caseroll::sdl {
+
+// The window with everything needed to draw a scene into it: picture and text caches and the
+// scene renderer.
+class Screen {
+public:
+    static Result<std::unique_ptr<Screen>> open(const DisplayOptions& options, const std::string& assetDir);
+
+    // Draws a frame of the scene into the window and shows it.
+    void render(Scene& scene, const UiState& ui);
+    // Draws the scene at the reference resolution (1920 x 1080 for the game) into an
+    // offscreen target and reads it back, whatever the window size.
+    Result<Pixels> capture(Scene& scene, const UiState& ui);
+    Status screenshot(Scene& scene, const UiState& ui, const std::string& pngPath);
+
+    Display& display() { return *display_; }
+    SceneRenderer& renderer() { return *renderer_; }
+    TextCache& text() { return *text_; }
+
+private:
+    Screen() = default;
+    std::unique_ptr<Display> display_;
+    std::unique_ptr<TextureCache> pictures_;
+    std::unique_ptr<TextCache> text_;
+    std::unique_ptr<SceneRenderer> renderer_;
+    TexturePtr target_;
+    int targetW_ = 0, targetH_ = 0;
+};
+
+}  // namespace caseroll::sdl
