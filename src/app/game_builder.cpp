@@ -63,6 +63,7 @@ Services headlessServices(const std::string& assetDir, std::uint64_t seed, bool 
     s.pictures = std::make_unique<FolderPictureLoader>(assetDir);
     s.audio = std::make_unique<RecordingAudio>();
     s.device = std::make_unique<FakeDevice>();
+    s.gameServices = std::make_unique<FakeGameServices>();
     return s;
 }
 

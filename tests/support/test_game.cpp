@@ -56,6 +56,9 @@ TestGame makeGame(std::uint64_t seed, std::shared_ptr<const GameData> data,
     auto device = std::make_unique<FakeDevice>();
     t.device = device.get();
     s.device = std::move(device);
+    auto services = std::make_unique<FakeGameServices>();
+    t.services = services.get();
+    s.gameServices = std::move(services);
     s.prefs = std::move(prefs);
     s.clock = std::move(clock);
     s.random = std::move(random);

@@ -35,6 +35,7 @@ struct TestGame {
     ScriptedRandom* random = nullptr;
     RecordingAudio* audio = nullptr;
     FakeDevice* device = nullptr;
+    FakeGameServices* services = nullptr;
 
     Game* operator->() { return game.get(); }
     // Runs n frames of `delta` seconds.

@@ -13,6 +13,7 @@
 #include "platform/runtime/slots.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/services/device.hpp"
+#include "platform/services/game_services.hpp"
 #include "platform/store/preference_store.hpp"
 #include "platform/time/date_time.hpp"
 #include "platform/time/frame_time.hpp"
@@ -31,6 +32,7 @@ struct Services {
     std::unique_ptr<PictureLoader> pictures;
     std::unique_ptr<Audio> audio;
     std::unique_ptr<Device> device;
+    std::unique_ptr<GameServices> gameServices;
 };
 
 // The game context: owns the scene, the services, the frame loop and the controller slots.
@@ -50,6 +52,7 @@ public:
     const PictureLoader& pictures() const { return *services_.pictures; }
     Audio& audio() { return *services_.audio; }
     Device& device() { return *services_.device; }
+    GameServices& gameServices() { return *services_.gameServices; }
     FrameTime& time() { return time_; }
     const GameData& data() const { return *data_; }
     Slots slots;

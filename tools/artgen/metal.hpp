@@ -1,0 +1,23 @@
+#pragma once
+// Shiny metal fills shared by badges, coins and cases.
+#include <cairo.h>
+
+#include "color.hpp"
+
+namespace caseroll::artgen {
+
+struct Metal {
+    Rgb light, base, dark;
+};
+
+Metal bronze();
+Metal silver();
+Metal gold();
+Metal emerald();
+Metal platinum();
+Metal diamond();
+
+// Fills the current path with banded metal over the box, then outlines and bevels it.
+void metal_fill(cairo_t* cr, const Metal& m, double x0, double y0, double x1, double y1, double outline);
+
+}  // namespace caseroll::artgen

@@ -1,0 +1,279 @@
+#!/usr/bin/env python3
+"""Validate the game data in data/ (catalogue, cases, settings).
+
+Usage: tools/check_data.py [DATA_DIR]
+
+Prints the per-case drop economy and the trade-up ratios, then every problem
+found. Exits with status 1 when anything is wrong, 0 otherwise.
+"""
+import json
+import os
+import re
+import statistics
+import sys
+
+RARITIES = ["simple", "aqua", "blue", "purple", "pink", "red"]
+POOL_OF = {"simpleW": "simple", "aquaW": "aqua", "blueW": "blue",
+           "fioletW": "purple", "pinkW": "pink", "redW": "red"}
+SHAPES = {"blade", "pistol", "rifle", "smg", "shotgun", "sniper", "gloves", "axe", "bow", "hammer"}
+PATTERNS = {"solid", "stripes", "camo", "flame", "dots", "waves", "hex", "marble", "circuit", "stars"}
+ITEM_KEYS = ["knifeID", "SpriteName", "knifePrice", "type", "weapName", "bought", "statrack", "art"]
+CATALOGUE_SIZE = 167
+
+# Ten-for-one contract: rarity given -> result ids (including the rows the draw never reaches).
+# Each result must be exactly one class above the items given.
+CONTRACT = {
+    "simple": [4, 5, 6, 7, 40, 41, 42, 43, 76, 77, 78, 79, 130, 131, 132, 133],
+    "aqua": [8, 9, 10, 11, 44, 45, 46, 47, 80, 81, 82, 83, 134, 135, 136, 137, 111],
+    "blue": [12, 13, 14, 48, 49, 50, 84, 85, 86, 112, 113],
+    "purple": [15, 16, 17, 51, 52, 53, 87, 88, 89, 114, 115],
+    "pink": [18, 19, 32, 33, 34, 35, 54, 55, 68, 69, 70, 71, 90, 91, 104, 105, 106, 107,
+             116, 144, 145, 158, 159, 160, 161],
+}
+FAIR_TRADE = (0.75, 3.5)  # 10 x median price of the class given / mean price of the results
+
+CASE_PRICES = [0, 200, 400, 5000]
+CASE_RANGES = [range(0, 8), range(8, 15), range(15, 23), range(23, 34)]
+ROLL_SIZES = [  # pictures drawn from fioletW, pinkW, redW
+    (5, 3, 2), (4, 3, 2), (4, 4, 2), (4, 2, 2)]
+ROLL_ODDS = (0.901, 0.098, 0.001)
+FREE_CASE_VALUE = (40, 150)      # expected catalogue price of a case-0 drop
+PAID_CASE_VALUE = (1.1, 1.6)     # expected catalogue price / case price
+
+SHOP_PAGES = {1: [0] + list(range(3, 11)) + list(range(12, 16)) + [17, 18],
+              2: [i for i in range(19, 31) if i != 21]}
+MIN_PER_RARITY = 15
+
+problems = []
+
+
+def fail(msg):
+    problems.append(msg)
+
+
+def load(path):
+    try:
+        with open(path, encoding="utf-8") as f:
+            return json.load(f)
+    except (OSError, ValueError) as e:
+        fail(f"{path}: cannot read: {e}")
+        return None
+
+
+def check_catalogue(items):
+    """Check every entry; return False when the table is too broken for the other checks."""
+    usable = True
+    if len(items) != CATALOGUE_SIZE:
+        fail(f"catalogue has {len(items)} entries, expected {CATALOGUE_SIZE}")
+    seen_sprites, seen_names = set(), set()
+    for pos, it in enumerate(items):
+        where = f"catalogue[{pos}]"
+        if list(it.keys()) != ITEM_KEYS:
+            fail(f"{where}: keys {list(it.keys())}, expected {ITEM_KEYS}")
+            usable = False
+            continue
+        if it["knifeID"] != pos:
+            fail(f"{where}: knifeID {it['knifeID']}, expected {pos}")
+            usable = False
+        sprite = it["SpriteName"]
+        if not isinstance(sprite, str) or not re.fullmatch(r"[a-z0-9_]+", sprite):
+            fail(f"{where}: bad SpriteName {sprite!r}")
+        elif sprite in seen_sprites:
+            fail(f"{where}: duplicate SpriteName {sprite}")
+            usable = False
+        seen_sprites.add(sprite)
+        name = it["weapName"]
+        if not isinstance(name, str) or not name.strip() or not name.isascii():
+            fail(f"{where}: bad weapName {name!r}")
+        elif name.lower() in seen_names:
+            fail(f"{where}: duplicate weapName {name}")
+        seen_names.add(str(name).lower())
+        if not isinstance(it["knifePrice"], int) or isinstance(it["knifePrice"], bool) or it["knifePrice"] <= 0:
+            fail(f"{where}: bad knifePrice {it['knifePrice']!r}")
+            usable = False
+        if it["type"] not in RARITIES:
+            fail(f"{where}: bad type {it['type']!r}")
+        if it["bought"] is not False or it["statrack"] is not False:
+            fail(f"{where}: bought and statrack must be false")
+        art = it["art"]
+        if not isinstance(art, dict) or set(art) != {"shape", "primary", "secondary", "pattern"}:
+            fail(f"{where}: bad art {art!r}")
+            continue
+        if art["shape"] not in SHAPES:
+            fail(f"{where}: bad shape {art['shape']!r}")
+        if art["pattern"] not in PATTERNS:
+            fail(f"{where}: bad pattern {art['pattern']!r}")
+        for k in ("primary", "secondary"):
+            if not isinstance(art[k], str) or not re.fullmatch(r"#[0-9a-f]{6}", art[k]):
+                fail(f"{where}: bad {k} colour {art[k]!r}")
+        if art["primary"] == art["secondary"]:
+            fail(f"{where}: primary and secondary colours are the same")
+    return usable
+
+
+def rarity_prices(items):
+    by = {r: [] for r in RARITIES}
+    for it in items:
+        if it.get("type") in by:
+            by[it["type"]].append(it["knifePrice"])
+    return by
+
+
+def check_rarities(items):
+    by = rarity_prices(items)
+    print("rarity   count     mean   median")
+    for r in RARITIES:
+        ps = by[r]
+        if len(ps) < MIN_PER_RARITY:
+            fail(f"only {len(ps)} {r} items (want at least {MIN_PER_RARITY})")
+        if ps:
+            print(f"{r:7} {len(ps):6} {statistics.mean(ps):8.0f} {statistics.median(ps):8.0f}")
+    for stat in (statistics.mean, statistics.median):
+        vals = [stat(by[r]) for r in RARITIES if by[r]]
+        if any(a >= b for a, b in zip(vals, vals[1:])):
+            fail(f"{stat.__name__} price does not rise with rarity: {[round(v) for v in vals]}")
+
+
+def check_contract(items):
+    by = rarity_prices(items)
+    print("\ntrade-up  10 x median given  mean result  ratio")
+    for given, ids in CONTRACT.items():
+        want = RARITIES[RARITIES.index(given) + 1]
+        prices = []
+        for i in ids:
+            if not 0 <= i < len(items):
+                fail(f"contract {given}: result id {i} not in the catalogue")
+                continue
+            if items[i]["type"] != want:
+                fail(f"contract {given}: result id {i} is {items[i]['type']}, expected {want}")
+            prices.append(items[i]["knifePrice"])
+        if not prices or not by[given]:
+            continue
+        cost = 10 * statistics.median(by[given])
+        gain = statistics.mean(prices)
+        ratio = cost / gain
+        print(f"{given:7} -> {want:6} {cost:10.0f} {gain:12.0f} {ratio:6.2f}")
+        if not FAIR_TRADE[0] <= ratio <= FAIR_TRADE[1]:
+            fail(f"contract {given}: cost/result ratio {ratio:.2f} outside {FAIR_TRADE}")
+
+
+def check_cases(cases, items):
+    by_sprite = {it["SpriteName"]: it for it in items}
+    if [c.get("number") for c in cases] != [0, 1, 2, 3]:
+        fail(f"cases must be numbered 0..3 in order, got {[c.get('number') for c in cases]}")
+        return
+    print("\ncase  price  E[price]  E[sale]  E/price")
+    for c in cases:
+        n = c["number"]
+        where = f"case {n}"
+        if c.get("price") != CASE_PRICES[n]:
+            fail(f"{where}: price {c.get('price')}, expected {CASE_PRICES[n]}")
+        if c.get("picture") != f"case{n}":
+            fail(f"{where}: picture {c.get('picture')!r}, expected 'case{n}'")
+        if not isinstance(c.get("name"), str) or not c["name"].strip():
+            fail(f"{where}: missing name")
+        pools = c.get("pools", {})
+        if set(pools) != set(POOL_OF):
+            fail(f"{where}: pools {sorted(pools)}, expected {sorted(POOL_OF)}")
+            continue
+        all_pool = []
+        for pool, rarity in POOL_OF.items():
+            for s in pools[pool]:
+                it = by_sprite.get(s)
+                if it is None:
+                    fail(f"{where}: {pool} picture {s} is not in the catalogue")
+                elif it["type"] != rarity:
+                    fail(f"{where}: {pool} picture {s} is {it['type']}, expected {rarity}")
+            if len(set(pools[pool])) != len(pools[pool]):
+                fail(f"{where}: {pool} lists a picture twice")
+            all_pool += pools[pool]
+        expect = 0.0
+        expect_sale = 0.0
+        for pool, size, odds in zip(("fioletW", "pinkW", "redW"), ROLL_SIZES[n], ROLL_ODDS):
+            drawn = pools[pool][:size]
+            if len(drawn) < size:
+                fail(f"{where}: {pool} holds {len(drawn)} pictures, the roll needs {size}")
+                continue
+            prices = [by_sprite[s]["knifePrice"] for s in drawn if s in by_sprite]
+            if len(prices) == size:
+                expect += odds * sum(prices) / size
+                expect_sale += odds * sum(p // 2 for p in prices) / size
+        price = CASE_PRICES[n]
+        rel = f"{expect / price:7.2f}" if price else "      -"
+        print(f"{n:4} {price:6} {expect:9.1f} {expect_sale:8.1f} {rel}")
+        if price == 0:
+            if not FREE_CASE_VALUE[0] <= expect <= FREE_CASE_VALUE[1]:
+                fail(f"{where}: expected drop price {expect:.1f} outside {FREE_CASE_VALUE}")
+        else:
+            lo, hi = PAID_CASE_VALUE
+            if not lo * price <= expect <= hi * price:
+                fail(f"{where}: expected drop price {expect:.1f} outside {lo}..{hi} x {price}")
+            if expect_sale >= price:
+                fail(f"{where}: selling a drop at once gains on average ({expect_sale:.1f} >= {price})")
+        large = c.get("large", [])
+        if len(set(large)) != len(large):
+            fail(f"{where}: large lists a picture twice")
+        want = set(all_pool) | {items[i]["SpriteName"] for i in CASE_RANGES[n] if i < len(items)}
+        if set(large) != want:
+            for what, names in (("is missing", want - set(large)), ("has extra", set(large) - want)):
+                if names:
+                    fail(f"{where}: large {what} {sorted(names)}")
+
+
+def check_shop(items):
+    for page, ids in SHOP_PAGES.items():
+        kinds = {items[i]["type"] for i in ids if i < len(items)}
+        if len(kinds) < 4:
+            fail(f"shop page {page} shows only {sorted(kinds)}")
+
+
+def check_settings(settings, items):
+    by_sprite = {it["SpriteName"]: it for it in items}
+    for key in ("backend", "chatHost", "chatPort", "chatRoom", "appVersion", "achievements",
+                "leaderboard", "links", "adsAppKey", "bundle"):
+        if key not in settings:
+            fail(f"settings: missing {key}")
+    ach = settings.get("achievements", {})
+    want = [f"achiv{i}" for i in range(1, 18)]
+    if sorted(ach) != sorted(want):
+        fail(f"settings: achievements must be exactly {want[0]}..{want[-1]}")
+    ids = list(ach.values()) + [settings.get("leaderboard", "")]
+    for v in ids:
+        if not isinstance(v, str) or not re.fullmatch(r"[A-Za-z0-9]{18}", v):
+            fail(f"settings: game-services id {v!r} is not 18 letters and digits")
+    if len(set(ids)) != len(ids):
+        fail("settings: game-services ids are not unique")
+    bundle = settings.get("bundle", {})
+    item = by_sprite.get(bundle.get("item"))
+    if item is None or item["type"] != "pink":
+        fail(f"settings: bundle item {bundle.get('item')!r} must be a pink catalogue item")
+    if not isinstance(bundle.get("coins"), int) or bundle.get("coins", 0) <= 0:
+        fail("settings: bundle coins must be a positive integer")
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "data")
+    cat = load(os.path.join(data, "catalogue.json"))
+    cases = load(os.path.join(data, "cases.json"))
+    settings = load(os.path.join(data, "settings.json"))
+    items = cat.get("items", []) if isinstance(cat, dict) else []
+    if check_catalogue(items) and items:
+        check_rarities(items)
+        check_contract(items)
+        check_shop(items)
+        if isinstance(cases, dict):
+            check_cases(cases.get("cases", []), items)
+        if isinstance(settings, dict):
+            check_settings(settings, items)
+    if problems:
+        print(f"\n{len(problems)} problem(s):")
+        for p in problems:
+            print("  " + p)
+        return 1
+    print("\ndata OK")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
