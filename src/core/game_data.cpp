@@ -99,6 +99,11 @@ Result<GameData> loadGameData(const std::string& dataDir, const std::string& ass
     d.cases = std::move(*cases);
     if (auto st = readJsonFile(dataDir + "/settings.json")) d.settings = parseSettings(*st);
     else return Error{st.error()};
+    auto texts = readJsonFile(dataDir + "/texts/messages.json");
+    if (!texts) return Error{texts.error()};
+    auto messages = parseMessages(*texts);
+    if (!messages) return Error{messages.error()};
+    d.messages = std::move(*messages);
     d.layoutDir = dataDir + "/layout";
     d.assetDir = assetDir;
     return d;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/items.hpp"
+#include "localization/messages.hpp"
 #include "platform/media/picture.hpp"
 #include "platform/util/result.hpp"
 
@@ -38,6 +39,7 @@ struct GameData {
     std::vector<Knifes> catalogue;
     std::vector<CaseData> cases;
     Settings settings;
+    MessageCatalogue messages;
     std::string layoutDir;
     std::string assetDir;
 };

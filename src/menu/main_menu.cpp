@@ -33,7 +33,10 @@ void MainMenu::declare(Binder& b) {
                               {"upcase", &upcase}, {"upinv", &upinv}, {"profileim", &profileim},
                               {"caseim", &caseim}, {"inventim", &inventim}, {"settimg", &settimg},
                               {"chatimg", &chatimg}, {"tradeimg", &tradeimg}, {"noad", &noad},
-                              {"buyad", &buyad}, {"boughtad", &boughtad}})
+                              {"buyad", &buyad}, {"boughtad", &boughtad}, {"moneyim", &moneyim},
+                              {"bundle", &bundle}, {"casedrop", &casedrop},
+                              {"casefinal", &casefinal}, {"opencasepan", &opencasepan},
+                              {"medalpan", &medalpan}, {"blockimage", &blockimage}})
         b.ref(field, *ref);
     const char* suffix[4] = {"", "2", "3", "4"};
     for (int i = 0; i < 4; ++i) {
@@ -41,10 +44,12 @@ void MainMenu::declare(Binder& b) {
         b.ref(std::string("myidbut") + suffix[i], myidbut[i]);
         b.ref(std::string("myidinput") + suffix[i], myidinput[i]);
     }
-    for (auto [field, pic] : {std::pair{"Noactive", &Noactive}, {"profilesppres", &profilesppres},
-                              {"casesp", &casesp}, {"inventsp", &inventsp},
-                              {"settimgsp", &settimgsp}, {"chatsp", &chatsp},
-                              {"tradesp", &tradesp}})
+    for (auto [field, pic] :
+         {std::pair{"Noactive", &Noactive}, {"Active", &Active}, {"profilesp", &profilesp},
+          {"profilesppres", &profilesppres}, {"casesp", &casesp}, {"casesppres", &casesppres},
+          {"inventsp", &inventsp}, {"inventsppres", &inventsppres}, {"settimgsp", &settimgsp},
+          {"settimgsppres", &settimgsppres}, {"chatsp", &chatsp}, {"chatpres", &chatpres},
+          {"tradesp", &tradesp}, {"tradepres", &tradepres}})
         b.picture(field, *pic);
     b.value("timer", timer);
 }
@@ -178,7 +183,7 @@ bool MainMenu::invoke(std::string_view op, std::string_view) {
     else if (op == "Copy") Copy();
     else if (op == "ShowInput") ShowInput();
     else if (op == "UpdateProfile") UpdateProfile();
-    else return false;
+    else return invokeTab(op);
     return true;
 }
 

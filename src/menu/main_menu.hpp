@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "core/items.hpp"
@@ -24,6 +25,21 @@ public:
     void ChangeName();
     void Copy();
     void ShowInput();
+    // Tabs and pop-ups of the main screen.
+    void profile();
+    void caseandshop();
+    void tradeshow();
+    void chatshow();
+    void invent();
+    void settings();
+    void Contract();
+    void Shop();
+    void DestroyBlock();
+
+    // What the inventory tab and the contract sub-tab run in the inventory controller; set by
+    // it, so the menu does not depend on the inventory.
+    std::function<void()> afterInventoryTab, showAllItems;
+
     // The advertising controls as the "noads" key says.
     void applyAdsState();
     // Writes the main note and starts "NoteApp", which shows it for 4.5 seconds.
@@ -41,7 +57,21 @@ public:
     ElementRef Note, Notelvl, noteVideo, notetxt, notetxt2;
 
 private:
+    enum class SubTab { CaseAct, ShopAct, InvAct, ContrAct, None, Keep };
+    struct Tab {
+        ElementRef panel, underline;
+        SubTab subTab;
+        bool coins;
+        ElementRef topBar, icon;
+        const Picture& pressed;
+    };
     Routine showFor(ElementRef panel, float seconds, bool coinSound);
+    void switchTab(const Tab& tab);
+    void setSubTabs(SubTab active);
+    void closeDropdown();
+    void showPair(const ElementRef& panel, bool shown);
+    void openLink(const std::string& url);
+    bool invokeTab(std::string_view op);
 
     // Panels, tabs and marks whose first-frame state this controller sets.
     ElementRef policy, progressdonate, progbar, infodonat, shop, rewardbut1, rewardbut2;
@@ -53,7 +83,9 @@ private:
         settingspan, casepan, upcase, upinv;
     ElementRef profileim, caseim, inventim, settimg, chatimg, tradeimg;
     ElementRef noad, buyad, boughtad;
-    Picture Noactive, profilesppres, casesp, inventsp, settimgsp, chatsp, tradesp;
+    ElementRef moneyim, bundle, casedrop, casefinal, opencasepan, medalpan, blockimage;
+    Picture Noactive, Active, profilesp, profilesppres, casesp, casesppres, inventsp, inventsppres,
+        settimgsp, settimgsppres, chatsp, chatpres, tradesp, tradepres;
 };
 
 }  // namespace caseroll

@@ -1,6 +1,14 @@
 #include "progression/rank_manager.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/game_data.hpp"
 #include "core/picture_lookup.hpp"
+#include "localization/text.hpp"
+#include "menu/buttons_audio.hpp"
+#include "menu/main_menu.hpp"
 #include "core/pref_keys.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
@@ -11,6 +19,8 @@ namespace caseroll {
 void RankManager::declare(Binder& b) {
     b.ref("rankim", rankim);
     b.ref("rank", rank);
+    b.ref("progressim", progressim);
+    b.ref("process", process);
 }
 
 void RankManager::awake() {
@@ -29,8 +39,64 @@ void RankManager::Levels() {
         prefs.setInt(keys::Rank, r + 1);
         prefs.setInt(keys::Exp, raznica);
         if (auto pic = pictureByName(ranks, std::to_string(r + 1))) rankim.setPicture(*pic);
+        NoteRank();
+        // The ladder reports achiv1 on arriving at rank 2, ... achiv17 at rank 18.
+        GetTheAchiv(game().data().settings.achievements[static_cast<std::size_t>(r - 1)]);
     }
     UpdateName();
+}
+
+void RankManager::NoteRank() {
+    UpdateName();
+    Game& g = game();
+    if (MainMenu* menu = g.slots.mainMenu.get()) {
+        menu->notetxt2.setText(text(g, "rank_up") + rank.text() + "!");
+        menu->startRoutine("NoteAppLvl");
+    }
+}
+
+void RankManager::GetTheAchiv(const std::string& id) {
+    DebugLog* log = &game().log();
+    game().gameServices().reportAchievement(id, 100.0, [log, id](bool ok) {
+        if (ok) log->write("Получено достижение: " + id);
+    });
+}
+
+void RankManager::AchivBut() {
+    Game& g = game();
+    g.gameServices().showAchievements();
+    if (g.device().hasNetwork() && g.gameServices().signedIn()) return;
+    if (ButtonsAudio* audio = g.slots.buttonsAudio.get()) audio->SoundError();
+    if (MainMenu* menu = g.slots.mainMenu.get()) menu->note(text(g, "no_game_services"));
+}
+
+std::string progressText(float fraction) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", std::round(fraction * 10000.0f) / 100.0f);
+    std::string t = buf;
+    // Shortest form: no trailing zeros, no bare decimal point.
+    while (!t.empty() && t.back() == '0') t.pop_back();
+    if (!t.empty() && t.back() == '.') t.pop_back();
+    return t + "%";
+}
+
+void RankManager::update() {
+    const PreferenceStore& prefs = game().prefs();
+    const int r = prefs.getInt(keys::Rank);
+    float fill = 0;
+    if (r != 0) {
+        const float e = static_cast<float>(prefs.getInt(keys::Exp));
+        fill = r == 17 ? e * 0.00001f : (0.001f / static_cast<float>(r)) * e;
+    }
+    fill = std::clamp(fill, 0.0f, 1.0f);
+    if (Element* bar = progressim.get(); bar && bar->image) bar->image->fill = fill;
+    process.setText(r == 0 ? std::string("0%") : progressText(fill));
+}
+
+bool RankManager::invoke(std::string_view op, std::string_view) {
+    if (op != "AchivBut") return false;
+    AchivBut();
+    return true;
 }
 
 void RankManager::UpdateName() {

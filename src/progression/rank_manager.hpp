@@ -4,18 +4,26 @@
 
 namespace caseroll {
 
+// The progress label's text: the fraction as a percentage rounded to two places, shortest form.
+std::string progressText(float fraction);
+
 // Ranks and experience: evaluates rank-ups after every change of experience.
 class RankManager final : public ControllerOf<RankManager> {
 public:
     std::string_view className() const override { return "RankManager"; }
     void declare(Binder& b) override;
     void awake() override;
+    void update() override;
+    bool invoke(std::string_view op, std::string_view arg) override;
 
     // Raises the rank by at most one step when the stored experience covers its threshold.
     void Levels();
     void UpdateName();
+    void NoteRank();
+    void GetTheAchiv(const std::string& id);
+    void AchivBut();
 
-    ElementRef rankim, rank;
+    ElementRef rankim, rank, progressim, process;
     PictureSet ranks;
     int raznica = 0;
 };

@@ -1,0 +1,105 @@
+#include "localization/messages.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "core/pref_keys.hpp"
+#include "platform/services/device.hpp"
+#include "platform/store/preference_store.hpp"
+
+namespace caseroll {
+
+namespace {
+
+constexpr std::string_view kRussian = "Russian";
+constexpr std::string_view kEnglish = "English";
+constexpr int kRussianSystem = 30;
+
+bool knownKey(std::string_view key) {
+    return std::find(msg::kAll.begin(), msg::kAll.end(), key) != msg::kAll.end();
+}
+
+bool knownLanguage(std::string_view name) {
+    return std::any_of(kLanguages.begin(), kLanguages.end(),
+                       [&](const LanguageName& l) { return l.name == name; });
+}
+
+bool languageRequired(std::string_view key, std::string_view language) {
+    return !englishAndRussianOnly(key) || language == kEnglish || language == kRussian;
+}
+
+// Which of the catalogue's texts stands in for `language`.
+std::string_view textLanguage(std::string_view key, std::string_view language,
+                              const Device& device) {
+    if (key == msg::FreeTimer) return language == kRussian ? kRussian : kEnglish;
+    if (key == msg::WaitVideo) {
+        if (language == kRussian || language == kEnglish) return language;
+        return device.systemLanguage() == kRussianSystem ? kRussian : kEnglish;
+    }
+    return language;
+}
+
+}  // namespace
+
+bool englishAndRussianOnly(std::string_view key) {
+    return key == msg::WaitVideo || key == msg::FreeTimer;
+}
+
+const std::string* MessageCatalogue::find(std::string_view key, std::string_view language) const {
+    auto k = texts.find(key);
+    if (k == texts.end()) return nullptr;
+    auto t = k->second.find(language);
+    return t == k->second.end() ? nullptr : &t->second;
+}
+
+Result<MessageCatalogue> parseMessages(const nlohmann::json& j) {
+    if (!j.is_object()) return Error{"messages: not an object of keys"};
+    MessageCatalogue out;
+    for (const auto& [key, byLanguage] : j.items()) {
+        if (!knownKey(key)) return Error{"messages: unknown key " + key};
+        if (!byLanguage.is_object()) return Error{"messages: " + key + " is not an object"};
+        auto& texts = out.texts[key];
+        for (const auto& [language, text] : byLanguage.items()) {
+            if (!knownLanguage(language) || !languageRequired(key, language))
+                return Error{"messages: " + key + " has an unexpected language " + language};
+            if (!text.is_string() || text.get<std::string>().empty())
+                return Error{"messages: " + key + " in " + language + " is not a text"};
+            texts.emplace(language, text.get<std::string>());
+        }
+    }
+    for (std::string_view key : msg::kAll)
+        for (const auto& l : kLanguages)
+            if (languageRequired(key, l.name) && !out.find(key, l.name))
+                return Error{"messages: " + std::string(key) + " has no " + std::string(l.name) +
+                             " text"};
+    return out;
+}
+
+std::string_view languageOfSystem(int systemValue) {
+    for (const auto& l : kLanguages)
+        if (l.systemValue == systemValue) return l.name;
+    return kEnglish;
+}
+
+std::string currentLanguage(const PreferenceStore& prefs, const Device& device) {
+    if (prefs.exists(keys::Language)) return prefs.getString(keys::Language);
+    return std::string(languageOfSystem(device.systemLanguage()));
+}
+
+std::string message(const MessageCatalogue& catalogue, std::string_view key,
+                    const PreferenceStore& prefs, const Device& device) {
+    const std::string language = currentLanguage(prefs, device);
+    const std::string* text = catalogue.find(key, textLanguage(key, language, device));
+    return text ? *text : std::string(key);
+}
+
+std::string freeTimerText(const MessageCatalogue& catalogue, const PreferenceStore& prefs,
+                          const Device& device, int minutes, int seconds) {
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%02d:%02d", minutes, seconds);
+    return message(catalogue, msg::FreeTimer, prefs, device) + digits;
+}
+
+}  // namespace caseroll

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/util/result.hpp"
+
+namespace caseroll {
+
+class PreferenceStore;
+class Device;
+
+// A language as stored under "Language" and as the platform numbers it.
+struct LanguageName {
+    std::string_view name;
+    int systemValue;
+};
+
+inline constexpr std::array<LanguageName, 9> kLanguages{{{"Russian", 30},
+                                                         {"English", 10},
+                                                         {"Chinese", 6},
+                                                         {"Korean", 23},
+                                                         {"Japanese", 22},
+                                                         {"Spanish", 34},
+                                                         {"Portuguese", 28},
+                                                         {"French", 14},
+                                                         {"German", 15}}};
+
+// Keys of the runtime messages; callers name them through these so a typo fails to compile.
+namespace msg {
+inline constexpr std::string_view NoCoins = "no_coins";
+inline constexpr std::string_view ItemBought = "item_bought";
+inline constexpr std::string_view ItemSold = "item_sold";
+inline constexpr std::string_view YouGot = "you_got";
+inline constexpr std::string_view NoGameServices = "no_game_services";
+inline constexpr std::string_view RankUp = "rank_up";
+inline constexpr std::string_view BtnSell = "btn_sell";
+inline constexpr std::string_view BtnClose = "btn_close";
+inline constexpr std::string_view BtnBuy = "btn_buy";
+inline constexpr std::string_view BtnCancel = "btn_cancel";
+inline constexpr std::string_view WaitVideo = "wait_video";
+inline constexpr std::string_view FreeTimer = "free_timer";
+inline constexpr std::string_view PromoUsed = "promo_used";
+inline constexpr std::string_view PromoOk = "promo_ok";
+inline constexpr std::string_view PromoMissing = "promo_missing";
+
+inline constexpr std::array<std::string_view, 15> kAll{
+    NoCoins, ItemBought, ItemSold,  YouGot,    NoGameServices, RankUp,  BtnSell,     BtnClose,
+    BtnBuy,  BtnCancel,  WaitVideo, FreeTimer, PromoUsed,      PromoOk, PromoMissing};
+}  // namespace msg
+
+// The two timer texts were only ever written in English and Russian.
+bool englishAndRussianOnly(std::string_view key);
+
+// The runtime messages as loaded from data/texts/messages.json.
+struct MessageCatalogue {
+    // key -> language name -> text
+    std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>> texts;
+
+    // Null when the catalogue has no text of key in language.
+    const std::string* find(std::string_view key, std::string_view language) const;
+};
+
+// Every key of msg::kAll, each with all nine languages (English and Russian only for the
+// timer texts), every text a non-empty string; anything else is an error.
+Result<MessageCatalogue> parseMessages(const nlohmann::json& j);
+
+// The stored name of the language the platform numbers `systemValue`; English for others.
+std::string_view languageOfSystem(int systemValue);
+
+// The stored choice when there is one, else the system language.
+std::string currentLanguage(const PreferenceStore& prefs, const Device& device);
+
+// The message's text in the current language. An unknown key comes back as itself.
+std::string message(const MessageCatalogue& catalogue, std::string_view key,
+                    const PreferenceStore& prefs, const Device& device);
+
+// The countdown text: free_timer, then minutes and seconds as two digits each ("01:01").
+std::string freeTimerText(const MessageCatalogue& catalogue, const PreferenceStore& prefs,
+                          const Device& device, int minutes, int seconds);
+
+}  // namespace caseroll

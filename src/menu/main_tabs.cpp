@@ -1,0 +1,147 @@
+// The main screen's tabs, sub-tabs, pop-ups and links.
+#include <array>
+
+#include "core/game_data.hpp"
+#include "core/pref_keys.hpp"
+#include "menu/main_menu.hpp"
+#include "platform/runtime/game.hpp"
+
+namespace caseroll {
+
+void MainMenu::DestroyBlock() {
+    // At most one card block each, and only where the panel is shown.
+    for (const ElementRef& holder : {inventorypanel, shop}) {
+        Element* e = holder.get();
+        if (!e || !e->shown()) continue;
+        for (const auto& child : e->children())
+            if (child->name() == "blockimage(Clone)" && !child->removalPending()) {
+                game().scene().remove(*child);
+                break;
+            }
+    }
+}
+
+void MainMenu::closeDropdown() {
+    if (Element* list = game().scene().findByName("Dropdown List")) game().scene().remove(*list);
+}
+
+void MainMenu::setSubTabs(SubTab active) {
+    if (active == SubTab::Keep) return;
+    const std::array<ElementRef, 4> marks{CaseAct, ShopAct, InvAct, ContrAct};
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        marks[i].setPicture(static_cast<std::size_t>(active) == i ? Active : Noactive);
+}
+
+void MainMenu::switchTab(const Tab& tab) {
+    DestroyBlock();
+    myidbut[0].show();
+    myid[0].hide();
+    for (const auto& line : {lineprof, linecase, linetrade, linechat, lineinv, lineset})
+        line.setShown(line == tab.underline);
+    setSubTabs(tab.subTab);
+    for (const auto& e : {MoneyFrame, moneyim, donatim, moneytext}) e.setShown(tab.coins);
+    closeDropdown();
+    for (const auto& p : {profilepanel, casepan, tradepan, chatpan, inventorypanel, settingspan,
+                          contrpan, shoppanel})
+        p.setShown(p == tab.panel);
+    opencasepan.hide();
+    upcase.setShown(tab.topBar && tab.topBar == upcase);
+    upinv.setShown(tab.topBar && tab.topBar == upinv);
+    const std::array<std::pair<ElementRef, const Picture*>, 6> icons{
+        {{profileim, &profilesp}, {caseim, &casesp}, {tradeimg, &tradesp}, {chatimg, &chatsp},
+         {inventim, &inventsp}, {settimg, &settimgsp}}};
+    for (const auto& [im, normal] : icons) im.setPicture(im == tab.icon ? tab.pressed : *normal);
+}
+
+void MainMenu::profile() {
+    switchTab({profilepanel, lineprof, SubTab::None, false, {}, profileim, profilesppres});
+    UpdateProfile();
+    Game& g = game();
+    DebugLog* log = &g.log();
+    g.gameServices().reportScore(g.data().settings.leaderboard, g.prefs().getInt(keys::Coins),
+                                 [log](bool ok) {
+                                     if (ok) log->write("Leaderboard");
+                                 });
+}
+
+void MainMenu::caseandshop() {
+    switchTab({casepan, linecase, SubTab::CaseAct, true, upcase, caseim, casesppres});
+}
+
+void MainMenu::tradeshow() {
+    switchTab({tradepan, linetrade, SubTab::None, false, {}, tradeimg, tradepres});
+    UpdateProfile();
+}
+
+void MainMenu::chatshow() {
+    switchTab({chatpan, linechat, SubTab::None, false, {}, chatimg, chatpres});
+    UpdateProfile();
+}
+
+void MainMenu::invent() {
+    switchTab({inventorypanel, lineinv, SubTab::InvAct, true, upinv, inventim, inventsppres});
+    if (Element* inv = inventorypanel.get()) inv->setScale({1, 1, 1});
+    if (afterInventoryTab) afterInventoryTab();
+}
+
+void MainMenu::settings() {
+    switchTab({settingspan, lineset, SubTab::Keep, false, {}, settimg, settimgsppres});
+}
+
+void MainMenu::Contract() {
+    myidbut[0].show();
+    myid[0].hide();
+    if (showAllItems) showAllItems();
+    setSubTabs(SubTab::ContrAct);
+    closeDropdown();
+    for (const auto& e : {moneyim, donatim, moneytext}) e.show();
+    contrpan.show();
+    for (const auto& p : {profilepanel, tradepan, chatpan, shoppanel, inventorypanel, settingspan,
+                          casepan})
+        p.hide();
+    upcase.hide();
+    upinv.show();
+    profileim.setPicture(profilesp);
+    caseim.setPicture(casesp);
+    settimg.setPicture(settimgsp);
+    inventim.setPicture(inventsppres);
+    opencasepan.hide();
+}
+
+void MainMenu::Shop() {
+    shop.show();
+    for (const auto& e : {casedrop, casefinal, blockimage, casepan}) e.hide();
+}
+
+void MainMenu::openLink(const std::string& url) { game().device().openLink(url); }
+
+bool MainMenu::invokeTab(std::string_view op) {
+    const Settings& s = game().data().settings;
+    if (op == "profile") profile();
+    else if (op == "caseandshop") caseandshop();
+    else if (op == "tradeshow") tradeshow();
+    else if (op == "chatshow") chatshow();
+    else if (op == "invent") invent();
+    else if (op == "settings") settings();
+    else if (op == "Contract") Contract();
+    else if (op == "Shop") Shop();
+    else if (op == "DestroyBlock") DestroyBlock();
+    else if (op == "PolicyOn") showPair(policy, true);
+    else if (op == "PolicyOff") showPair(policy, false);
+    else if (op == "ShowBundle") showPair(bundle, true);
+    else if (op == "CloseBundle") showPair(bundle, false);
+    else if (op == "ShowMedal") showPair(medalpan, true);
+    else if (op == "CloseMedal") showPair(medalpan, false);
+    else if (op == "Like") openLink(s.storeLink);
+    else if (op == "AnotherGames") openLink(s.otherGameLink);
+    else if (op == "VK") openLink(s.socialLink);
+    else return false;
+    return true;
+}
+
+void MainMenu::showPair(const ElementRef& panel, bool shown) {
+    panel.setShown(shown);
+    blockimage.setShown(shown);
+}
+
+}  // namespace caseroll
