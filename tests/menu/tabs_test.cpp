@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "core/pref_keys.hpp"
+#include "support/test_game.hpp"
+
+namespace caseroll {
+namespace {
+
+struct Screen {
+    test::TestGame t = test::startedGame();
+    Element* at(const char* name) { return t->scene().findByName(name); }
+    bool shown(const char* name) { return at(name)->shown(); }
+    std::string picture(const char* name) { return at(name)->image->picture.key; }
+};
+
+TEST(Tabs, EachTabShowsItsPanelMarksAndBars) {
+    struct Case {
+        const char* control;
+        const char* panel;
+        const char* underline;
+        const char* icon;
+        const char* pressed;
+        bool coins;
+        const char* topBar;  // null: none
+    };
+    const char* panels[] = {"profilepanel", "casepan", "tradepan", "chatpan", "inventorypanel",
+                            "settingspan", "contrpan", "shoppanel"};
+    const char* lines[] = {"lineprof", "linecase", "linetrade", "linechat", "lineinv", "lineset"};
+    for (const Case& c : {Case{"casetab", "casepan", "linecase", "caseim", "UI/casesppres", true, "upcase"},
+                          Case{"tradetab", "tradepan", "linetrade", "tradeimg", "UI/tradepres", false, nullptr},
+                          Case{"chattab", "chatpan", "linechat", "chatimg", "UI/chatpres", false, nullptr},
+                          Case{"invtab", "inventorypanel", "lineinv", "inventim", "UI/inventsppres", true, "upinv"},
+                          Case{"settab", "settingspan", "lineset", "settimg", "UI/settimgsppres", false, nullptr},
+                          Case{"profiletab", "profilepanel", "lineprof", "profileim", "UI/profilesppres", false, nullptr}}) {
+        Screen s;
+        s.at("opencasepan")->show();
+        ASSERT_TRUE(s.t->press(c.control).ok()) << c.control;
+        for (const char* p : panels) EXPECT_EQ(s.shown(p), std::string(p) == c.panel) << c.control << " " << p;
+        for (const char* l : lines) EXPECT_EQ(s.shown(l), std::string(l) == c.underline) << c.control << " " << l;
+        EXPECT_FALSE(s.shown("opencasepan")) << "an opening in progress is hidden";
+        EXPECT_EQ(s.picture(c.icon), c.pressed);
+        EXPECT_EQ(s.shown("MoneyFrame"), c.coins) << c.control;
+        EXPECT_EQ(s.shown("upcase"), c.topBar && std::string(c.topBar) == "upcase") << c.control;
+        EXPECT_EQ(s.shown("upinv"), c.topBar && std::string(c.topBar) == "upinv") << c.control;
+        if (std::string(c.icon) != "profileim") EXPECT_EQ(s.picture("profileim"), "UI/profilesp");
+    }
+}
+
+TEST(Tabs, SubTabMarksFollowTheTabExceptInSettings) {
+    Screen s;
+    ASSERT_TRUE(s.t->press("casetab").ok());
+    EXPECT_EQ(s.picture("CaseAct"), "UI/Active");
+    EXPECT_EQ(s.picture("InvAct"), "UI/Noactive");
+    ASSERT_TRUE(s.t->press("settab").ok());
+    EXPECT_EQ(s.picture("CaseAct"), "UI/Active") << "settings keeps the marks";
+    ASSERT_TRUE(s.t->press("invtab").ok());
+    EXPECT_EQ(s.at("inventorypanel")->scale(), (Vec3{1, 1, 1}));
+    EXPECT_EQ(s.picture("InvAct"), "UI/Active");
+    EXPECT_EQ(s.picture("CaseAct"), "UI/Noactive");
+    ASSERT_TRUE(s.t->press("contrsubtab").ok());
+    EXPECT_TRUE(s.shown("contrpan"));
+    EXPECT_FALSE(s.shown("inventorypanel"));
+    EXPECT_EQ(s.picture("ContrAct"), "UI/Active");
+    EXPECT_EQ(s.picture("inventim"), "UI/inventsppres");
+}
+
+TEST(Tabs, ProfileReportsTheCoinsAsScore) {
+    Screen s;
+    s.t.prefs->setInt(keys::Coins, 1250);
+    ASSERT_TRUE(s.t->press("profiletab").ok());
+    ASSERT_EQ(s.t.services->scores.size(), 1u);
+    EXPECT_EQ(s.t.services->scores[0], 1250);
+    EXPECT_TRUE(s.t->log().contains("Leaderboard"));
+    EXPECT_EQ(ElementRef(s.at("MoneyCount")).text(), "1250");
+}
+
+TEST(Tabs, DestroyBlockRemovesOneCardBlockWherePanelsAreShown) {
+    Screen s;
+    Element* inv = s.at("inventorypanel");
+    for (int i = 0; i < 2; ++i) {
+        Element& b = s.t->scene().create(*inv, "blockimage(Clone)");
+        (void)b;
+    }
+    ASSERT_TRUE(s.t->press("casetab").ok());  // the inventory panel is shown until this tab hides it
+    s.t.frames(1);
+    int left = 0;
+    for (const auto& c : inv->children()) left += c->name() == "blockimage(Clone)";
+    EXPECT_EQ(left, 1);
+    ASSERT_TRUE(s.t->press("tradetab").ok());  // now hidden: nothing more goes
+    s.t.frames(1);
+    left = 0;
+    for (const auto& c : inv->children()) left += c->name() == "blockimage(Clone)";
+    EXPECT_EQ(left, 1);
+}
+
+TEST(Tabs, PopupsAndLinks) {
+    Screen s;
+    ASSERT_TRUE(s.t->press("medalbut").ok());
+    EXPECT_TRUE(s.shown("medalpan"));
+    EXPECT_TRUE(s.shown("blockimage"));
+    EXPECT_EQ(ElementRef(s.at("medal_goldtxt")).text(), "Gold medal.Issued for opening 1000 cases.");
+    ASSERT_TRUE(s.t->press("closemedal").ok());
+    EXPECT_FALSE(s.shown("medalpan"));
+    EXPECT_FALSE(s.shown("blockimage"));
+    ASSERT_TRUE(s.t->press("settab").ok());
+    for (const char* link : {"likebut", "othergames", "vkbut"}) ASSERT_TRUE(s.t->press(link).ok());
+    const Settings& cfg = s.t->data().settings;
+    EXPECT_EQ(s.t.device->openedLinks,
+              (std::vector<std::string>{cfg.storeLink, cfg.otherGameLink, cfg.socialLink}));
+    ASSERT_TRUE(s.t->press("policybut").ok());
+    EXPECT_TRUE(s.shown("policy"));
+    ASSERT_TRUE(s.t->press("policyclose").ok());
+    EXPECT_FALSE(s.shown("policy"));
+}
+
+}  // namespace
+}  // namespace caseroll
