@@ -4,6 +4,7 @@
 #include "cases/scroll.hpp"
 #include "menu/buttons_audio.hpp"
 #include "menu/main_menu.hpp"
+#include "platform/net/fake_http.hpp"
 #include "platform/store/memory_preference_store.hpp"
 #include "progression/rank_manager.hpp"
 
@@ -64,6 +65,7 @@ Services headlessServices(const std::string& assetDir, std::uint64_t seed, bool 
     s.audio = std::make_unique<RecordingAudio>();
     s.device = std::make_unique<FakeDevice>();
     s.gameServices = std::make_unique<FakeGameServices>();
+    s.http = std::make_unique<FakeHttp>();
     return s;
 }
 

@@ -59,6 +59,9 @@ TestGame makeGame(std::uint64_t seed, std::shared_ptr<const GameData> data,
     auto services = std::make_unique<FakeGameServices>();
     t.services = services.get();
     s.gameServices = std::move(services);
+    auto http = std::make_unique<FakeHttp>();
+    t.http = http.get();
+    s.http = std::move(http);
     s.prefs = std::move(prefs);
     s.clock = std::move(clock);
     s.random = std::move(random);

@@ -7,6 +7,7 @@
 #include "app/game_builder.hpp"
 #include "core/game_data.hpp"
 #include "platform/media/audio.hpp"
+#include "platform/net/fake_http.hpp"
 #include "platform/random/random.hpp"
 #include "platform/store/memory_preference_store.hpp"
 #include "platform/time/date_time.hpp"
@@ -36,6 +37,7 @@ struct TestGame {
     RecordingAudio* audio = nullptr;
     FakeDevice* device = nullptr;
     FakeGameServices* services = nullptr;
+    FakeHttp* http = nullptr;
 
     Game* operator->() { return game.get(); }
     // Runs n frames of `delta` seconds.

@@ -69,6 +69,8 @@ void Game::elementDestroying(Element& e) {
 
 void Game::frame(float delta) {
     time_.beginFrame(delta);
+    // Requests end here, so routines waiting on them see the answer in this frame's step.
+    if (services_.http) services_.http->step();
     // First-frame steps, including controllers that appear during other first-frame steps.
     while (!pendingStart_.empty()) {
         auto batch = std::move(pendingStart_);

@@ -11,6 +11,7 @@
 #include "platform/random/random.hpp"
 #include "platform/runtime/controller.hpp"
 #include "platform/runtime/slots.hpp"
+#include "platform/net/http.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/services/device.hpp"
 #include "platform/services/game_services.hpp"
@@ -33,6 +34,7 @@ struct Services {
     std::unique_ptr<Audio> audio;
     std::unique_ptr<Device> device;
     std::unique_ptr<GameServices> gameServices;
+    std::unique_ptr<Http> http;
 };
 
 // The game context: owns the scene, the services, the frame loop and the controller slots.
@@ -53,6 +55,7 @@ public:
     Audio& audio() { return *services_.audio; }
     Device& device() { return *services_.device; }
     GameServices& gameServices() { return *services_.gameServices; }
+    Http& http() { return *services_.http; }
     FrameTime& time() { return time_; }
     const GameData& data() const { return *data_; }
     Slots slots;

@@ -1,0 +1,108 @@
+#include "platform/net/curl_http.hpp"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+
+namespace caseroll {
+
+struct CurlHttp::Transfer {
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    std::string body;  // the request body; curl reads it in place
+    std::shared_ptr<HttpRequest> request;
+    ~Transfer() {
+        if (easy) curl_easy_cleanup(easy);
+        curl_slist_free_all(headers);
+    }
+};
+
+namespace {
+
+std::size_t collect(char* data, std::size_t size, std::size_t n, void* user) {
+    static_cast<HttpRequest*>(user)->body.append(data, size * n);
+    return size * n;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<CurlHttp>> CurlHttp::create() {
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return Error{"libcurl did not start"};
+    std::unique_ptr<CurlHttp> http(new CurlHttp());
+    http->multi_ = curl_multi_init();
+    if (!http->multi_) return Error{"libcurl multi handle could not be made"};
+    return http;
+}
+
+CurlHttp::~CurlHttp() {
+    for (auto& t : transfers_) curl_multi_remove_handle(static_cast<CURLM*>(multi_), t->easy);
+    transfers_.clear();
+    if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    curl_global_cleanup();
+}
+
+std::shared_ptr<HttpRequest> CurlHttp::start(const std::string& url, const std::string* body,
+                                             const Headers& headers) {
+    auto t = std::make_unique<Transfer>();
+    t->request = std::make_shared<HttpRequest>();
+    t->easy = curl_easy_init();
+    if (!t->easy) {
+        t->request->done = true;
+        t->request->error = "could not start the request";
+        return t->request;
+    }
+    curl_easy_setopt(t->easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(t->easy, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(t->easy, CURLOPT_WRITEDATA, t->request.get());
+    curl_easy_setopt(t->easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(t->easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    if (body) {
+        t->body = *body;
+        curl_easy_setopt(t->easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(t->easy, CURLOPT_POSTFIELDS, t->body.data());
+        curl_easy_setopt(t->easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size()));
+    }
+    for (const auto& [k, v] : headers) t->headers = curl_slist_append(t->headers, (k + ": " + v).c_str());
+    if (t->headers) curl_easy_setopt(t->easy, CURLOPT_HTTPHEADER, t->headers);
+    curl_easy_setopt(t->easy, CURLOPT_PRIVATE, t.get());
+    curl_multi_add_handle(static_cast<CURLM*>(multi_), t->easy);
+    auto request = t->request;
+    transfers_.push_back(std::move(t));
+    return request;
+}
+
+std::shared_ptr<HttpRequest> CurlHttp::post(const std::string& url, const FormFields& fields,
+                                            const Headers& headers) {
+    const std::string body = encodeForm(fields);
+    return start(url, &body, headers);
+}
+
+std::shared_ptr<HttpRequest> CurlHttp::get(const std::string& url, const Headers& headers) {
+    return start(url, nullptr, headers);
+}
+
+void CurlHttp::step() {
+    if (transfers_.empty()) return;
+    auto* multi = static_cast<CURLM*>(multi_);
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        Transfer* t = nullptr;
+        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+        HttpRequest& r = *t->request;
+        curl_easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &r.status);
+        if (msg->data.result != CURLE_OK)
+            r.error = curl_easy_strerror(msg->data.result);
+        else if (r.status >= 400)
+            r.error = "HTTP " + std::to_string(r.status);
+        r.done = true;
+        curl_multi_remove_handle(multi, t->easy);
+        transfers_.erase(std::remove_if(transfers_.begin(), transfers_.end(),
+                                        [t](const auto& p) { return p.get() == t; }),
+                         transfers_.end());
+    }
+}
+
+}  // namespace caseroll
