@@ -64,4 +64,11 @@ void add_stop(cairo_pattern_t* p, double offset, Rgb c, double alpha) {
     cairo_pattern_add_color_stop_rgba(p, offset, c.r, c.g, c.b, alpha);
 }
 
+void vertical(cairo_t* cr, double y0, double y1, Rgb top, Rgb bottom, double alpha) {
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, y0, 0, y1);
+    add_stop(g, 0, top, alpha);
+    add_stop(g, 1, bottom, alpha);
+    use_pattern(cr, g);
+}
+
 }  // namespace caseroll::artgen

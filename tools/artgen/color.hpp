@@ -24,5 +24,7 @@ void set_color(cairo_t* cr, Rgb c, double alpha = 1.0);
 // Makes `pattern` the source and gives up our reference to it.
 void use_pattern(cairo_t* cr, cairo_pattern_t* pattern);
 void add_stop(cairo_pattern_t* p, double offset, Rgb c, double alpha = 1.0);
+// Makes a top-to-bottom gradient between y0 and y1 the source.
+void vertical(cairo_t* cr, double y0, double y1, Rgb top, Rgb bottom, double alpha = 1.0);
 
 }  // namespace caseroll::artgen

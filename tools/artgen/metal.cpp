@@ -1,5 +1,7 @@
 #include "metal.hpp"
 
+#include <vector>
+
 namespace caseroll::artgen {
 
 Metal bronze() { return {hex(0xf3b984), hex(0xb8733a), hex(0x5a2f12)}; }
@@ -32,6 +34,33 @@ void metal_fill(cairo_t* cr, const Metal& m, double x0, double y0, double x1, do
     set_color(cr, darken(m.dark, 0.55));
     cairo_stroke(cr);
     cairo_path_destroy(path);
+}
+
+void gem(cairo_t* cr, Pt c, double r, Rgb colour) {
+    const std::vector<Pt> outline{{c.x - r, c.y - r * 0.35}, {c.x - r * 0.55, c.y - r * 0.8},
+                                  {c.x + r * 0.55, c.y - r * 0.8}, {c.x + r, c.y - r * 0.35},
+                                  {c.x, c.y + r}};
+    polygon(cr, outline);
+    cairo_pattern_t* g = cairo_pattern_create_linear(c.x - r, c.y - r, c.x + r, c.y + r);
+    add_stop(g, 0, lighten(colour, 0.7));
+    add_stop(g, 0.5, colour);
+    add_stop(g, 1, darken(colour, 0.5));
+    use_pattern(cr, g);
+    cairo_fill_preserve(cr);
+    set_color(cr, darken(colour, 0.75));
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+    // Facets.
+    polyline(cr, {{c.x - r, c.y - r * 0.35}, {c.x + r, c.y - r * 0.35}});
+    polyline(cr, {{c.x - r * 0.55, c.y - r * 0.8}, {c.x - r * 0.3, c.y - r * 0.35}, {c.x, c.y + r},
+                  {c.x + r * 0.3, c.y - r * 0.35}, {c.x + r * 0.55, c.y - r * 0.8}});
+    polyline(cr, {{c.x - r * 0.3, c.y - r * 0.35}, {c.x, c.y - r * 0.8}, {c.x + r * 0.3, c.y - r * 0.35}});
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.55);
+    cairo_set_line_width(cr, 1.6);
+    cairo_stroke(cr);
+    polygon(cr, {{c.x - r * 0.5, c.y - r * 0.7}, {c.x - r * 0.15, c.y - r * 0.7}, {c.x - r * 0.35, c.y - r * 0.4}});
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.7);
+    cairo_fill(cr);
 }
 
 }  // namespace caseroll::artgen

@@ -24,5 +24,7 @@ Canvas render_case(int scheme);
 std::vector<Picture> ui_widgets();
 std::vector<Picture> ui_misc();
 std::vector<Picture> ui_icons();
+std::vector<Picture> ui_medals();
+std::vector<Picture> ui_dialogs();
 
 }  // namespace caseroll::artgen

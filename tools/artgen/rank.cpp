@@ -115,33 +115,6 @@ void stars_row(cairo_t* cr, int count, double y, double r) {
     }
 }
 
-void gem(cairo_t* cr, Pt c, double r, Rgb colour) {
-    const std::vector<Pt> outline{{c.x - r, c.y - r * 0.35}, {c.x - r * 0.55, c.y - r * 0.8},
-                                  {c.x + r * 0.55, c.y - r * 0.8}, {c.x + r, c.y - r * 0.35},
-                                  {c.x, c.y + r}};
-    polygon(cr, outline);
-    cairo_pattern_t* g = cairo_pattern_create_linear(c.x - r, c.y - r, c.x + r, c.y + r);
-    add_stop(g, 0, lighten(colour, 0.7));
-    add_stop(g, 0.5, colour);
-    add_stop(g, 1, darken(colour, 0.5));
-    use_pattern(cr, g);
-    cairo_fill_preserve(cr);
-    set_color(cr, darken(colour, 0.75));
-    cairo_set_line_width(cr, 3);
-    cairo_stroke(cr);
-    // Facets.
-    polyline(cr, {{c.x - r, c.y - r * 0.35}, {c.x + r, c.y - r * 0.35}});
-    polyline(cr, {{c.x - r * 0.55, c.y - r * 0.8}, {c.x - r * 0.3, c.y - r * 0.35}, {c.x, c.y + r},
-                  {c.x + r * 0.3, c.y - r * 0.35}, {c.x + r * 0.55, c.y - r * 0.8}});
-    polyline(cr, {{c.x - r * 0.3, c.y - r * 0.35}, {c.x, c.y - r * 0.8}, {c.x + r * 0.3, c.y - r * 0.35}});
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.55);
-    cairo_set_line_width(cr, 1.6);
-    cairo_stroke(cr);
-    polygon(cr, {{c.x - r * 0.5, c.y - r * 0.7}, {c.x - r * 0.15, c.y - r * 0.7}, {c.x - r * 0.35, c.y - r * 0.4}});
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.7);
-    cairo_fill(cr);
-}
-
 void crown(cairo_t* cr, const Metal& m, double y, double w) {
     polygon(cr, {{kC - w / 2, y + 14}, {kC - w / 2 - 4, y - 12}, {kC - w / 4, y + 2}, {kC, y - 20},
                  {kC + w / 4, y + 2}, {kC + w / 2 + 4, y - 12}, {kC + w / 2, y + 14}});

@@ -1,5 +1,6 @@
-// Tab pictograms: light glyphs with a soft shadow; the pressed one is gold and glowing.
-// Noactive is laid over a tab, so it dims what is under it rather than hiding it.
+// Tab pictograms: light glyphs with a soft shadow; the pressed ones are gold and glowing.
+// Noactive is laid over a tab, so it dims what is under it rather than hiding it; Active
+// marks the chosen sub-tab, so it stays see-through enough for the label on it.
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -139,20 +140,67 @@ Canvas inactive_tab() {
     return c;
 }
 
+Canvas active_tab() {
+    Canvas c = make_canvas(128, 128);
+    cairo_t* cr = c.cr.get();
+    const Rgb gold = hex(0xffc940);
+    // Soft gold halo just outside the edge.
+    for (int i = 3; i >= 1; --i) {
+        rounded_rect(cr, 4, 4, 120, 120, 18);
+        set_color(cr, gold, 0.09);
+        cairo_set_line_width(cr, i * 2.5);
+        cairo_stroke(cr);
+    }
+    rounded_rect(cr, 4, 4, 120, 120, 18);
+    vertical(cr, 4, 124, hex(0x6a4bd8), hex(0x34267e), 0.55);
+    cairo_fill_preserve(cr);
+    cairo_save(cr);
+    cairo_clip(cr);
+    cairo_pattern_t* g = cairo_pattern_create_radial(64, 124, 4, 64, 118, 96);
+    add_stop(g, 0, gold, 0.42);
+    add_stop(g, 1, gold, 0);
+    use_pattern(cr, g);
+    cairo_paint(cr);
+    rounded_rect(cr, 10, 8, 108, 40, 14);
+    cairo_pattern_t* gl = cairo_pattern_create_linear(0, 8, 0, 48);
+    add_stop(gl, 0, {1, 1, 1}, 0.22);
+    add_stop(gl, 1, {1, 1, 1}, 0.02);
+    use_pattern(cr, gl);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    rounded_rect(cr, 4, 4, 120, 120, 18);
+    set_color(cr, gold, 0.9);
+    cairo_set_line_width(cr, 2.5);
+    cairo_stroke(cr);
+    return c;
+}
+
+struct Tab {
+    const char* normal;
+    const char* pressed;
+    Glyph glyph;
+};
+
 }  // namespace
 
 std::vector<Picture> ui_icons() {
-    const Glyph profile{person, nullptr};
-    return {
-        {"profilesp", [profile] { return icon(profile, false); }},
-        {"profilesppres", [profile] { return icon(profile, true); }},
-        {"casesp", [] { return icon({crate, crate_details}, false); }},
-        {"inventsp", [] { return icon({backpack, backpack_details}, false); }},
-        {"settimgsp", [] { return icon({gear, nullptr}, false); }},
-        {"chatsp", [] { return icon({bubble, nullptr}, false); }},
-        {"tradesp", [] { return icon({arrows, nullptr}, false); }},
-        {"Noactive", inactive_tab},
+    const Tab tabs[] = {
+        {"profilesp", "profilesppres", {person, nullptr}},
+        {"casesp", "casesppres", {crate, crate_details}},
+        {"inventsp", "inventsppres", {backpack, backpack_details}},
+        {"settimgsp", "settimgsppres", {gear, nullptr}},
+        {"chatsp", "chatpres", {bubble, nullptr}},
+        {"tradesp", "tradepres", {arrows, nullptr}},
     };
+    std::vector<Picture> out;
+    for (const Tab& t : tabs) {
+        const Glyph g = t.glyph;
+        out.push_back({t.normal, [g] { return icon(g, false); }});
+        out.push_back({t.pressed, [g] { return icon(g, true); }});
+    }
+    out.push_back({"Noactive", inactive_tab});
+    out.push_back({"Active", active_tab});
+    return out;
 }
 
 }  // namespace caseroll::artgen

@@ -9,13 +9,6 @@ namespace caseroll::artgen {
 
 namespace {
 
-void vertical(cairo_t* cr, double y0, double y1, Rgb top, Rgb bottom, double alpha = 1) {
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, y0, 0, y1);
-    add_stop(g, 0, top, alpha);
-    add_stop(g, 1, bottom, alpha);
-    use_pattern(cr, g);
-}
-
 // Flat enough to stretch: colour changes live in the corners and borders.
 Canvas panel() {
     Canvas c = make_canvas(256, 256);

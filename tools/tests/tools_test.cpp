@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "generate.hpp"
@@ -85,7 +87,12 @@ std::vector<Expected> expected_pictures() {
         {"tradesp", 128, 128},       {"Noactive", 128, 128},      {"background", 1920, 1080},
         {"progress_bg", 512, 32},    {"progress_fill", 512, 32},  {"blocker", 16, 16},
         {"arrow_left", 96, 96},      {"arrow_right", 96, 96},     {"close", 96, 96},
-        {"glow_line", 1920, 8},
+        {"glow_line", 1920, 8},      {"casesppres", 128, 128},    {"tradepres", 128, 128},
+        {"chatpres", 128, 128},      {"inventsppres", 128, 128},  {"settimgsppres", 128, 128},
+        {"Active", 128, 128},        {"medal_bronze", 160, 160},  {"medal_silver", 160, 160},
+        {"medal_gold", 160, 160},    {"medal_platinum", 160, 160}, {"medal_diamond", 160, 160},
+        {"window", 720, 480},        {"avatar", 256, 256},        {"dropdown", 320, 72},
+        {"search", 64, 64},
     };
     for (const Expected& e : ui) out.push_back({"UI/" + e.file + ".png", e.width, e.height});
     return out;
@@ -100,6 +107,60 @@ double coverage(cairo_surface_t* s) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) solid += d[y * stride + x * 4 + 3] >= 128;
     return static_cast<double>(solid) / (w * h);
+}
+
+// Mean red minus blue over the solid pixels: positive for the gold pressed glyphs.
+double warmth(cairo_surface_t* s) {
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* d = cairo_image_surface_get_data(s);
+    double sum = 0;
+    long n = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* px = d + y * stride + x * 4;  // B G R A
+            if (px[3] < 128) continue;
+            sum += (px[2] - px[0]) / 255.0;
+            ++n;
+        }
+    return n ? sum / n : 0;
+}
+
+// Every row is one colour between x0 and x1, so the piece can be stretched sideways
+// in a 9-slice without smearing anything.
+bool rows_uniform(cairo_surface_t* s, int x0, int x1) {
+    const int h = cairo_image_surface_get_height(s), stride = cairo_image_surface_get_stride(s);
+    const unsigned char* d = cairo_image_surface_get_data(s);
+    for (int y = 0; y < h; ++y)
+        for (int x = x0 + 1; x < x1; ++x)
+            for (int k = 0; k < 4; ++k)
+                if (d[y * stride + x * 4 + k] != d[y * stride + x0 * 4 + k]) return false;
+    return true;
+}
+
+void test_ui_looks(Checker& check, const fs::path& ui) {
+    auto load = [&](const char* name) {
+        return cairo_image_surface_create_from_png((ui / (std::string(name) + ".png")).c_str());
+    };
+    const std::pair<const char*, const char*> tabs[] = {
+        {"profilesp", "profilesppres"}, {"casesp", "casesppres"},       {"tradesp", "tradepres"},
+        {"chatsp", "chatpres"},         {"inventsp", "inventsppres"},   {"settimgsp", "settimgsppres"},
+    };
+    for (const auto& [normal, pressed] : tabs) {
+        cairo_surface_t* a = load(normal);
+        cairo_surface_t* b = load(pressed);
+        check(warmth(a) < 0 && warmth(b) > 0.3, std::string(pressed) + " is the gold version of " + normal);
+        cairo_surface_destroy(a);
+        cairo_surface_destroy(b);
+    }
+    const std::tuple<const char*, int, int> stretchy[] = {
+        {"panel", 40, 216}, {"window", 40, 680}, {"dropdown", 24, 240}};
+    for (const auto& [name, x0, x1] : stretchy) {
+        cairo_surface_t* s = load(name);
+        check(cairo_surface_status(s) == CAIRO_STATUS_SUCCESS && rows_uniform(s, x0, x1),
+              std::string(name) + " stretches sideways");
+        cairo_surface_destroy(s);
+    }
 }
 
 void test_pictures(Checker& check, const fs::path& root) {
@@ -130,6 +191,7 @@ void test_pictures(Checker& check, const fs::path& root) {
     }
     // Same shape, different names: the drawing must vary.
     check(slurp(root / "a/Sprites/item_0.png") != slurp(root / "a/Sprites/item_10.png"), "items of one shape differ");
+    test_ui_looks(check, root / "a/UI");
 
     write_text(root / "bad/catalogue.json",
                "{\"items\":[{\"SpriteName\":\"x\",\"type\":\"red\",\"art\":{\"shape\":\"spoon\","
