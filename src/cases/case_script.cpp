@@ -3,7 +3,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "cases/case_choose.hpp"
 #include "cases/scroll.hpp"
+#include "core/save_load.hpp"
+#include "inventory/save_weapon.hpp"
+#include "localization/text.hpp"
+#include "menu/buttons_audio.hpp"
 #include "core/game_data.hpp"
 #include "core/picture_lookup.hpp"
 #include "core/pref_keys.hpp"
@@ -36,7 +41,10 @@ void CaseScript::declare(Binder& b) {
                               {"upSmoke", &upSmoke}, {"downSmoke", &downSmoke},
                               {"costtxt", &costtxt}, {"afterstat", &afterstat},
                               {"savebttn", &savebttn}, {"sellbttn", &sellbttn}, {"shop", &shop},
-                              {"blockimage", &blockimage}})
+                              {"blockimage", &blockimage}, {"Note", &Note},
+                              {"notetxt", &notetxt}, {"casesopen", &casesopen},
+                              {"caseslist", &caseslist}, {"upmenu", &upmenu},
+                              {"dropcase", &dropcase}})
         b.ref(field, *ref);
     b.clips("ac", ac);
     b.value("fakescroll", fakescroll);
@@ -64,9 +72,85 @@ Scroll* CaseScript::mover() const {
 }
 
 bool CaseScript::invoke(std::string_view op, std::string_view arg) {
-    if (op != "beginRoll") return false;
-    if (!opencase) beginRoll(std::atoi(std::string(arg).c_str()));
+    if (op == "SaveKnife") SaveKnife();
+    else if (op == "Sellknife") Sellknife();
+    else if (op == "Notetxt") Notetxt(arg);
+    else if (op == "caseBttn") caseBttn(std::atoi(std::string(arg).c_str()));
+    else if (op == "caseBttnRew") caseBttnRew(std::atoi(std::string(arg).c_str()));
+    else return false;
     return true;
+}
+
+void CaseScript::openCase(int caseint, bool pay) {
+    Game& g = game();
+    if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(false);
+    PreferenceStore& prefs = g.prefs();
+    if (pay && prefs.getInt(keys::Free) != 1 && caseint >= 1 && caseint <= 3) {
+        // The balance was tested by podtv; the payment is saved before the roll starts.
+        prefs.setInt(keys::Coins, prefs.getInt(keys::Coins) - casechoose::priceOf(caseint));
+        if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();
+    }
+    prefs.setInt(keys::CaseCount, prefs.getInt(keys::CaseCount) + 1);
+    beginRoll(caseint);
+}
+
+void CaseScript::caseBttn(int caseint) { openCase(caseint, true); }
+
+void CaseScript::caseBttnRew(int caseint) { openCase(caseint, false); }
+
+void CaseScript::SaveKnife() {
+    Game& g = game();
+    Element* cell = hit2.get();
+    if (cell) {
+        const bool stat = cell->childCount() > 0;
+        const Picture picture = cell->image ? cell->image->picture : Picture{};
+        if (SaveWeapon* inventory = g.slots.saveWeapon.get()) inventory->SavingWeap2(picture, stat);
+    }
+    blockimage.hide();
+    CLoseAll();
+}
+
+void CaseScript::Sellknife() {
+    Game& g = game();
+    g.prefs().setInt(keys::Coins, g.prefs().getInt(keys::Coins) + sellcost);
+    blockimage.hide();
+    if (MainMenu* menu = g.slots.mainMenu.get())
+        menu->note(nametemp + text(g, "item_sold") + std::to_string(sellcost));
+    if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();
+    CLoseAll();
+}
+
+void CaseScript::CLoseAll() {
+    if (Scroll* s = mover()) s->Destroychild();
+    dropPan.hide();
+    leftpanblock.hide();
+    casesopen.hide();
+    caseslist.show();
+    upmenu.show();
+    scrollSpeed = -25;
+    opencase = false;
+    if (Scroll* s = mover()) s->scrollgo = false;
+    wasPlayedDrop = false;
+    if (auto* s = strip.get()) s->setPosition(fakescroll);
+    cross.hide();
+    dropcase.hide();
+}
+
+void CaseScript::Notetxt(std::string_view namemed) {
+    notetxt.setText(text(game(), "you_got") + std::string(namemed));
+    startRoutine("NoteApp");
+    if (ButtonsAudio* audio = game().slots.buttonsAudio.get()) audio->SoundError();
+}
+
+Routine CaseScript::NoteApp() {
+    Note.show();
+    co_await waitSeconds(game().time(), 4.5f);
+    Note.hide();
+}
+
+std::optional<Routine> CaseScript::makeRoutine(std::string_view name) {
+    if (name == "NoteApp") return NoteApp();
+    return std::nullopt;
 }
 
 void CaseScript::play(std::size_t clip) {
@@ -143,6 +227,7 @@ void CaseScript::update() {
 void CaseScript::stop(Element& cell) {
     Game& g = game();
     afterstat.setShown(cell.childCount() > 0);
+    if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(true);
     dropPan.show();
     const std::string picture = cell.image ? cell.image->picture.name : std::string();
     if (auto large = largeByCase(weaps, currentCase, picture)) finalDrop.setPicture(*large);

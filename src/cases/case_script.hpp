@@ -26,6 +26,14 @@ public:
     // state reset, a new deceleration drawn, the strip filled.
     void beginRoll(int caseint);
     void simulateCase();
+    // Paid or pass opening; caseBttnRew is the opening a rewarded video paid for.
+    void caseBttn(int caseint);
+    void caseBttnRew(int caseint);
+    void SaveKnife();
+    void Sellknife();
+    void CLoseAll();
+    void Notetxt(std::string_view namemed);
+    std::optional<Routine> makeRoutine(std::string_view name) override;
 
     int currentCase = 0;
     bool opencase = false;
@@ -49,11 +57,14 @@ public:
     ElementRef strip;
     ElementRef cross, leftpanblock, dropPan, finalDrop, upSmoke, downSmoke, costtxt, afterstat,
         savebttn, sellbttn, shop, blockimage;
+    ElementRef Note, notetxt, casesopen, caseslist, upmenu, dropcase;
 
 private:
     Scroll* mover() const;
     void play(std::size_t clip);
     void stop(Element& cell);
+    void openCase(int caseint, bool pay);
+    Routine NoteApp();
 
     std::shared_ptr<AudioSource> source_;
 };

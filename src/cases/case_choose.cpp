@@ -1,0 +1,111 @@
+#include "cases/case_choose.hpp"
+
+#include <cstdlib>
+#include <string>
+
+#include "cases/case_script.hpp"
+#include "core/pref_keys.hpp"
+#include "localization/text.hpp"
+#include "menu/buttons_audio.hpp"
+#include "menu/main_menu.hpp"
+#include "platform/runtime/binder.hpp"
+#include "platform/runtime/game.hpp"
+
+namespace caseroll {
+
+void casechoose::declare(Binder& bind) {
+    bind.refs("b", b);
+    bind.refs("opencasesbut", opencasesbut);
+    for (auto [field, ref] : {std::pair{"caseslist", &caseslist}, {"upline", &upline},
+                              {"opencasepan", &opencasepan}, {"casesopen", &casesopen},
+                              {"cross", &cross}, {"podtvwin", &podtvwin}, {"blockim2", &blockim2}})
+        bind.ref(field, *ref);
+}
+
+void casechoose::start() {
+    game().slots.Casechoose.set(this);
+    podtvwin.hide();
+    blockim2.hide();
+    for (const auto& e : b) e.hide();
+}
+
+int casechoose::priceOf(int caseNumber) {
+    switch (caseNumber) {
+        case 1: return 200;
+        case 2: return 400;
+        case 3: return 5000;
+        default: return 0;
+    }
+}
+
+void casechoose::showOpenControls(bool shown) {
+    for (const auto& e : opencasesbut) e.setShown(shown);
+}
+
+void casechoose::opencase(int k) {
+    for (std::size_t i = 0; i < b.size(); ++i) b[i].setShown(static_cast<int>(i) == k);
+    openscroll();
+}
+
+void casechoose::openscroll() {
+    opencasepan.show();
+    casesopen.show();
+    caseslist.hide();
+    upline.hide();
+    cross.show();
+    showOpenControls(true);
+}
+
+void casechoose::CloseDrop() {
+    for (const auto& e : b) e.hide();
+    caseslist.show();
+}
+
+void casechoose::podtv(int i) {
+    showOpenControls(false);
+    PreferenceStore& prefs = game().prefs();
+    if (prefs.getInt(keys::Free) == 1) {
+        temp = i;
+        Ok();
+        return;
+    }
+    const int price = priceOf(i);
+    if (price == 0) return;
+    if (prefs.getInt(keys::Coins) < price) {
+        NoMoney();
+        return;
+    }
+    podtvwin.show();
+    blockim2.show();
+    temp = i;
+}
+
+void casechoose::NoMoney() {
+    if (MainMenu* menu = game().slots.mainMenu.get()) menu->note(text(game(), "no_coins"));
+    if (ButtonsAudio* audio = game().slots.buttonsAudio.get()) audio->SoundError();
+}
+
+void casechoose::cancel() {
+    showOpenControls(true);
+    podtvwin.hide();
+    blockim2.hide();
+}
+
+void casechoose::Ok() {
+    cancel();
+    if (CaseScript* cs = game().slots.cs.get()) cs->caseBttn(temp);
+}
+
+bool casechoose::invoke(std::string_view op, std::string_view arg) {
+    const int n = std::atoi(std::string(arg).c_str());
+    if (op == "opencase") opencase(n);
+    else if (op == "openscroll") openscroll();
+    else if (op == "CloseDrop") CloseDrop();
+    else if (op == "podtv") podtv(n);
+    else if (op == "Ok") Ok();
+    else if (op == "cancel") cancel();
+    else return false;
+    return true;
+}
+
+}  // namespace caseroll

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/runtime/controller.hpp"
+
+namespace caseroll {
+
+// The case list and the opening screen's controls: picking a case, the price test and the
+// payment confirmation.
+class casechoose final : public ControllerOf<casechoose> {
+public:
+    std::string_view className() const override { return "casechoose"; }
+    void declare(Binder& b) override;
+    void start() override;
+    bool invoke(std::string_view op, std::string_view arg) override;
+
+    void opencase(int k);
+    void openscroll();
+    void CloseDrop();
+    void podtv(int i);
+    void Ok();
+    void cancel();
+    void NoMoney();
+    void showOpenControls(bool shown);
+
+    // Coins a case costs; nothing for case 0 and unknown numbers.
+    static int priceOf(int caseNumber);
+
+    std::vector<ElementRef> b, opencasesbut;
+    ElementRef caseslist, upline, opencasepan, casesopen, cross, podtvwin, blockim2;
+    int temp = 0;
+};
+
+}  // namespace caseroll

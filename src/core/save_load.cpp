@@ -1,0 +1,172 @@
+#include "core/save_load.hpp"
+
+#include <algorithm>
+
+#include "core/game_data.hpp"
+#include "core/picture_lookup.hpp"
+#include "core/pref_keys.hpp"
+#include "core/save_data.hpp"
+#include "inventory/save_weapon.hpp"
+#include "menu/main_menu.hpp"
+#include "online/db_manager.hpp"
+#include "platform/runtime/binder.hpp"
+#include "platform/runtime/game.hpp"
+#include "progression/rank_manager.hpp"
+
+namespace caseroll {
+
+void SaveLoad::declare(Binder& b) {
+    b.ref("content", content);
+    b.ref("pisec", pisec);
+    b.optionalRef("autpan", autpan);
+    b.optionalRef("bundle", bundle);
+    b.optionalRef("bundlebut", bundlebut);
+    b.optionalRef("blockimage", blockimage);
+    b.value("vkl", vkl);
+}
+
+void SaveLoad::awake() {
+    Game& g = game();
+    g.slots.saveload.set(this);
+    pisec.hide();
+    // The bundle's coins and item are deployment data.
+    money = g.data().settings.bundleCoins;
+    const std::string& item = g.data().settings.bundleItem;
+    if (!item.empty()) bundleim = Picture{item, "Sprites/" + item};
+}
+
+void SaveLoad::start() { game().log().write(game().prefs().getString(keys::SaveDataKey)); }
+
+bool SaveLoad::invoke(std::string_view op, std::string_view) {
+    if (op == "delete") deleteAccount();
+    else if (op == "Saving") Saving();
+    else if (op == "Loading") Loading();
+    else return false;
+    return true;
+}
+
+void SaveLoad::Saving(int) {
+    Game& g = game();
+    PreferenceStore& prefs = g.prefs();
+    MainMenu* menu = g.slots.mainMenu.get();
+    // The pass test comes with the clocks; until the main menu has it there is none to start.
+    if (menu && menu->makeRoutine("Sravn")) menu->startRoutine("Sravn");
+    SaveWeapon* inv = g.slots.saveWeapon.get();
+    std::vector<InvWeapon> none;
+    std::vector<InvWeapon>& items = inv ? inv->invitems : none;
+    const auto kept = std::count_if(items.begin(), items.end(),
+                                    [](const InvWeapon& w) { return !w.bought; });
+    // Written at 0 too: otherwise selling the last item would leave the old count standing.
+    prefs.setInt(keys::WeapCount, static_cast<int>(kept));
+    if (menu) menu->UpdateProfile();
+    const std::vector<promolist> noCodes;
+    SaveData record = makeRecord(prefs, {}, menu ? menu->promo : noCodes);
+    if (kept == static_cast<std::ptrdiff_t>(items.size())) {
+        // Every item goes into the record: lend the list for the writing instead of copying
+        // thousands of entries.
+        record.shopList = std::move(items);
+        prefs.setString(keys::SaveDataKey, toJson(record));
+        items = std::move(record.shopList);
+    } else {
+        record.shopList = makeRecord(prefs, items, {}).shopList;
+        prefs.setString(keys::SaveDataKey, toJson(record));
+    }
+    if (DBManager* db = g.slots.dBManager.get()) db->BUTTONFOR();
+    g.log().write("Saved");
+}
+
+bool SaveLoad::Loading() {
+    Game& g = game();
+    PreferenceStore& prefs = g.prefs();
+    MainMenu* menu = g.slots.mainMenu.get();
+    SaveWeapon* inv = g.slots.saveWeapon.get();
+    const std::string text = prefs.getString(keys::SaveDataKey);
+    if (!prefs.exists(keys::SaveDataKey) || text.empty()) {
+        // A new account: nothing to apply, but the clock may run.
+        autpan.hide();
+        if (menu) menu->NameCheck();
+        prefs.setInt(keys::GoToTimer, 1);
+        return true;
+    }
+    auto read = fromJson(text);
+    if (!read) {
+        g.log().write("SaveData is not a readable record: " + read.error());
+        return false;
+    }
+    SaveData& r = *read;
+    if (inv && !inv->itemHolderList.empty()) {
+        // The list is filled already; rebuilding it over the old cards would double it.
+        g.log().write("COUNT NOT NULL");
+        finishLoading();
+        return true;
+    }
+    if (r.ban == 1) pisec.show();
+    if (menu) menu->promo = r.promo;
+    prefs.setInt(keys::Rank, r.rank);
+    prefs.setInt(keys::Exp, r.exp);
+    prefs.setInt(keys::Coins, r.money);
+    prefs.setInt(keys::CaseCount, r.cases);
+    prefs.setInt(keys::WeapCount, r.weaps);
+    prefs.setString(keys::AnotherName, r.name2);
+    prefs.setInt(keys::noads, r.ads);
+    prefs.setInt(keys::donate, r.donate);
+    if (menu) menu->applyAdsState();
+    if (RankManager* ranks = g.slots.rankManager.get()) {
+        if (auto pic = pictureByName(ranks->ranks, std::to_string(r.rank))) ranks->rankim.setPicture(*pic);
+        ranks->Levels();
+    }
+    if (inv) {
+        bool built = false;
+        for (InvWeapon& item : r.shopList) {
+            // Normally one picture; an item without one is dropped and lost at the next save.
+            const auto* pictures = inv->picturesNamed(item.SpriteName);
+            if (!pictures) continue;
+            for (std::size_t i = 0; i + 1 < pictures->size(); ++i) inv->addCard(item, (*pictures)[i]);
+            inv->addCard(std::move(item), pictures->back());
+            built = true;
+        }
+        if (built) prefs.setInt(keys::WeapCount, static_cast<int>(r.shopList.size()));
+    }
+    if (menu) menu->WeapCount.setText(std::to_string(prefs.getInt(keys::WeapCount)));
+    g.log().write("LOADED");
+    if (inv) inv->SortFunc2();
+    if (menu) menu->UpdateProfile();
+    prefs.setInt(keys::GoToTimer, 1);
+    autpan.hide();
+    finishLoading();
+    return true;
+}
+
+std::optional<Routine> SaveLoad::makeRoutine(std::string_view name) {
+    if (name == "CheckOnline") return CheckOnline();
+    return std::nullopt;
+}
+
+Routine SaveLoad::CheckOnline() {
+    Game& g = game();
+    auto req = g.http().get(g.data().settings.backend + "/vault/db/time.php", {});
+    co_await waitUntil([req] { return req->done; });
+    if (req->ok()) g.prefs().setString(keys::LastSeen, req->body);
+}
+
+void SaveLoad::finishLoading() {
+    if (MainMenu* menu = game().slots.mainMenu.get()) menu->UpdateProfile();
+    // The offer needs its panel; without one the shared cover would show over nothing.
+    if (bundlebut && !bundlebut.shown() && vkl == 1) {
+        bundle.show();
+        blockimage.show();
+        bundlebut.show();
+    }
+}
+
+void SaveLoad::deleteAccount() {
+    Game& g = game();
+    PreferenceStore& prefs = g.prefs();
+    // Nothing writes the file any more; the reset removes it when an old install left one.
+    g.device().deleteDataFile("shop.wok");
+    prefs.setInt(keys::Rank, 0);
+    prefs.setInt(keys::Exp, 0);
+    prefs.deleteAll();
+}
+
+}  // namespace caseroll

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/runtime/controller.hpp"
+
+namespace caseroll {
+
+// Turns the live state (preference keys and the inventory) into the player record under
+// "SaveData" and back.
+class SaveLoad final : public ControllerOf<SaveLoad> {
+public:
+    std::string_view className() const override { return "SaveLoad"; }
+    void declare(Binder& b) override;
+    void awake() override;
+    void start() override;
+    bool invoke(std::string_view op, std::string_view arg) override;
+    std::optional<Routine> makeRoutine(std::string_view name) override;
+
+    // Builds the record from the keys and the inventory and stores it under "SaveData". The
+    // argument is ignored; callers of the design pass one.
+    void Saving(int ignored = 0);
+    // Applies the stored record. False when the text is not a readable record; then nothing
+    // was changed.
+    bool Loading();
+    // The account reset (control "SaveLoad.delete").
+    void deleteAccount();
+
+    ElementRef content, pisec;
+    // Optional until their panels exist: the sign-in panel and the bundle offer.
+    ElementRef autpan, bundle, bundlebut, blockimage;
+    int vkl = 999;
+    int money = 999;
+    Picture bundleim;
+
+private:
+    void finishLoading();
+    // Fetches the server time into "LastSeen"; a failure leaves it as it was.
+    Routine CheckOnline();
+};
+
+}  // namespace caseroll

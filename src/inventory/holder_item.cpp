@@ -1,0 +1,246 @@
+#include "inventory/holder_item.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <vector>
+
+#include "core/game_data.hpp"
+#include "core/picture_lookup.hpp"
+#include "core/pref_keys.hpp"
+#include "core/save_load.hpp"
+#include "inventory/inventory_manager.hpp"
+#include "inventory/save_weapon.hpp"
+#include "menu/buttons_audio.hpp"
+#include "menu/main_menu.hpp"
+#include "platform/runtime/binder.hpp"
+#include "platform/runtime/game.hpp"
+#include "progression/experience.hpp"
+#include "progression/rank_manager.hpp"
+
+namespace caseroll {
+
+namespace {
+
+constexpr std::string_view kStatTrack = "StatTrack*";
+// Children of the sell window that sell: the sell control, the sale value and its coin.
+constexpr std::size_t kSaleControls[] = {3, 4, 6};
+
+// Runtime texts. English until the message catalogue lands; then this one line becomes
+// message(game.data().messages, key, game.prefs(), game.device()).
+std::string say(Game& game, std::string_view key) {
+    (void)game;
+    if (key == "item_sold") return " has sold for ";
+    if (key == "btn_sell") return "Sell";
+    if (key == "btn_close") return "Close";
+    return std::string(key);
+}
+
+// A label's whole number, 0 when it holds none.
+int wholeNumber(const std::string& text) {
+    int n = 0;
+    std::from_chars(text.data(), text.data() + text.size(), n);
+    return n;
+}
+
+std::string lowerCase(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+}  // namespace
+
+void HolderItem::declare(Binder& b) {
+    for (auto [field, ref] : {std::pair{"itemImage", &itemImage}, {"itemPrice", &itemPrice},
+                              {"itemStat", &itemStat}, {"itemStat2", &itemStat2},
+                              {"sellbutton", &sellbutton}, {"cost", &cost},
+                              {"TempText1", &TempText1}, {"TempText2", &TempText2},
+                              {"itemim2", &itemim2}, {"upsmoke", &upsmoke},
+                              {"downsmoke", &downsmoke}})
+        b.ref(field, *ref);
+}
+
+void HolderItem::awake() {
+    if (const SaveWeapon* list = game().slots.saveWeapon.get()) places_ = list->places;
+    // The window's controls stay this card's while the window lives under the inventory
+    // screen: they name the card, and other cards decline the operation.
+    const std::string me = std::to_string(element().id());
+    std::vector<Element*> stack{sellbutton.get()};
+    while (!stack.empty()) {
+        Element* e = stack.back();
+        stack.pop_back();
+        if (!e) continue;
+        if (e->button && e->button->op.rfind("HolderItem.", 0) == 0) e->button->arg = me;
+        for (const auto& c : e->children()) stack.push_back(c.get());
+    }
+}
+
+void HolderItem::start() {
+    Game& g = game();
+    g.slots.holderItem.set(this);
+    const std::string picture = itemImage && itemImage->image ? itemImage->image->picture.name : "";
+    if (const Knifes* entry = catalogueBySprite(g.data().catalogue, picture)) OldID = entry->knifeID;
+}
+
+bool HolderItem::invoke(std::string_view op, std::string_view arg) {
+    if (!arg.empty() && arg != std::to_string(element().id())) return false;
+    if (op == "ViewBuy") ViewBuy();
+    else if (op == "CancelBuy") CancelBuy();
+    else if (op == "SellWeap") SellWeap();
+    else if (op == "SellAndClose") sellAndClose();
+    else if (op == "Destroy") Destroy();
+    else return false;
+    return true;
+}
+
+void HolderItem::fill(const InvWeapon& item, const Picture& picture) {
+    element().setTag(item.type);
+    element().show();
+    weapName = item.weapName;
+    itemID = item.knifeID;
+    stattrack = item.stattrack;
+    SpriteName = item.SpriteName;
+    itemPrice.setText(std::to_string(item.knifePrice));
+    itemImage.setPicture(picture);
+    describe(shown_, item, picture);
+    const std::string_view stat = item.stattrack ? kStatTrack : std::string_view();
+    itemStat.setText(stat);
+    itemStat2.setText(stat);
+    searchName_ = lowerCase(weapName);
+}
+
+void HolderItem::describe(std::string& out, const InvWeapon& item, const Picture& picture) {
+    out.clear();
+    for (std::string_view part : {std::string_view(item.type), std::string_view(item.weapName),
+                                  std::string_view(item.SpriteName), std::string_view(picture.name),
+                                  std::string_view(picture.key)}) {
+        out.append(part);
+        out.push_back('\0');
+    }
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, item.knifePrice).ptr;
+    out.append(digits, end);
+    out.push_back(item.stattrack ? 'S' : '-');
+}
+
+bool HolderItem::windowClosed() const {
+    // By id among the card's children, from the back where a closed window sits: cheaper
+    // than resolving the reference.
+    const auto& children = element().children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if ((*it)->id() == sellbutton.id()) return true;
+    return false;
+}
+
+bool HolderItem::inContract() const { return places_.contrpan.shown(); }
+
+void HolderItem::ViewBuy() {
+    Game& g = game();
+    if (ButtonsAudio* audio = g.slots.buttonsAudio.get()) audio->Sound();
+    cost.setText(std::to_string(wholeNumber(itemPrice.text()) / 2));
+    if (cost.text() == "0")
+        if (Element* window = sellbutton.get())
+            for (std::size_t i : kSaleControls)
+                if (Element* c = window->child(i)) c->hide();
+    // Pressing a card while the contract is open moves it between the contract's lists; that
+    // belongs to the contract and arrives with it.
+    if (inContract()) return;
+    places_.leftblock.show();
+    places_.upblock.show();
+    TempText1.setText(say(g, "btn_sell"));
+    TempText2.setText(say(g, "btn_close"));
+    Element* pan = places_.inventorypan.get();
+    if (const Element* block = places_.blockImage.get(); block && pan)
+        temp = ElementRef(&g.scene().instantiate(*block, *pan));
+    Element* window = sellbutton.get();
+    sellbutton.show();
+    if (const Element* at = places_.Example1.get(); at && window) {
+        RectSpec r = window->rect();
+        r.anchorMin = at->rect().anchorMin;
+        r.anchorMax = at->rect().anchorMax;
+        r.pivot = at->rect().pivot;
+        r.pos = at->rect().pos;
+        window->setRect(r);
+    }
+    if (const MainMenu* menu = g.slots.mainMenu.get()) {
+        if (auto glow = glowFor(menu->smokes, element().tag())) {
+            downsmoke.setPicture(glow->down);
+            upsmoke.setPicture(glow->up);
+        }
+        const std::string small = itemImage && itemImage->image ? itemImage->image->picture.name : "";
+        if (auto large = largeById(menu->weaps, OldID, small)) itemim2.setPicture(*large);
+    }
+    if (pan && window) g.scene().setParent(*window, *pan);
+    temp.show();
+}
+
+void HolderItem::closeWindow() {
+    places_.leftblock.hide();
+    places_.upblock.hide();
+    Element* pan = places_.inventorypan.get();
+    if (!pan) return;
+    std::vector<ElementRef> open;
+    for (const auto& c : pan->children())
+        if (c->name() == "Sell") open.emplace_back(c.get());
+    for (const ElementRef& window : open) {
+        if (Element* block = temp.get()) game().scene().remove(*block);
+        window->hide();
+        game().scene().setParent(*window, element());
+    }
+}
+
+void HolderItem::CancelBuy() {
+    closeWindow();
+    if (ButtonsAudio* audio = game().slots.buttonsAudio.get()) audio->Sound();
+}
+
+// The window's sell control: sell, then close as CancelBuy does but without its click, since
+// the sale plays its own sound. The window goes back under this card, which the sale has
+// queued for removal, so window and blocker leave with it at the end of the frame.
+void HolderItem::sellAndClose() {
+    SellWeap();
+    closeWindow();
+}
+
+void HolderItem::SellWeap() {
+    Game& g = game();
+    PreferenceStore& prefs = g.prefs();
+    SaveWeapon* list = g.slots.saveWeapon.get();
+    MainMenu* menu = g.slots.mainMenu.get();
+    if (list) {
+        auto& items = list->invitems;
+        // Lookups over a list take the last match.
+        auto it = std::find_if(items.rbegin(), items.rend(),
+                               [&](const InvWeapon& w) { return w.knifeID == itemID; });
+        if (it != items.rend()) {
+            prefs.setInt(keys::Exp, prefs.getInt(keys::Exp) +
+                                        experienceFor(ExpAction::InventorySale, it->type));
+            const int half = wholeNumber(itemPrice.text()) / 2;
+            prefs.setInt(keys::Coins, prefs.getInt(keys::Coins) + half);
+            if (menu) menu->note(it->weapName + say(g, "item_sold") + std::to_string(half));
+            if (RankManager* ranks = g.slots.rankManager.get()) ranks->Levels();
+            g.log().write(std::to_string(prefs.getInt(keys::Exp)));
+            items.erase(std::next(it).base());
+        }
+    }
+    g.scene().remove(element());
+    if (menu && menu->makeRoutine("Ads")) menu->startRoutine("Ads");
+    if (ButtonsAudio* audio = g.slots.buttonsAudio.get()) audio->SoundError();
+    if (SaveLoad* save = g.slots.saveload.get()) save->Saving();
+    if (list) {
+        list->invitems.clear();
+        list->itemHolderList.clear();
+        list->Destroychild();
+    }
+    if (InventoryManager* pages = g.slots.inventoryManager.get()) {
+        pages->firstPage();
+        pages->ChangePage();
+        pages->leftb.hide();
+        if (list && list->itemHolderList.size() > 20) pages->rightb.show();
+    }
+}
+
+void HolderItem::Destroy() { game().scene().remove(element()); }
+
+}  // namespace caseroll

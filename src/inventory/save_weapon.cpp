@@ -1,0 +1,264 @@
+#include "inventory/save_weapon.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/game_data.hpp"
+#include "core/pref_keys.hpp"
+#include "core/rarity.hpp"
+#include "core/save_load.hpp"
+#include "inventory/inventory_manager.hpp"
+#include "menu/main_menu.hpp"
+#include "platform/runtime/binder.hpp"
+#include "platform/runtime/game.hpp"
+
+namespace caseroll {
+
+namespace {
+
+// How far ahead a rebuild looks among the previous cards for one showing the next item; a
+// contract takes ten items out of the list at once.
+constexpr std::size_t kLookahead = 16;
+
+std::string lowerCase(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+HolderItem* cardOf(const ElementRef& ref) {
+    Element* e = ref.get();
+    return e ? e->component<HolderItem>() : nullptr;
+}
+
+}  // namespace
+
+void SaveWeapon::declare(Binder& b) {
+    b.ref("cardTemplate", cardTemplate);
+    b.ref("IF", IF);
+    b.ref("dropLabel", dropLabel);
+    b.optionalRef("itemStatTrack", itemStatTrack);
+    b.optionalRef("showall1", showall1);
+    b.ref("leftblock", places.leftblock);
+    b.ref("upblock", places.upblock);
+    b.ref("inventorypan", places.inventorypan);
+    b.ref("Example1", places.Example1);
+    b.ref("blockImage", places.blockImage);
+    b.optionalRef("contrpan", places.contrpan);
+}
+
+void SaveWeapon::awake() {
+    game().slots.saveWeapon.set(this);
+    places.content = self();
+}
+
+void SaveWeapon::start() {
+    Content = self();
+    if (const MainMenu* menu = game().slots.mainMenu.get()) sprites = menu->shopSprite;
+    byName_.clear();
+    for (const Picture& p : sprites) byName_[p.name].push_back(p);
+    v = 0;
+}
+
+bool SaveWeapon::invoke(std::string_view op, std::string_view) {
+    using Op = void (SaveWeapon::*)();
+    static constexpr std::pair<std::string_view, Op> ops[] = {
+        {"SearchWeap", &SaveWeapon::SearchWeap}, {"ViewSimple", &SaveWeapon::ViewSimple},
+        {"ViewAqua", &SaveWeapon::ViewAqua},     {"ViewBlue", &SaveWeapon::ViewBlue},
+        {"ViewPurple", &SaveWeapon::ViewPurple}, {"ViewPink", &SaveWeapon::ViewPink},
+        {"ViewRed", &SaveWeapon::ViewRed},       {"ViewAll", &SaveWeapon::ViewAll},
+        {"Destroychild", &SaveWeapon::Destroychild}, {"SortFunc2", &SaveWeapon::SortFunc2}};
+    for (const auto& [name, fn] : ops)
+        if (name == op) {
+            (this->*fn)();
+            return true;
+        }
+    return false;
+}
+
+const std::vector<Picture>* SaveWeapon::picturesNamed(const std::string& name) const {
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : &it->second;
+}
+
+HolderItem* SaveWeapon::holderScript() const { return cardOf(holder); }
+
+void SaveWeapon::SavingWeap2(const Picture& picture, bool stat) {
+    for (const Knifes& k : game().data().catalogue)
+        if (k.SpriteName == picture.name)
+            invitems.emplace_back(picture.name, static_cast<std::int32_t>(invitems.size()), k.type,
+                                  k.weapName, stat ? k.knifePrice * 2 : k.knifePrice, stat);
+    if (SaveLoad* save = game().slots.saveload.get()) save->Saving();
+    invitems.clear();
+    itemHolderList.clear();
+    rebuild();
+}
+
+void SaveWeapon::Destroychild() {
+    rebuild();
+    game().prefs().setInt(keys::WeapCount, static_cast<int>(invitems.size()));
+}
+
+void SaveWeapon::rebuild() {
+    offerCards();
+    if (SaveLoad* save = game().slots.saveload.get()) save->Loading();
+    dropUnusedCards();
+}
+
+void SaveWeapon::offerCards() {
+    spare_.clear();
+    spareAt_ = 0;
+    misses_ = 0;
+    Element& content = Content ? *Content : element();
+    for (const auto& c : content.children()) {
+        if (c->removalPending()) continue;
+        // A card whose window is open is never kept: a fresh card has its window closed.
+        if (HolderItem* h = c->component<HolderItem>(); h && h->windowClosed())
+            spare_.push_back({c.get(), h});
+        else
+            game().scene().remove(*c);
+    }
+}
+
+void SaveWeapon::dropSpares(std::size_t from, std::size_t to) {
+    for (std::size_t j = from; j < to; ++j) game().scene().remove(*spare_[j].card);
+}
+
+Element* SaveWeapon::reuseCard(const InvWeapon& item, const Picture& picture) {
+    if (spareAt_ >= spare_.size()) return nullptr;
+    HolderItem::describe(wanted_, item, picture);
+    const std::size_t end = std::min(spare_.size(), spareAt_ + kLookahead);
+    for (std::size_t k = spareAt_; k < end; ++k) {
+        if (!spare_[k].holder->shows(wanted_)) continue;
+        // The cards passed over show items the record no longer has.
+        dropSpares(spareAt_, k);
+        spareAt_ = k + 1;
+        misses_ = 0;
+        return spare_[k].card;
+    }
+    // A record unlike the shown list: stop looking and build the rest afresh.
+    if (spareAt_ < spare_.size() && ++misses_ > static_cast<int>(kLookahead)) {
+        dropSpares(spareAt_, spare_.size());
+        spareAt_ = spare_.size();
+    }
+    return nullptr;
+}
+
+Element* SaveWeapon::newCard() {
+    const Element* tmpl = cardTemplate.get();
+    if (!tmpl) return nullptr;
+    Element& content = Content ? *Content : element();
+    Element& card = game().scene().instantiate(*tmpl, content);
+    // Previous cards still to be reused must stay after the new one, in list order.
+    if (spareAt_ < spare_.size())
+        game().scene().setParent(card, content, spare_[spareAt_].card->siblingIndex());
+    return &card;
+}
+
+void SaveWeapon::dropUnusedCards() {
+    dropSpares(spareAt_, spare_.size());
+    spare_.clear();
+    spareAt_ = 0;
+    // A fresh build's last card registers itself on its first frame; a kept one already had
+    // that frame, so it registers here.
+    if (HolderItem* last = itemHolderList.empty() ? nullptr : cardOf(itemHolderList.back());
+        last && last->started())
+        game().slots.holderItem.set(last);
+}
+
+void SaveWeapon::addCard(InvWeapon item, const Picture& picture) {
+    Element* card = reuseCard(item, picture);
+    const bool reused = card != nullptr;
+    if (!card) card = newCard();
+    HolderItem* h = card ? card->component<HolderItem>() : nullptr;
+    if (!h) return;
+    if (reused) {
+        h->itemID = item.knifeID;
+        card->show();
+    } else {
+        h->fill(item, picture);
+    }
+    holder = ElementRef(card);
+    itemHolderList.push_back(holder);
+    item.bought = false;
+    invitems.push_back(std::move(item));
+}
+
+void SaveWeapon::SortFunc2() {
+    for (std::size_t i = 0; i < itemHolderList.size(); ++i) {
+        if (HolderItem* card = cardOf(itemHolderList[i])) card->itemID = static_cast<int>(i);
+        if (i < invitems.size()) invitems[i].knifeID = static_cast<std::int32_t>(i);
+    }
+}
+
+void SaveWeapon::SearchWeap() {
+    InventoryManager* pages = game().slots.inventoryManager.get();
+    if (pages) {
+        pages->leftb.hide();
+        pages->rightb.hide();
+    }
+    const std::string wanted = lowerCase(IF.text());
+    for (const ElementRef& ref : itemHolderList)
+        if (const HolderItem* card = cardOf(ref))
+            ref.setShown(card->searchName().find(wanted) != std::string::npos);
+    if (!wanted.empty()) return;
+    if (v == 0) {
+        if (pages) {
+            pages->rightb.show();
+            pages->firstPage();
+            pages->ChangePage();
+        }
+    } else if (v >= 1 && v <= 6) {
+        viewRarity(kRarities[static_cast<std::size_t>(v - 1)]);
+    } else if (v == 7) {
+        ViewAll();
+    }
+}
+
+void SaveWeapon::viewRarity(const RarityClass& r) {
+    v = r.filterNumber;
+    dropLabel.setText(r.filterLabel);
+    if (dropLabel && dropLabel->label) dropLabel->label->color = r.filterColor;
+    if (InventoryManager* pages = game().slots.inventoryManager.get()) {
+        pages->leftb.hide();
+        pages->rightb.hide();
+    }
+    // The whole class at once, without pages.
+    for (const ElementRef& ref : itemHolderList)
+        if (Element* card = ref.get()) card->setShown(card->tag() == r.type);
+    closeDropdown();
+}
+
+void SaveWeapon::ViewSimple() { viewRarity(kRarities[0]); }
+void SaveWeapon::ViewAqua() { viewRarity(kRarities[1]); }
+void SaveWeapon::ViewBlue() { viewRarity(kRarities[2]); }
+void SaveWeapon::ViewPurple() { viewRarity(kRarities[3]); }
+void SaveWeapon::ViewPink() { viewRarity(kRarities[4]); }
+void SaveWeapon::ViewRed() { viewRarity(kRarities[5]); }
+
+void SaveWeapon::ViewAll() {
+    v = 7;
+    if (showall1) dropLabel.setText(showall1.text());
+    if (dropLabel && dropLabel->label) dropLabel->label->color = Color{0, 0, 0, 1};
+    InventoryManager* pages = game().slots.inventoryManager.get();
+    if (pages) {
+        pages->leftb.hide();
+        pages->rightb.show();
+    }
+    for (const ElementRef& ref : itemHolderList) ref.show();
+    if (pages) {
+        pages->firstPage();
+        pages->ChangePage();
+    }
+    closeDropdown();
+}
+
+void SaveWeapon::closeDropdown() {
+    // The open list and its blocker are top-level children of the canvas.
+    Element* canvas = game().scene().findTopLevel("Canvas");
+    if (!canvas) return;
+    for (const auto& c : canvas->children())
+        if (c->name() == "Dropdown List" || c->name() == "Blocker") game().scene().remove(*c);
+}
+
+}  // namespace caseroll

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/items.hpp"
+#include "inventory/holder_item.hpp"
+#include "platform/runtime/controller.hpp"
+
+namespace caseroll {
+
+struct RarityClass;
+
+// The owned items: the entries and, parallel to them, the cards of the inventory list. Every
+// change saves the record and rebuilds both lists from it through the load flow.
+class SaveWeapon final : public ControllerOf<SaveWeapon> {
+public:
+    std::string_view className() const override { return "SaveWeapon"; }
+    void declare(Binder& b) override;
+    void awake() override;
+    void start() override;
+    bool invoke(std::string_view op, std::string_view arg) override;
+
+    // Keeps an item by its picture (a kept drop, the bundle's item): one entry per catalogue
+    // entry of that picture, valued double when StatTrack; then save and rebuild.
+    void SavingWeap2(const Picture& picture, bool stat);
+    // Removes every card, runs the load flow, then "WeapCount" := the number of entries.
+    void Destroychild();
+    // Card i and entry i get the number i.
+    void SortFunc2();
+    void SearchWeap();
+    void ViewSimple();
+    void ViewAqua();
+    void ViewBlue();
+    void ViewPurple();
+    void ViewPink();
+    void ViewRed();
+    void ViewAll();
+
+    // The load flow's card step: a card for the item under the list content, appended to the
+    // card list, and the item appended to invitems as a fresh entry (not given away).
+    void addCard(InvWeapon item, const Picture& picture);
+    // Every small picture of that name, in set order (normally one); null when none.
+    const std::vector<Picture>* picturesNamed(const std::string& name) const;
+    HolderItem* holderScript() const;
+
+    std::vector<InvWeapon> invitems;
+    std::vector<ElementRef> itemHolderList;
+    ElementRef holder;
+    ElementRef cardTemplate;
+    ElementRef Content, IF, dropLabel, itemStatTrack, showall1;
+    PictureSet sprites;
+    int id = 0;
+    int v = 0;
+    // Handed to every card at its creation.
+    CardPlaces places;
+
+private:
+    void viewRarity(const RarityClass& r);
+    void closeDropdown();
+    void rebuild();
+    // A rebuild offers the previous cards for reuse, in order: most changes append or remove
+    // an item, and copying thousands of unchanged cards again would not fit in a frame.
+    void offerCards();
+    Element* reuseCard(const InvWeapon& item, const Picture& picture);
+    std::string wanted_;  // the description reuseCard looks for
+    Element* newCard();
+    void dropUnusedCards();
+    void dropSpares(std::size_t from, std::size_t to);
+
+    // Cards of the previous build during one rebuild. Plain pointers are safe for that span:
+    // removals wait for the end of the frame, and the list is emptied before the rebuild ends.
+    struct Spare {
+        Element* card;
+        HolderItem* holder;
+    };
+    std::unordered_map<std::string, std::vector<Picture>> byName_;
+    std::vector<Spare> spare_;
+    std::size_t spareAt_ = 0;
+    int misses_ = 0;
+};
+
+}  // namespace caseroll

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "inventory/inventory_fixture.hpp"
+
+namespace caseroll {
+namespace {
+
+using test::Inventory;
+
+// The live cards of the list content, in drawing order, once the frame's removals are done.
+std::vector<Element*> liveCards(Inventory& f) {
+    std::vector<Element*> out;
+    for (const auto& c : f.find("Content2")->children())
+        if (!c->removalPending()) out.push_back(c.get());
+    return out;
+}
+
+// Card i shows entry i with the number i, and the content holds exactly the cards of the list.
+void expectListMatchesEntries(Inventory& f, const std::vector<InvWeapon>& expected) {
+    ASSERT_EQ(f.inv->invitems.size(), expected.size());
+    ASSERT_EQ(f.inv->itemHolderList.size(), expected.size());
+    const auto live = liveCards(f);
+    ASSERT_EQ(live.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        InvWeapon want = expected[i];
+        want.knifeID = static_cast<int>(i);
+        EXPECT_EQ(f.inv->invitems[i], want);
+        EXPECT_EQ(live[i], f.card(i)) << "drawn in list order";
+        HolderItem* h = f.holder(i);
+        EXPECT_EQ(h->itemID, static_cast<int>(i));
+        EXPECT_EQ(f.card(i)->tag(), want.type);
+        EXPECT_EQ(h->weapName, want.weapName);
+        EXPECT_EQ(h->itemPrice.text(), std::to_string(want.knifePrice));
+        EXPECT_EQ(h->itemImage->image->picture.name, want.SpriteName);
+        EXPECT_EQ(h->itemStat.text(), want.stattrack ? "StatTrack*" : "");
+        EXPECT_TRUE(f.card(i)->shown());
+    }
+}
+
+std::shared_ptr<const GameData> dataWithPrice(const std::string& sprite, int price) {
+    auto copy = std::make_shared<GameData>(*test::realData());
+    for (auto& k : copy->catalogue)
+        if (k.SpriteName == sprite) k.knifePrice = price;
+    return copy;
+}
+
+TEST(Keep, AStatTrackItemIsStoredAtTwiceItsPrice) {
+    const std::string sprite = test::realData()->catalogue[5].SpriteName;
+    for (bool stat : {true, false}) {
+        Inventory f(dataWithPrice(sprite, 40));
+        ASSERT_TRUE(f.load(f.items(2)));
+        const int saves = f.saves();
+        f.inv->SavingWeap2(Picture{sprite, "Sprites/" + sprite}, stat);
+        f.t.frames(1);
+        EXPECT_EQ(f.saves(), saves + 1);
+        ASSERT_EQ(f.inv->invitems.size(), 3u);
+        const InvWeapon& kept = f.inv->invitems.back();
+        EXPECT_EQ(kept.knifePrice, stat ? 80 : 40);
+        EXPECT_EQ(kept.stattrack, stat);
+        EXPECT_EQ(kept.knifeID, 2);
+        EXPECT_EQ(f.holder(2)->itemPrice.text(), stat ? "80" : "40");
+        auto saved = fromJson(f.t.prefs->getString(keys::SaveDataKey));
+        ASSERT_TRUE(saved.ok());
+        EXPECT_EQ(saved->shopList.back().knifePrice, stat ? 80 : 40);
+        EXPECT_EQ(f.t.prefs->getInt(keys::WeapCount), 3);
+        EXPECT_EQ(f.t->slots.holderItem.get(), f.holder(2));
+    }
+}
+
+TEST(Keep, APictureOutsideTheCatalogueAddsNothingButStillSavesAndRebuilds) {
+    Inventory f;
+    ASSERT_TRUE(f.load(f.items(3)));
+    const auto before = f.inv->invitems;
+    f.inv->ViewRed();
+    f.inv->SavingWeap2(Picture{"nothing_here", "Sprites/nothing_here"}, false);
+    f.t.frames(1);
+    EXPECT_EQ(f.saves(), 1);
+    expectListMatchesEntries(f, before);
+}
+
+// Whatever record the rebuild meets, the list ends up as a fresh build of it would be.
+TEST(Keep, RebuildsMatchTheRecordWhateverChanged) {
+    struct Case {
+        const char* what;
+        std::function<std::vector<InvWeapon>(std::vector<InvWeapon>, const Inventory&)> change;
+    };
+    const Case cases[] = {
+        {"append", [](auto l, const Inventory& f) { l.push_back(f.items(7).back()); return l; }},
+        {"remove one in the middle", [](auto l, const Inventory&) { l.erase(l.begin() + 12); return l; }},
+        {"remove ten apart",
+         [](auto l, const Inventory&) {
+             for (int i = 0; i < 10; ++i) l.erase(l.begin() + 2 * i);
+             return l;
+         }},
+        {"insert in the middle",
+         [](auto l, const Inventory& f) {
+             l.insert(l.begin() + 5, Inventory::item(f.entry("red", 3), 777, true));
+             return l;
+         }},
+        {"same item, new value", [](auto l, const Inventory&) { l[3].knifePrice += 1; return l; }},
+        {"reversed", [](auto l, const Inventory&) { std::reverse(l.begin(), l.end()); return l; }},
+        {"emptied", [](auto, const Inventory&) { return std::vector<InvWeapon>{}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Inventory f;
+        ASSERT_TRUE(f.load(f.items(30)));
+        const auto next = c.change(f.inv->invitems, f);
+        SaveData r;
+        r.shopList = next;
+        f.store(r);
+        f.inv->invitems.clear();
+        f.inv->itemHolderList.clear();
+        f.inv->Destroychild();
+        f.t.frames(1);
+        expectListMatchesEntries(f, next);
+        EXPECT_EQ(f.t.prefs->getInt(keys::WeapCount), static_cast<int>(next.size()));
+    }
+}
+
+TEST(Keep, DestroychildOnAFilledListLeavesItEmpty) {
+    Inventory f;
+    ASSERT_TRUE(f.load(f.items(4)));
+    f.inv->Destroychild();
+    f.t.frames(1);
+    EXPECT_EQ(f.count("COUNT NOT NULL"), 1);
+    EXPECT_TRUE(liveCards(f).empty()) << "every card is removed, none rebuilt";
+    EXPECT_EQ(f.t.prefs->getInt(keys::WeapCount), 4);
+}
+
+}  // namespace
+}  // namespace caseroll

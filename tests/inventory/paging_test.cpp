@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "inventory/inventory_fixture.hpp"
+
+namespace caseroll {
+namespace {
+
+using test::Inventory;
+
+std::vector<std::size_t> range(std::size_t from, std::size_t to) {
+    std::vector<std::size_t> out;
+    for (std::size_t i = from; i < to; ++i) out.push_back(i);
+    return out;
+}
+
+struct Page {
+    std::size_t first, end;  // positions shown
+    bool left, right;
+};
+
+// Opens the inventory on page 1 as the tab does, then walks right page by page.
+void expectPages(std::size_t cards, const std::vector<Page>& pages) {
+    SCOPED_TRACE(cards);
+    Inventory f;
+    ASSERT_TRUE(f.load(f.items(cards)));
+    ASSERT_TRUE(f.t->invoke("SaveWeapon.ViewAll", "").ok());
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(p + 1);
+        if (p > 0) {
+            ASSERT_TRUE(f.t->press("invright").ok());
+        }
+        EXPECT_EQ(f.pages->s, static_cast<int>(p + 1));
+        EXPECT_EQ(f.shownPositions(), range(pages[p].first, pages[p].end));
+        EXPECT_EQ(f.arrowShown("invleft"), pages[p].left);
+        EXPECT_EQ(f.arrowShown("invright"), pages[p].right);
+    }
+    for (std::size_t p = pages.size(); p > 1; --p) ASSERT_TRUE(f.t->press("invleft").ok());
+    EXPECT_EQ(f.shownPositions(), range(pages[0].first, pages[0].end));
+    EXPECT_FALSE(f.arrowShown("invleft"));
+}
+
+TEST(Paging, TwentyCardsFitOnePage) { expectPages(20, {{0, 20, false, false}}); }
+
+TEST(Paging, TheTwentyFirstCardOpensASecondPage) {
+    // 21 / 2 is not above 20: no arrow past page 2.
+    expectPages(21, {{0, 20, false, true}, {20, 21, true, false}});
+}
+
+TEST(Paging, FortyOneCardsMakeThreePages) {
+    expectPages(41, {{0, 20, false, true}, {20, 40, true, true}, {40, 41, true, false}});
+}
+
+TEST(Paging, StartsOnPageOne) {
+    Inventory f;
+    EXPECT_EQ(f.pages->s, 1);
+    EXPECT_EQ(f.pages->k1, 20);
+    EXPECT_EQ(f.pages->k2, -1);
+    EXPECT_EQ(f.t->slots.inventoryManager.get(), f.pages);
+}
+
+}  // namespace
+}  // namespace caseroll

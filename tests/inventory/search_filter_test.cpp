@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/rarity.hpp"
+#include "inventory/inventory_fixture.hpp"
+
+namespace caseroll {
+namespace {
+
+using test::Inventory;
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Types the search text and runs the search, as the field does on every change.
+void search(Inventory& f, const std::string& text) {
+    ElementRef(f.find("invsearch")).setText(text);
+    ASSERT_TRUE(f.t->press("invsearch").ok());
+}
+
+TEST(Search, IgnoresCaseAndMatchesAnywhereInTheName) {
+    Inventory f;
+    ASSERT_TRUE(f.load(f.items(60)));
+    for (const std::string typed : {"AK", "ak", "Ak", "er", "TACK PISTOL"}) {
+        search(f, typed);
+        std::vector<std::size_t> expected;
+        for (std::size_t i = 0; i < 60; ++i)
+            if (lower(f.inv->invitems[i].weapName).find(lower(typed)) != std::string::npos)
+                expected.push_back(i);
+        EXPECT_FALSE(expected.empty()) << typed;
+        EXPECT_EQ(f.shownPositions(), expected) << typed;
+        EXPECT_FALSE(f.arrowShown("invleft"));
+        EXPECT_FALSE(f.arrowShown("invright")) << "a search shows every match at once";
+    }
+}
+
+TEST(Search, ClearingRestoresTheActiveFilter) {
+    Inventory f;
+    ASSERT_TRUE(f.load(f.items(45)));
+    auto positionsOf = [&](const char* type) {
+        std::vector<std::size_t> out;
+        for (std::size_t i = 0; i < 45; ++i)
+            if (f.inv->invitems[i].type == type) out.push_back(i);
+        return out;
+    };
+    ASSERT_TRUE(f.t->invoke("SaveWeapon.ViewPurple", "").ok());
+    search(f, "a");
+    search(f, "");
+    EXPECT_EQ(f.shownPositions(), positionsOf("purple"));
+    EXPECT_EQ(f.text("dropLabel"), "Epic");
+
+    // Before any filter, clearing goes back to page 1.
+    Inventory g;
+    ASSERT_TRUE(g.load(g.items(45)));
+    search(g, "a");
+    search(g, "");
+    std::vector<std::size_t> page1(20);
+    for (std::size_t i = 0; i < 20; ++i) page1[i] = i;
+    EXPECT_EQ(g.shownPositions(), page1);
+    EXPECT_TRUE(g.arrowShown("invright"));
+    EXPECT_FALSE(g.arrowShown("invleft"));
+}
+
+TEST(Filter, EachRarityShowsItsClassAtOnceWithItsCaption) {
+    struct Case {
+        const char* op;
+        const char* type;
+        const char* caption;
+    };
+    for (const Case& c : {Case{"ViewSimple", "simple", "Common"}, Case{"ViewAqua", "aqua", "Uncommon"},
+                          Case{"ViewBlue", "blue", "Rare"}, Case{"ViewPurple", "purple", "Epic"},
+                          Case{"ViewPink", "pink", "Legendary"}, Case{"ViewRed", "red", "Arcane"}}) {
+        Inventory f;
+        ASSERT_TRUE(f.load(f.items(334)));
+        ASSERT_TRUE(f.t->invoke(std::string("SaveWeapon.") + c.op, "").ok());
+        std::vector<std::size_t> expected;
+        for (std::size_t i = 0; i < 334; ++i)
+            if (f.inv->invitems[i].type == c.type) expected.push_back(i);
+        EXPECT_GT(expected.size(), 20u) << "more than a page, all shown";
+        EXPECT_EQ(f.shownPositions(), expected) << c.op;
+        EXPECT_EQ(f.text("dropLabel"), c.caption);
+        EXPECT_EQ(f.find("dropLabel")->label->color, rarityOf(c.type)->filterColor);
+        EXPECT_EQ(f.inv->v, rarityOf(c.type)->filterNumber);
+        EXPECT_FALSE(f.arrowShown("invleft"));
+        EXPECT_FALSE(f.arrowShown("invright"));
+    }
+}
+
+TEST(Filter, ShowAllGoesBackToPageOneInBlackAndClosesTheOpenList) {
+    Inventory f;
+    ASSERT_TRUE(f.load(f.items(30)));
+    ASSERT_TRUE(f.t->invoke("SaveWeapon.ViewRed", "").ok());
+    Element& canvas = *f.find("Canvas");
+    f.t->scene().create(canvas, "Blocker");
+    f.t->scene().create(canvas, "Dropdown List");
+    ASSERT_TRUE(f.t->invoke("SaveWeapon.ViewAll", "").ok());
+    f.t.frames(1);
+    EXPECT_EQ(f.inv->v, 7);
+    EXPECT_EQ(f.find("dropLabel")->label->color, (Color{0, 0, 0, 1}));
+    EXPECT_EQ(f.shownPositions().size(), 20u);
+    EXPECT_EQ(f.shownPositions().back(), 19u);
+    EXPECT_TRUE(f.arrowShown("invright"));
+    EXPECT_FALSE(f.arrowShown("invleft"));
+    EXPECT_EQ(canvas.findChild("Blocker"), nullptr);
+    EXPECT_EQ(canvas.findChild("Dropdown List"), nullptr);
+}
+
+TEST(Filter, TheDropdownOffersEveryFilter) {
+    Inventory f;
+    const Element* drop = f.find("invfilter");
+    ASSERT_TRUE(drop && drop->dropdown);
+    std::vector<std::string> ops;
+    for (const auto& o : drop->dropdown->options) ops.push_back(o.op);
+    EXPECT_EQ(ops, (std::vector<std::string>{"SaveWeapon.ViewAll", "SaveWeapon.ViewSimple",
+                                             "SaveWeapon.ViewAqua", "SaveWeapon.ViewBlue",
+                                             "SaveWeapon.ViewPurple", "SaveWeapon.ViewPink",
+                                             "SaveWeapon.ViewRed"}));
+    for (const auto& o : drop->dropdown->options) EXPECT_TRUE(f.t->invoke(o.op, o.arg).ok()) << o.op;
+}
+
+}  // namespace
+}  // namespace caseroll

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "inventory/inventory_fixture.hpp"
+
+namespace caseroll {
+namespace {
+
+using test::Inventory;
+
+int clicks(const Inventory& f, const char* clip) {
+    int n = 0;
+    for (const auto& p : f.t.audio->plays()) n += p.clip == clip;
+    return n;
+}
+
+// The open window: a child of the inventory screen named "Sell".
+Element* openWindow(Inventory& f) { return f.screen().findChild("Sell"); }
+Element* blocker(Inventory& f) { return f.screen().findChild("blockImage(Clone)"); }
+
+TEST(CardWindow, OpensOverTheListWithTheItemLargeAndItsGlow) {
+    Inventory f;
+    const Knifes& red = f.entry("red");
+    ASSERT_TRUE(f.load({Inventory::item(f.entry("aqua")), Inventory::item(red, 500, true)}));
+    ASSERT_TRUE(f.pressCard(1).ok());
+    Element* window = openWindow(f);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->shownInHierarchy());
+    EXPECT_EQ(window, f.holder(1)->sellbutton.get());
+    EXPECT_EQ(window->position(), f.find("Example1")->position());
+    Element* block = blocker(f);
+    ASSERT_TRUE(block);
+    EXPECT_TRUE(block->shown());
+    EXPECT_LT(block->siblingIndex(), window->siblingIndex()) << "the blocker lies beneath";
+    EXPECT_TRUE(f.find("leftblock")->shown());
+    EXPECT_TRUE(f.find("upblock")->shown());
+    HolderItem* h = f.holder(1);
+    EXPECT_EQ(h->cost.text(), "250");
+    EXPECT_EQ(h->TempText1.text(), "Sell");
+    EXPECT_EQ(h->TempText2.text(), "Close");
+    EXPECT_EQ(h->upsmoke->image->picture.name, "upRed");
+    EXPECT_EQ(h->downsmoke->image->picture.name, "downRed");
+    EXPECT_EQ(h->OldID, red.knifeID);
+    ASSERT_LE(red.knifeID, 33) << "an id with a large picture";
+    EXPECT_EQ(h->itemim2->image->picture.key, "Large/" + red.SpriteName);
+    EXPECT_EQ(h->itemStat2.text(), "StatTrack*");
+    EXPECT_EQ(clicks(f, "Sounds/Click"), 1);
+}
+
+TEST(CardWindow, CloseReturnsTheWindowToItsCardAndRemovesTheBlocker) {
+    Inventory f;
+    ASSERT_TRUE(f.load(f.items(3)));
+    ASSERT_TRUE(f.pressCard(2).ok());
+    ASSERT_TRUE(f.pressIn(*openWindow(f), "closebtn").ok());
+    f.t.frames(1);
+    EXPECT_EQ(openWindow(f), nullptr);
+    EXPECT_EQ(blocker(f), nullptr);
+    Element* window = f.holder(2)->sellbutton.get();
+    EXPECT_EQ(window->parent(), f.card(2));
+    EXPECT_FALSE(window->shown());
+    EXPECT_FALSE(f.find("leftblock")->shown());
+    EXPECT_FALSE(f.find("upblock")->shown());
+    EXPECT_EQ(clicks(f, "Sounds/Click"), 2);
+    EXPECT_EQ(f.saves(), 0);
+}
+
+TEST(CardWindow, AnItemWorthOneCannotBeSold) {
+    Inventory f;
+    ASSERT_TRUE(f.load({Inventory::item(f.entry("simple"), 1), Inventory::item(f.entry("simple"), 2)}));
+    for (std::size_t i : {0u, 1u}) {
+        ASSERT_TRUE(f.pressCard(i).ok());
+        Element* window = openWindow(f);
+        ASSERT_TRUE(window);
+        const bool sellable = i == 1;
+        EXPECT_EQ(f.holder(i)->cost.text(), sellable ? "1" : "0");
+        for (std::size_t c : {3u, 4u, 6u}) EXPECT_EQ(window->child(c)->shown(), sellable) << c;
+        EXPECT_EQ(f.pressIn(*window, "sellbtn").ok(), sellable);
+        if (!sellable) {
+            ASSERT_TRUE(f.pressIn(*window, "closebtn").ok());
+        }
+        f.t.frames(1);
+    }
+    EXPECT_EQ(f.saves(), 1);
+}
+
+TEST(Selling, PaysHalfTheValueWithExperienceAndANote) {
+    Inventory f;
+    const Knifes& red = f.entry("red");
+    ASSERT_TRUE(f.load({Inventory::item(f.entry("blue")), Inventory::item(red, 500),
+                        Inventory::item(f.entry("pink"))}));
+    f.t.prefs->setInt(keys::Coins, 100);
+    f.t.prefs->setInt(keys::Exp, 10);
+    ASSERT_TRUE(f.pressCard(1).ok());
+    ASSERT_TRUE(f.pressIn(*openWindow(f), "sellbtn").ok());
+    f.t.frames(1);
+    EXPECT_EQ(f.t.prefs->getInt(keys::Coins), 350);
+    EXPECT_EQ(f.t.prefs->getInt(keys::Exp), 40);
+    EXPECT_EQ(f.text("notetxt"), red.weapName + " has sold for 250");
+    EXPECT_TRUE(f.find("Note")->shown());
+    EXPECT_EQ(clicks(f, "Sounds/ErrorSound"), 1) << "the sale sound";
+    EXPECT_EQ(clicks(f, "Sounds/Click"), 1) << "only the press that opened the window";
+    EXPECT_EQ(f.saves(), 1);
+
+    // The window and its blocker leave with the card; the list is rebuilt without it.
+    EXPECT_EQ(openWindow(f), nullptr);
+    EXPECT_EQ(blocker(f), nullptr);
+    EXPECT_FALSE(f.find("leftblock")->shown());
+    EXPECT_FALSE(f.find("upblock")->shown());
+    ASSERT_EQ(f.inv->invitems.size(), 2u);
+    EXPECT_EQ(f.inv->invitems[1].type, "pink");
+    EXPECT_EQ(f.holder(1)->itemID, 1);
+    EXPECT_EQ(f.find("Content2")->childCount(), 2u);
+    EXPECT_EQ(f.t.prefs->getInt(keys::WeapCount), 2);
+    auto saved = fromJson(f.t.prefs->getString(keys::SaveDataKey));
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(saved->shopList.size(), 2u);
+    EXPECT_EQ(saved->money, 350);
+}
+
+TEST(Selling, GoesBackToPageOne) {
+    Inventory f;
+    ASSERT_TRUE(f.load(f.items(45)));
+    ASSERT_TRUE(f.t->invoke("SaveWeapon.ViewAll", "").ok());
+    ASSERT_TRUE(f.t->press("invright").ok());
+    ASSERT_TRUE(f.t->press("invright").ok());
+    ASSERT_TRUE(f.pressCard(40).ok());
+    ASSERT_TRUE(f.pressIn(*openWindow(f), "sellbtn").ok());
+    f.t.frames(1);
+    EXPECT_EQ(f.pages->s, 1);
+    EXPECT_EQ(f.shownPositions().size(), 20u);
+    EXPECT_FALSE(f.arrowShown("invleft"));
+    EXPECT_TRUE(f.arrowShown("invright"));
+    EXPECT_EQ(f.inv->invitems.size(), 44u);
+}
+
+TEST(Selling, EachSaleSavesOnce) {
+    Inventory f;
+    ASSERT_TRUE(f.load(f.items(5)));
+    for (int sold = 1; sold <= 3; ++sold) {
+        ASSERT_TRUE(f.pressCard(0).ok());
+        ASSERT_TRUE(f.pressIn(*openWindow(f), "sellbtn").ok());
+        f.t.frames(1);
+        EXPECT_EQ(f.saves(), sold);
+        EXPECT_EQ(f.inv->invitems.size(), 5u - sold);
+    }
+}
+
+}  // namespace
+}  // namespace caseroll
