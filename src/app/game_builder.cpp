@@ -1,8 +1,14 @@
 #include "app/game_builder.hpp"
 
+#include "cases/case_choose.hpp"
 #include "cases/case_script.hpp"
 #include "cases/scroll.hpp"
+#include "core/save_load.hpp"
+#include "inventory/holder_item.hpp"
+#include "inventory/inventory_manager.hpp"
+#include "inventory/save_weapon.hpp"
 #include "menu/buttons_audio.hpp"
+#include "online/db_manager.hpp"
 #include "menu/main_menu.hpp"
 #include "platform/net/fake_http.hpp"
 #include "platform/store/memory_preference_store.hpp"
@@ -15,10 +21,16 @@ ControllerFactory makeControllerFactory() {
     f.add<MainMenu>("MainMenu");
     f.add<CaseScript>("CaseScript");
     f.add<Scroll>("Scroll");
+    f.add<casechoose>("casechoose");
+    f.add<DBManager>("DBManager");
     f.add<RankManager>("RankManager");
     f.add<ButtonsAudio>("ButtonsAudio");
     f.add<LoadingCircle>("LoadingCircle");
     f.add<loading>("loading");
+    f.add<SaveLoad>("SaveLoad");
+    f.add<SaveWeapon>("SaveWeapon");
+    f.add<InventoryManager>("InventoryManager");
+    f.add<HolderItem>("HolderItem");
     return f;
 }
 

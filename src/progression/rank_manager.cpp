@@ -6,6 +6,8 @@
 
 #include "core/game_data.hpp"
 #include "core/picture_lookup.hpp"
+#include "core/save_load.hpp"
+#include "online/db_manager.hpp"
 #include "localization/text.hpp"
 #include "menu/buttons_audio.hpp"
 #include "menu/main_menu.hpp"
@@ -21,11 +23,70 @@ void RankManager::declare(Binder& b) {
     b.ref("rank", rank);
     b.ref("progressim", progressim);
     b.ref("process", process);
+    for (auto [field, ref] : {std::pair{"autpan", &autpan}, {"podklbut", &podklbut},
+                              {"progressbar", &progressbar}, {"avatar", &avatar},
+                              {"avatar3", &avatar3}, {"avatar4", &avatar4}})
+        b.ref(field, *ref);
 }
 
 void RankManager::awake() {
     game().slots.rankManager.set(this);
     ranks = game().pictures().loadFolder("RanksIco/");
+    progressbar.hide();
+}
+
+void RankManager::start() { autpan.show(); }
+
+void RankManager::Aut() {
+    podklbut.hide();
+    progressbar.show();
+    std::weak_ptr<void> alive = lifetime();
+    game().gameServices().signIn([this, alive](bool ok) {
+        if (!alive.expired()) signInDone(ok);
+    });
+}
+
+void RankManager::signInDone(bool success) {
+    Game& g = game();
+    DBManager* db = g.slots.dBManager.get();
+    if (g.device().hasNetwork() && success) {
+        g.prefs().setString(keys::username, g.gameServices().playerName());
+        g.prefs().setString(keys::googleid, g.gameServices().playerId());
+        startRoutine("localImage");
+        if (SaveLoad* saver = g.slots.saveload.get()) saver->startRoutine("CheckOnline");
+        if (db) {
+            db->Aut();
+            db->progressbar.hide();
+            db->errorpan.hide();
+        }
+        if (MainMenu* menu = g.slots.mainMenu.get()) menu->NameCheck();
+        return;
+    }
+    if (g.device().hasNetwork()) {
+        progressbar.hide();
+        podklbut.show();
+        if (!autpan.shown() && db) {
+            db->errorpan.show();
+            db->progressbar.hide();
+        }
+    } else {
+        podklbut.show();
+        progressbar.hide();
+        if (db) db->progressbar.hide();
+        if (!autpan.shown() && db) db->errorpan.show();
+    }
+    g.log().write("Fail login Play Games");
+}
+
+Routine RankManager::localImage() {
+    while (!game().gameServices().playerPicture()) co_await nextFrame();
+    const Picture picture = *game().gameServices().playerPicture();
+    for (const auto& a : {avatar, avatar3, avatar4}) a.setPicture(picture);
+}
+
+std::optional<Routine> RankManager::makeRoutine(std::string_view name) {
+    if (name == "localImage") return localImage();
+    return std::nullopt;
 }
 
 void RankManager::Levels() {
@@ -94,8 +155,9 @@ void RankManager::update() {
 }
 
 bool RankManager::invoke(std::string_view op, std::string_view) {
-    if (op != "AchivBut") return false;
-    AchivBut();
+    if (op == "AchivBut") AchivBut();
+    else if (op == "Aut") Aut();
+    else return false;
     return true;
 }
 

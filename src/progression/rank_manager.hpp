@@ -22,10 +22,19 @@ public:
     void NoteRank();
     void GetTheAchiv(const std::string& id);
     void AchivBut();
+    // Game-services sign-in; the completion stores the account and starts the record fetch.
+    void Aut();
+    void signInDone(bool success);
+    std::optional<Routine> makeRoutine(std::string_view name) override;
+    void start() override;
 
     ElementRef rankim, rank, progressim, process;
+    ElementRef autpan, podklbut, progressbar, avatar, avatar3, avatar4;
     PictureSet ranks;
     int raznica = 0;
+
+private:
+    Routine localImage();
 };
 
 }  // namespace caseroll

@@ -24,6 +24,19 @@ std::size_t collect(char* data, std::size_t size, std::size_t n, void* user) {
     return size * n;
 }
 
+std::size_t collectHeader(char* data, std::size_t size, std::size_t n, void* user) {
+    std::string_view line(data, size * n);
+    const auto colon = line.find(':');
+    if (colon != std::string_view::npos) {
+        std::string_view value = line.substr(colon + 1);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+        while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.remove_suffix(1);
+        static_cast<HttpRequest*>(user)->headers.emplace_back(std::string(line.substr(0, colon)),
+                                                              std::string(value));
+    }
+    return size * n;
+}
+
 }  // namespace
 
 Result<std::unique_ptr<CurlHttp>> CurlHttp::create() {
@@ -54,6 +67,8 @@ std::shared_ptr<HttpRequest> CurlHttp::start(const std::string& url, const std::
     curl_easy_setopt(t->easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(t->easy, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(t->easy, CURLOPT_WRITEDATA, t->request.get());
+    curl_easy_setopt(t->easy, CURLOPT_HEADERFUNCTION, collectHeader);
+    curl_easy_setopt(t->easy, CURLOPT_HEADERDATA, t->request.get());
     curl_easy_setopt(t->easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(t->easy, CURLOPT_PROTOCOLS_STR, "http,https");
     if (body) {

@@ -17,6 +17,7 @@ struct HttpRequest {
     std::string error;  // empty when the request succeeded
     std::string body;
     long status = 0;
+    std::vector<std::pair<std::string, std::string>> headers;  // the answer's
     bool ok() const { return done && error.empty(); }
 };
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/media/picture.hpp"
 
 namespace caseroll {
 
@@ -11,7 +14,15 @@ namespace caseroll {
 class GameServices {
 public:
     virtual ~GameServices() = default;
+    virtual void signIn(std::function<void(bool)> done) = 0;
     virtual bool signedIn() const = 0;
+    virtual std::string playerId() const = 0;
+    virtual std::string playerName() const = 0;
+    // The account picture; absent until the service has loaded it.
+    virtual std::optional<Picture> playerPicture() const = 0;
+    // The session's credential for the backend; empty before sign-in.
+    virtual std::string sessionToken() const = 0;
+    virtual void showLeaderboard() = 0;
     virtual void reportAchievement(const std::string& id, double percent,
                                    std::function<void(bool)> done) = 0;
     virtual void showAchievements() = 0;
@@ -23,12 +34,38 @@ public:
 class FakeGameServices final : public GameServices {
 public:
     bool signedInFlag = false;
+    bool signInSucceeds = true;
+    // When false, sign-in completions wait until complete() is called.
+    bool answerAtOnce = true;
+    std::string id = "g00000000000000a1";
+    std::string name = "Player 0001";
+    std::string token = "token-a1";
+    std::optional<Picture> picture;
+    int signIns = 0;
+    int leaderboardScreens = 0;
+    std::function<void(bool)> pendingSignIn;
     bool succeed = true;
     std::vector<std::string> achievements;
     int achievementScreens = 0;
     std::vector<long long> scores;
 
+    void signIn(std::function<void(bool)> done) override {
+        ++signIns;
+        pendingSignIn = std::move(done);
+        if (answerAtOnce) complete();
+    }
+    void complete() {
+        auto done = std::move(pendingSignIn);
+        pendingSignIn = nullptr;
+        signedInFlag = signInSucceeds;
+        if (done) done(signInSucceeds);
+    }
     bool signedIn() const override { return signedInFlag; }
+    std::string playerId() const override { return signedInFlag ? id : std::string(); }
+    std::string playerName() const override { return signedInFlag ? name : std::string(); }
+    std::optional<Picture> playerPicture() const override { return picture; }
+    std::string sessionToken() const override { return signedInFlag ? token : std::string(); }
+    void showLeaderboard() override { ++leaderboardScreens; }
     void reportAchievement(const std::string& id, double, std::function<void(bool)> done) override {
         achievements.push_back(id);
         if (done) done(succeed);
