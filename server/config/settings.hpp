@@ -1,0 +1,47 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/log.hpp"
+#include "util/result.hpp"
+
+namespace caseroll::server {
+
+struct Settings {
+    std::string bind = "127.0.0.1";
+    std::uint16_t port = 8480;
+    std::string db;  // a file path (SQLite) or a postgresql:// URL
+    unsigned threads = 0;  // 0: one per hardware thread
+    std::uint64_t bodyLimit = 32ull << 20;  // url-encoding a 10,000-item record can triple it
+    std::uint32_t headerLimit = 16 << 10;
+    std::chrono::milliseconds readTimeout{30'000};
+    std::chrono::milliseconds idleTimeout{60'000};
+    std::size_t maxConnections = 1024;
+    std::int64_t newestVersion = 0;
+    std::map<std::string, std::string> promo;  // "Promo" slot text -> its current code
+    LogLevel logLevel = LogLevel::Info;
+    std::chrono::seconds sessionTtl{std::chrono::hours(24 * 30)};
+    std::size_t pgPool = 4;
+};
+
+// One "key = value" setting, as written in a config file or as --key value on the command line.
+Status applySetting(Settings& s, std::string_view key, std::string_view value);
+
+// Config file text: one setting a line, '#' starts a comment line, blank lines are skipped.
+Status applyConfigText(Settings& s, std::string_view text);
+
+// --config FILE is read first, then every other flag overrides it. --help sets `help`.
+struct CommandLine {
+    Settings settings;
+    bool help = false;
+};
+Result<CommandLine> parseCommandLine(const std::vector<std::string>& args);
+
+std::string usageText();
+
+}  // namespace caseroll::server

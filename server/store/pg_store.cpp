@@ -1,0 +1,210 @@
+#include "store/pg_store.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace caseroll::server {
+namespace {
+
+// The advisory lock keeps instances that start together from racing on CREATE ... IF NOT EXISTS.
+constexpr const char* kSchema = R"sql(
+BEGIN;
+SELECT pg_advisory_xact_lock(7310412);
+CREATE TABLE IF NOT EXISTS accounts(
+  id TEXT PRIMARY KEY, credential_hash TEXT NOT NULL UNIQUE, name TEXT NOT NULL,
+  created_at BIGINT NOT NULL);
+CREATE TABLE IF NOT EXISTS sessions(
+  token_hash TEXT PRIMARY KEY, account_id TEXT NOT NULL, created_at BIGINT NOT NULL);
+CREATE INDEX IF NOT EXISTS sessions_by_account ON sessions(account_id, created_at);
+CREATE TABLE IF NOT EXISTS records(
+  id TEXT PRIMARY KEY, save_file BYTEA NOT NULL, last_seen BYTEA NOT NULL, coins BIGINT NOT NULL,
+  donate BIGINT NOT NULL, donate_time BYTEA NOT NULL, revision BIGINT NOT NULL);
+CREATE TABLE IF NOT EXISTS achievements(
+  account_id TEXT NOT NULL, achievement_id TEXT NOT NULL, percent DOUBLE PRECISION NOT NULL,
+  updated_at BIGINT NOT NULL, PRIMARY KEY(account_id, achievement_id));
+CREATE TABLE IF NOT EXISTS scores(
+  board TEXT NOT NULL, account_id TEXT NOT NULL, score BIGINT NOT NULL,
+  updated_at BIGINT NOT NULL, PRIMARY KEY(board, account_id));
+CREATE INDEX IF NOT EXISTS scores_by_rank ON scores(board, score DESC);
+COMMIT;
+)sql";
+
+constexpr PgStatement kStatements[] = {
+    {"insert_account",
+     "INSERT INTO accounts(id, credential_hash, name, created_at)"
+     " VALUES($1, $2, $3, extract(epoch from now())::bigint) ON CONFLICT(credential_hash) DO NOTHING"},
+    {"account_by_credential", "SELECT id, name FROM accounts WHERE credential_hash = $1"},
+    {"insert_session", "INSERT INTO sessions(token_hash, account_id, created_at) VALUES($1, $2, $3)"},
+    {"prune_sessions", "DELETE FROM sessions WHERE account_id = $1 AND created_at < $2"},
+    {"session_account", "SELECT account_id FROM sessions WHERE token_hash = $1 AND created_at >= $2"},
+    {"create_record",
+     "INSERT INTO records(id, save_file, last_seen, coins, donate, donate_time, revision)"
+     " VALUES($1, ''::bytea, ''::bytea, 0, 0, ''::bytea, 0) ON CONFLICT(id) DO NOTHING"},
+    {"fetch_record",
+     "SELECT save_file, last_seen, coins, donate, donate_time, revision FROM records WHERE id = $1"},
+    {"save_record",
+     "INSERT INTO records AS r(id, save_file, last_seen, coins, donate, donate_time, revision)"
+     " VALUES($1, $2, $3, $4, $5, $6, $7) ON CONFLICT(id) DO UPDATE SET save_file = excluded.save_file,"
+     " last_seen = excluded.last_seen, coins = excluded.coins, donate = excluded.donate,"
+     " donate_time = excluded.donate_time, revision = excluded.revision"
+     " WHERE excluded.revision > r.revision RETURNING revision"},
+    {"record_revision", "SELECT revision FROM records WHERE id = $1"},
+    {"report_achievement",
+     "INSERT INTO achievements AS a(account_id, achievement_id, percent, updated_at)"
+     " VALUES($1, $2, $3, $4) ON CONFLICT(account_id, achievement_id) DO UPDATE SET"
+     " percent = excluded.percent, updated_at = excluded.updated_at"
+     " WHERE excluded.percent > a.percent"},
+    {"achievements",
+     "SELECT achievement_id, percent FROM achievements WHERE account_id = $1 ORDER BY achievement_id"},
+    {"submit_score",
+     "INSERT INTO scores AS s(board, account_id, score, updated_at) VALUES($1, $2, $3, $4)"
+     " ON CONFLICT(board, account_id) DO UPDATE SET score = excluded.score,"
+     " updated_at = excluded.updated_at WHERE excluded.score > s.score"},
+    {"board_top",
+     "SELECT s.account_id, COALESCE(a.name, ''), s.score,"
+     " (SELECT COUNT(*) FROM scores h WHERE h.board = s.board AND h.score > s.score) + 1"
+     " FROM scores s LEFT JOIN accounts a ON a.id = s.account_id WHERE s.board = $1"
+     " ORDER BY s.score DESC, s.updated_at, s.account_id LIMIT $2"},
+    {"board_own",
+     "SELECT s.account_id, COALESCE(a.name, ''), s.score,"
+     " (SELECT COUNT(*) FROM scores h WHERE h.board = s.board AND h.score > s.score) + 1"
+     " FROM scores s LEFT JOIN accounts a ON a.id = s.account_id"
+     " WHERE s.board = $1 AND s.account_id = $2"},
+};
+
+std::string num(std::int64_t v) { return std::to_string(v); }
+
+std::string num(double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
+BoardEntry boardEntry(const PGresult* r, int row) {
+    return BoardEntry{pgTextInt(r, row, 3), pgValue(r, row, 0), pgValue(r, row, 1),
+                      pgTextInt(r, row, 2)};
+}
+
+}  // namespace
+
+Result<std::unique_ptr<PgStore>> PgStore::open(const std::string& url, std::size_t connections) {
+    std::unique_ptr<PgStore> store(new PgStore());
+    for (std::size_t i = 0; i < std::max<std::size_t>(connections, 1); ++i) {
+        // The tables come first: statements are prepared against them.
+        if (i == 0) {
+            auto setup = PgConn::connect(url, {});
+            if (!setup) return Error{setup.error()};
+            if (auto st = setup.value()->exec(kSchema); !st) return Error{st.error()};
+        }
+        auto conn = PgConn::connect(url, kStatements);
+        if (!conn) return Error{conn.error()};
+        store->pool_.add(std::move(conn.value()));
+    }
+    return store;
+}
+
+Result<Account> PgStore::accountForCredential(std::string_view credentialHash, const Account& fresh) {
+    auto conn = pool_.borrow();
+    if (auto r = conn->run("insert_account", {{fresh.id}, {credentialHash}, {fresh.name}}); !r)
+        return Error{r.error()};
+    auto r = conn->run("account_by_credential", {{credentialHash}});
+    if (!r) return Error{r.error()};
+    if (PQntuples(r->get()) != 1) return Error{"PostgreSQL: the new account is missing"};
+    return Account{pgValue(r->get(), 0, 0), pgValue(r->get(), 0, 1)};
+}
+
+Status PgStore::addSession(std::string_view tokenHash, std::string_view accountId,
+                           std::int64_t createdAt, std::int64_t pruneBefore) {
+    auto conn = pool_.borrow();
+    if (auto r = conn->run("prune_sessions", {{accountId}, {num(pruneBefore)}}); !r) return Error{r.error()};
+    if (auto r = conn->run("insert_session", {{tokenHash}, {accountId}, {num(createdAt)}}); !r)
+        return Error{r.error()};
+    return success();
+}
+
+Result<std::optional<std::string>> PgStore::sessionAccount(std::string_view tokenHash,
+                                                           std::int64_t notBefore) {
+    auto conn = pool_.borrow();
+    auto r = conn->run("session_account", {{tokenHash}, {num(notBefore)}});
+    if (!r) return Error{r.error()};
+    if (PQntuples(r->get()) == 0) return std::optional<std::string>();
+    return std::optional<std::string>(pgValue(r->get(), 0, 0));
+}
+
+Result<bool> PgStore::createRecord(std::string_view id) {
+    auto conn = pool_.borrow();
+    auto r = conn->run("create_record", {{id}});
+    if (!r) return Error{r.error()};
+    return std::string_view(PQcmdTuples(r->get())) == "1";
+}
+
+Result<std::optional<StoredRecord>> PgStore::fetchRecord(std::string_view id) {
+    auto conn = pool_.borrow();
+    // Binary results: the record's bytes arrive as they are, without bytea's hex text.
+    auto r = conn->run("fetch_record", {{id}}, true);
+    if (!r) return Error{r.error()};
+    const PGresult* res = r->get();
+    if (PQntuples(res) == 0) return std::optional<StoredRecord>();
+    return std::optional<StoredRecord>(StoredRecord{pgValue(res, 0, 0), pgValue(res, 0, 1),
+                                                    pgBinaryInt(res, 0, 2), pgBinaryInt(res, 0, 3),
+                                                    pgValue(res, 0, 4), pgBinaryInt(res, 0, 5)});
+}
+
+Result<SaveOutcome> PgStore::saveRecord(std::string_view id, const StoredRecord& rec) {
+    auto conn = pool_.borrow();
+    auto r = conn->run("save_record", {{id},
+                                       {rec.saveFile, true},
+                                       {rec.lastSeen, true},
+                                       {num(rec.coins)},
+                                       {num(rec.donate)},
+                                       {rec.donateTime, true},
+                                       {num(rec.revision)}});
+    if (!r) return Error{r.error()};
+    if (PQntuples(r->get()) == 1) return SaveOutcome{true, rec.revision};
+    auto cur = conn->run("record_revision", {{id}});
+    if (!cur) return Error{cur.error()};
+    if (PQntuples(cur->get()) != 1) return Error{"PostgreSQL: the record is missing"};
+    return SaveOutcome{false, pgTextInt(cur->get(), 0, 0)};
+}
+
+Status PgStore::reportAchievement(std::string_view accountId, std::string_view achievementId,
+                                  double percent, std::int64_t at) {
+    auto conn = pool_.borrow();
+    if (auto r = conn->run("report_achievement", {{accountId}, {achievementId}, {num(percent)}, {num(at)}});
+        !r)
+        return Error{r.error()};
+    return success();
+}
+
+Result<std::vector<AchievementEntry>> PgStore::achievements(std::string_view accountId) {
+    auto conn = pool_.borrow();
+    auto r = conn->run("achievements", {{accountId}});
+    if (!r) return Error{r.error()};
+    std::vector<AchievementEntry> out;
+    for (int i = 0; i < PQntuples(r->get()); ++i)
+        out.push_back({pgValue(r->get(), i, 0), std::strtod(PQgetvalue(r->get(), i, 1), nullptr)});
+    return out;
+}
+
+Status PgStore::submitScore(std::string_view board, std::string_view accountId, std::int64_t score,
+                            std::int64_t at) {
+    auto conn = pool_.borrow();
+    if (auto r = conn->run("submit_score", {{board}, {accountId}, {num(score)}, {num(at)}}); !r)
+        return Error{r.error()};
+    return success();
+}
+
+Result<Board> PgStore::leaderboard(std::string_view board, std::string_view accountId, int top) {
+    auto conn = pool_.borrow();
+    Board out;
+    auto r = conn->run("board_top", {{board}, {num(static_cast<std::int64_t>(top))}});
+    if (!r) return Error{r.error()};
+    for (int i = 0; i < PQntuples(r->get()); ++i) out.top.push_back(boardEntry(r->get(), i));
+    auto own = conn->run("board_own", {{board}, {accountId}});
+    if (!own) return Error{own.error()};
+    if (PQntuples(own->get()) == 1) out.own = boardEntry(own->get(), 0);
+    return out;
+}
+
+}  // namespace caseroll::server

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "store/pg_conn.hpp"
+#include "store/pool.hpp"
+#include "store/record_store.hpp"
+
+namespace caseroll::server {
+
+// PostgreSQL through a small pool of connections, so several server instances can share one
+// database. Row locks of single-statement upserts keep concurrent saves ordered by revision.
+class PgStore final : public RecordStore {
+public:
+    static Result<std::unique_ptr<PgStore>> open(const std::string& url, std::size_t connections);
+
+    Result<Account> accountForCredential(std::string_view credentialHash, const Account& fresh) override;
+    Status addSession(std::string_view tokenHash, std::string_view accountId, std::int64_t createdAt,
+                      std::int64_t pruneBefore) override;
+    Result<std::optional<std::string>> sessionAccount(std::string_view tokenHash,
+                                                      std::int64_t notBefore) override;
+    Result<bool> createRecord(std::string_view id) override;
+    Result<std::optional<StoredRecord>> fetchRecord(std::string_view id) override;
+    Result<SaveOutcome> saveRecord(std::string_view id, const StoredRecord& record) override;
+    Status reportAchievement(std::string_view accountId, std::string_view achievementId,
+                             double percent, std::int64_t at) override;
+    Result<std::vector<AchievementEntry>> achievements(std::string_view accountId) override;
+    Status submitScore(std::string_view board, std::string_view accountId, std::int64_t score,
+                       std::int64_t at) override;
+    Result<Board> leaderboard(std::string_view board, std::string_view accountId, int top) override;
+
+private:
+    PgStore() = default;
+
+    Pool<PgConn> pool_;
+};
+
+}  // namespace caseroll::server

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/result.hpp"
+
+namespace caseroll::server {
+
+struct Account {
+    std::string id;
+    std::string name;
+};
+
+// Everything a save post stores for one account, with the client's revision number.
+struct StoredRecord {
+    std::string saveFile;
+    std::string lastSeen;
+    std::int64_t coins = 0;
+    std::int64_t donate = 0;
+    std::string donateTime;
+    std::int64_t revision = 0;
+};
+
+struct SaveOutcome {
+    bool saved = false;         // false: the stored revision was not older, nothing changed
+    std::int64_t revision = 0;  // the stored revision after the call
+};
+
+struct AchievementEntry {
+    std::string id;
+    double percent = 0;
+};
+
+struct BoardEntry {
+    std::int64_t rank = 0;  // 1 + the number of strictly higher scores
+    std::string accountId;
+    std::string name;
+    std::int64_t score = 0;
+};
+
+struct Board {
+    std::vector<BoardEntry> top;
+    std::optional<BoardEntry> own;
+};
+
+// Accounts, sessions, player records, achievements and scores. Credentials and tokens arrive
+// here already hashed. Every method is safe to call from several threads at once.
+class RecordStore {
+public:
+    virtual ~RecordStore() = default;
+
+    // The account holding this credential; `fresh` is created for it when none does.
+    virtual Result<Account> accountForCredential(std::string_view credentialHash,
+                                                 const Account& fresh) = 0;
+    // Adds a session and drops this account's sessions created before `pruneBefore`.
+    virtual Status addSession(std::string_view tokenHash, std::string_view accountId,
+                              std::int64_t createdAt, std::int64_t pruneBefore) = 0;
+    // The account of a session created at or after `notBefore`.
+    virtual Result<std::optional<std::string>> sessionAccount(std::string_view tokenHash,
+                                                              std::int64_t notBefore) = 0;
+
+    // Creates an empty record at revision 0; false when the account already has one.
+    virtual Result<bool> createRecord(std::string_view id) = 0;
+    virtual Result<std::optional<StoredRecord>> fetchRecord(std::string_view id) = 0;
+    // Stores the record only when `record.revision` is greater than the stored revision.
+    virtual Result<SaveOutcome> saveRecord(std::string_view id, const StoredRecord& record) = 0;
+
+    // Keeps the highest percent reported for each achievement.
+    virtual Status reportAchievement(std::string_view accountId, std::string_view achievementId,
+                                     double percent, std::int64_t at) = 0;
+    virtual Result<std::vector<AchievementEntry>> achievements(std::string_view accountId) = 0;
+
+    // Keeps each player's best score on each board.
+    virtual Status submitScore(std::string_view board, std::string_view accountId,
+                               std::int64_t score, std::int64_t at) = 0;
+    virtual Result<Board> leaderboard(std::string_view board, std::string_view accountId,
+                                      int top) = 0;
+};
+
+}  // namespace caseroll::server

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "store/pool.hpp"
+#include "store/record_store.hpp"
+#include "store/sqlite_conn.hpp"
+
+namespace caseroll::server {
+
+// One SQLite file in WAL mode with synchronous=FULL. Readers use a pool of connections; writers
+// also take one lock, so this process never waits in SQLite's busy loop for itself.
+class SqliteStore final : public RecordStore {
+public:
+    static Result<std::unique_ptr<SqliteStore>> open(const std::string& path, std::size_t connections);
+
+    Result<Account> accountForCredential(std::string_view credentialHash, const Account& fresh) override;
+    Status addSession(std::string_view tokenHash, std::string_view accountId, std::int64_t createdAt,
+                      std::int64_t pruneBefore) override;
+    Result<std::optional<std::string>> sessionAccount(std::string_view tokenHash,
+                                                      std::int64_t notBefore) override;
+    Result<bool> createRecord(std::string_view id) override;
+    Result<std::optional<StoredRecord>> fetchRecord(std::string_view id) override;
+    Result<SaveOutcome> saveRecord(std::string_view id, const StoredRecord& record) override;
+    Status reportAchievement(std::string_view accountId, std::string_view achievementId,
+                             double percent, std::int64_t at) override;
+    Result<std::vector<AchievementEntry>> achievements(std::string_view accountId) override;
+    Status submitScore(std::string_view board, std::string_view accountId, std::int64_t score,
+                       std::int64_t at) override;
+    Result<Board> leaderboard(std::string_view board, std::string_view accountId, int top) override;
+
+private:
+    SqliteStore() = default;
+
+    Pool<SqliteConn> pool_;
+    std::mutex writeMutex_;
+};
+
+}  // namespace caseroll::server
