@@ -7,11 +7,16 @@
 
 #include "app/game_builder.hpp"
 #include "app/headless.hpp"
+#include "app/script_run.hpp"
+#include "app/window_run.hpp"
+#include "platform/sdl/sdl_system.hpp"
 
 namespace {
 
 struct Options {
     bool headless = false;
+    std::string script;
+    bool offscreen = false;
     std::optional<int> openCase;
     std::uint64_t seed = 0;
     bool seeded = false;
@@ -21,6 +26,7 @@ struct Options {
 
 const char* kUsage =
     "usage: caseroll [--data DIR] [--assets DIR]\n"
+    "       caseroll --script FILE [--offscreen] [--seed S]\n"
     "       caseroll --headless --open-case K [--seed S]\n";
 
 bool parseNumber(std::string_view text, long long& out) {
@@ -64,6 +70,12 @@ std::optional<Options> parse(int argc, char** argv) {
             }
             o.seed = static_cast<std::uint64_t>(n);
             o.seeded = true;
+        } else if (a == "--script") {
+            auto v = next();
+            if (!v) return std::nullopt;
+            o.script = *v;
+        } else if (a == "--offscreen") {
+            o.offscreen = true;
         } else if (a == "--data") {
             auto v = next();
             if (!v) return std::nullopt;
@@ -116,6 +128,18 @@ int main(int argc, char** argv) {
     const auto options = parse(argc, argv);
     if (!options) return 2;
     if (options->headless) return runHeadless(*options);
-    std::fprintf(stderr, "caseroll: this build has no window; use --headless\n");
-    return 2;
+    caseroll::SessionOptions session;
+    session.dataDir = options->dataDir;
+    session.assetDir = options->assetDir;
+    session.offscreen = options->offscreen || caseroll::sdl::noDisplay();
+    session.seed = options->seeded ? options->seed : std::random_device{}();
+    if (!options->script.empty()) {
+        session.scripted = true;
+        return caseroll::runScript(session, options->script);
+    }
+    if (session.offscreen) {
+        std::fprintf(stderr, "caseroll: no display to open a window on; use --script FILE or --headless\n");
+        return 2;
+    }
+    return caseroll::runWindow(session);
 }

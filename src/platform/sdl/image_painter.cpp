@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/sdl/color_bytes.hpp"
+
 namespace caseroll::sdl {
 
 namespace {
-
-Uint8 byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 // Nine pieces: corners keep their size, edges stretch one way, the middle both ways.
 void paintSliced(SDL_Renderer* r, SDL_Texture* tex, int tw, int th, const SDL_FRect& d, float corner) {
@@ -28,17 +28,6 @@ void paintSliced(SDL_Renderer* r, SDL_Texture* tex, int tw, int th, const SDL_FR
         }
 }
 
-void copy(SDL_Renderer* r, const PictureTexture& t, const SDL_FRect& d, const PaintOptions& o) {
-    if (o.sliced && o.rotation == 0) {
-        paintSliced(r, t.texture, t.w, t.h, d, o.corner);
-    } else if (o.rotation != 0) {
-        // SDL turns clockwise on a y-down screen.
-        SDL_RenderCopyExF(r, t.texture, nullptr, &d, -o.rotation, nullptr, SDL_FLIP_NONE);
-    } else {
-        SDL_RenderCopyF(r, t.texture, nullptr, &d);
-    }
-}
-
 }  // namespace
 
 Rect fitInside(const Rect& dst, int w, int h) {
@@ -48,21 +37,52 @@ Rect fitInside(const Rect& dst, int w, int h) {
     return {dst.x + (dst.w - fw) / 2, dst.y + (dst.h - fh) / 2, fw, fh};
 }
 
-void paint(SDL_Renderer* r, const PictureTexture& t, const Rect& dst, const PaintOptions& o) {
+void ImagePainter::copy(const PictureTexture& t, const SDL_FRect& d, const PaintOptions& o, bool sliceNow) {
+    if (sliceNow && o.rotation == 0) {
+        paintSliced(renderer_, t.texture, t.w, t.h, d, o.corner);
+    } else if (o.rotation != 0) {
+        // SDL turns clockwise on a y-down screen.
+        SDL_RenderCopyExF(renderer_, t.texture, nullptr, &d, -o.rotation, nullptr, SDL_FLIP_NONE);
+    } else {
+        SDL_RenderCopyF(renderer_, t.texture, nullptr, &d);
+    }
+    if (o.highlight <= 0) return;
+    SDL_BlendMode mode;
+    SDL_GetTextureBlendMode(t.texture, &mode);
+    Uint8 alpha = 255;
+    SDL_GetTextureAlphaMod(t.texture, &alpha);
+    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_ADD);
+    SDL_SetTextureAlphaMod(t.texture, colorByte(o.highlight * alpha / 255.0f));
+    copy(t, d, PaintOptions{o.color, o.preserveAspect, o.sliced, o.corner, o.rotation, 0}, sliceNow);
+    SDL_SetTextureAlphaMod(t.texture, alpha);
+    SDL_SetTextureBlendMode(t.texture, mode);
+}
+
+void ImagePainter::paint(const std::string& key, const PictureTexture& t, const Rect& dst, const PaintOptions& o) {
     if (!t.texture || o.color.a <= 0) return;
     const Rect placed = o.preserveAspect && !o.sliced ? fitInside(dst, t.w, t.h) : dst;
-    const SDL_FRect d{placed.x, placed.y, placed.w, placed.h};
-    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureColorMod(t.texture, byte(o.color.r), byte(o.color.g), byte(o.color.b));
-    SDL_SetTextureAlphaMod(t.texture, byte(o.color.a));
-    copy(r, t, d, o);
-    if (o.highlight > 0) {
-        SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_ADD);
-        SDL_SetTextureColorMod(t.texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(t.texture, byte(o.highlight * o.color.a));
-        copy(r, t, d, o);
-        SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+    const std::uint32_t tint = packColor(o.color);
+    if (baked_) {
+        const int w = static_cast<int>(std::lround(placed.w)), h = static_cast<int>(std::lround(placed.h));
+        const bool asIs = !o.sliced && w == t.w && h == t.h && tint == 0xFFFFFFFF;
+        if (w <= 0 || h <= 0) return;
+        const PictureTexture b =
+            asIs ? t : baked_->get(key, t, w, h, tint, o.sliced ? static_cast<int>(std::lround(o.corner)) : 0);
+        if (b.texture) {
+            const SDL_FRect d{std::round(placed.x), std::round(placed.y), static_cast<float>(w), static_cast<float>(h)};
+            copy(b, d, o, false);
+            return;
+        }
     }
+    const SDL_FRect d{placed.x, placed.y, placed.w, placed.h};
+    SDL_SetTextureBlendMode(t.texture, t.opaque && o.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(t.texture, colorByte(o.color.r), colorByte(o.color.g), colorByte(o.color.b));
+    SDL_SetTextureAlphaMod(t.texture, colorByte(o.color.a));
+    copy(t, d, o, o.sliced);
+    // Left as loaded, so the next plain copy of this picture takes the fast path.
+    SDL_SetTextureColorMod(t.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t.texture, 255);
+    SDL_SetTextureBlendMode(t.texture, t.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 }
 
 }  // namespace caseroll::sdl

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string>
+
 #include "platform/scene/geometry.hpp"
+#include "platform/sdl/baked_pictures.hpp"
 #include "platform/sdl/texture_cache.hpp"
 
 namespace caseroll::sdl {
@@ -17,8 +20,18 @@ struct PaintOptions {
     float highlight = 0;
 };
 
-// Draws one picture into a rectangle of output pixels.
-void paint(SDL_Renderer* r, const PictureTexture& t, const Rect& dst, const PaintOptions& o);
+// Draws pictures into rectangles of output pixels. With baked pictures (the software
+// renderer), scaled, sliced or tinted pictures are drawn from ready-made copies.
+class ImagePainter {
+public:
+    ImagePainter(SDL_Renderer* r, BakedPictures* baked) : renderer_(r), baked_(baked) {}
+    void paint(const std::string& key, const PictureTexture& t, const Rect& dst, const PaintOptions& o);
+
+private:
+    void copy(const PictureTexture& t, const SDL_FRect& d, const PaintOptions& o, bool sliceNow);
+    SDL_Renderer* renderer_;
+    BakedPictures* baked_;
+};
 
 // The rectangle a picture of w x h occupies inside dst when its aspect is kept.
 Rect fitInside(const Rect& dst, int w, int h);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/sdl/image_painter.hpp"
 
 namespace caseroll::sdl {
 
@@ -31,7 +30,7 @@ Rect reach(const Rect& r, float rotation) {
 
 }  // namespace
 
-void SceneRenderer::draw(Scene& scene, const Mapping& view, const UiState& ui) {
+void SceneRenderer::draw(Scene& scene, const Mapping& view, const UiState& ui, const Element* only) {
     scene.updateLayout();
     ui_ = &ui;
     stats_ = {};
@@ -39,7 +38,17 @@ void SceneRenderer::draw(Scene& scene, const Mapping& view, const UiState& ui) {
     const Rect all = view.apply(Rect{0, 0, screen.x, screen.y});
     clip_ = {-1, -1, -1, -1};
     setClip(all);
-    for (const auto& c : scene.root().children()) drawElement(*c, all, Style{view, {}, 0});
+    useOcclusion_ = !only;
+    if (useOcclusion_) occlusion_.plan(scene, view, pictures_);
+    next_ = 0;
+    if (!only) {
+        for (const auto& c : scene.root().children()) drawElement(*c, all, Style{view, {}, 0});
+    } else if (only->shownInHierarchy()) {
+        Rect clip = all;
+        for (const Element* a = only->parent(); a; a = a->parent())
+            if (a->clip || a->scroll) clip = intersect(clip, view.apply(a->worldRect()));
+        drawElement(*only, clip, Style{view, {}, 0});
+    }
     SDL_RenderSetClipRect(renderer_, nullptr);
     ui_ = nullptr;
 }
@@ -55,8 +64,17 @@ int SceneRenderer::pixelsFor(const Element& e, const Label& l, const Style& s) c
     return static_cast<int>(std::lround(l.size * e.worldScale().y * s.map.scale));
 }
 
-void SceneRenderer::drawElement(Element& e, const Rect& clip, Style style) {
+void SceneRenderer::drawElement(const Element& e, const Rect& clip, Style style) {
     if (!e.shown() || e.isTemplate()) return;
+    const int me = next_++;
+    auto skipSubtree = [&] {
+        if (useOcclusion_) next_ = me + occlusion_.subtreeSize(me);
+    };
+    if (useOcclusion_ && occlusion_.covered(me)) {
+        stats_.covered += occlusion_.subtreeSize(me);
+        skipSubtree();
+        return;
+    }
     if (e.button) {
         const bool pressed = ui_->pressed.id() == e.id() && ui_->pressedInside;
         if (!e.button->interactable) {
@@ -82,7 +100,7 @@ void SceneRenderer::drawElement(Element& e, const Rect& clip, Style style) {
     }
     if (e.childCount() == 0) return;
     const Rect inner = (e.clip || e.scroll) ? intersect(clip, px) : clip;
-    if (inner.w <= 0 || inner.h <= 0) return;
+    if (inner.w <= 0 || inner.h <= 0) return skipSubtree();
     for (const auto& c : e.children()) drawElement(*c, inner, style);
 }
 
@@ -103,12 +121,12 @@ void SceneRenderer::drawImage(const Element& e, const Rect& px, const Rect& clip
     if (!img.backdrop.empty()) {
         PaintOptions b = o;
         b.preserveAspect = false;
-        paint(renderer_, pictures_.get(img.backdrop.key), px, b);
+        painter_.paint(img.backdrop.key, pictures_.get(img.backdrop.key), px, b);
         ++stats_.images;
     }
     if (picture.texture) {
         o.preserveAspect = img.preserveAspect;
-        paint(renderer_, picture, px, o);
+        painter_.paint(img.picture.key, picture, px, o);
         ++stats_.images;
     }
     if (fill < 1) setClip(clip);

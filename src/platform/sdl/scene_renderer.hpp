@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/scene/scene.hpp"
+#include "platform/sdl/image_painter.hpp"
+#include "platform/sdl/occlusion.hpp"
 #include "platform/sdl/text_cache.hpp"
 #include "platform/sdl/texture_cache.hpp"
 #include "platform/sdl/ui_state.hpp"
@@ -13,17 +15,21 @@ struct RenderStats {
     int labels = 0;
     // Elements skipped because they lie wholly outside their clip.
     int culled = 0;
+    // Elements skipped because an opaque picture drawn later covers them.
+    int covered = 0;
 };
 
 // Draws the scene tree in child order (later children on top), skipping hidden elements and
 // templates, with button, input and clipping feedback from the UI state.
 class SceneRenderer {
 public:
-    SceneRenderer(SDL_Renderer* r, TextureCache& pictures, TextCache& text)
-        : renderer_(r), pictures_(pictures), text_(text) {}
+    // `baked` (may be null) holds ready-scaled pictures for the software renderer.
+    SceneRenderer(SDL_Renderer* r, TextureCache& pictures, TextCache& text, BakedPictures* baked)
+        : renderer_(r), pictures_(pictures), text_(text), painter_(r, baked) {}
 
-    // `view` maps reference units to output pixels of the current render target.
-    void draw(Scene& scene, const Mapping& view, const UiState& ui);
+    // `view` maps reference units to output pixels of the current render target. With `only`,
+    // just that element's subtree is drawn (clipped as its ancestors clip it), when it is shown.
+    void draw(Scene& scene, const Mapping& view, const UiState& ui, const Element* only = nullptr);
     const RenderStats& stats() const { return stats_; }
 
     // Corner of sliced pictures, in reference units.
@@ -37,7 +43,7 @@ private:
         Color tint;
         float highlight = 0;
     };
-    void drawElement(Element& e, const Rect& clip, Style style);
+    void drawElement(const Element& e, const Rect& clip, Style style);
     void drawImage(const Element& e, const Rect& px, const Rect& clip, const Style& s);
     void drawText(const std::string& text, const Label& l, const Rect& px, int pixels, Color color);
     void drawInput(const Element& e, const Rect& px, const Style& s);
@@ -47,9 +53,14 @@ private:
     SDL_Renderer* renderer_;
     TextureCache& pictures_;
     TextCache& text_;
+    ImagePainter painter_;
     const UiState* ui_ = nullptr;
     SDL_Rect clip_{};
     RenderStats stats_;
+    Occlusion occlusion_;
+    bool useOcclusion_ = false;
+    // Number of the element being drawn, in the order the occlusion plan counts them.
+    int next_ = 0;
 };
 
 }  // namespace caseroll::sdl

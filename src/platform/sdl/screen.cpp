@@ -17,8 +17,11 @@ Result<std::unique_ptr<Screen>> Screen::open(const DisplayOptions& options, cons
     auto text = TextCache::open(r, *fonts);
     if (!text) return Error{text.error()};
     s->text_ = std::move(*text);
-    s->pictures_ = std::make_unique<TextureCache>(r, assetDir);
-    s->renderer_ = std::make_unique<SceneRenderer>(r, *s->pictures_, *s->text_);
+    // Only the software renderer needs pictures baked to size; a GPU scales and tints for free.
+    const bool bake = s->display_->software();
+    s->pictures_ = std::make_unique<TextureCache>(r, assetDir, bake);
+    if (bake) s->baked_ = std::make_unique<BakedPictures>(r);
+    s->renderer_ = std::make_unique<SceneRenderer>(r, *s->pictures_, *s->text_, s->baked_.get());
     return s;
 }
 
@@ -28,7 +31,7 @@ void Screen::render(Scene& scene, const UiState& ui) {
     display_->present();
 }
 
-Result<Pixels> Screen::capture(Scene& scene, const UiState& ui) {
+Result<Pixels> Screen::capture(Scene& scene, const UiState& ui, const Element* only) {
     SDL_Renderer* r = display_->renderer();
     const int w = static_cast<int>(std::lround(scene.screenSize().x));
     const int h = static_cast<int>(std::lround(scene.screenSize().y));
@@ -42,7 +45,7 @@ Result<Pixels> Screen::capture(Scene& scene, const UiState& ui) {
         return Error{std::string("cannot draw offscreen: ") + SDL_GetError()};
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
-    renderer_->draw(scene, Mapping{}, ui);
+    renderer_->draw(scene, Mapping{}, ui, only);
     Pixels p;
     p.w = w;
     p.h = h;
@@ -55,8 +58,8 @@ Result<Pixels> Screen::capture(Scene& scene, const UiState& ui) {
     return p;
 }
 
-Status Screen::screenshot(Scene& scene, const UiState& ui, const std::string& pngPath) {
-    auto p = capture(scene, ui);
+Status Screen::screenshot(Scene& scene, const UiState& ui, const std::string& pngPath, const Element* only) {
+    auto p = capture(scene, ui, only);
     if (!p) return Error{p.error()};
     return writePng(*p, pngPath);
 }

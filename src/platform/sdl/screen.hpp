@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/scene/scene.hpp"
+#include "platform/sdl/baked_pictures.hpp"
 #include "platform/sdl/display.hpp"
 #include "platform/sdl/pixels.hpp"
 #include "platform/sdl/scene_renderer.hpp"
@@ -22,9 +23,11 @@ public:
     // Draws a frame of the scene into the window and shows it.
     void render(Scene& scene, const UiState& ui);
     // Draws the scene at the reference resolution (1920 x 1080 for the game) into an
-    // offscreen target and reads it back, whatever the window size.
-    Result<Pixels> capture(Scene& scene, const UiState& ui);
-    Status screenshot(Scene& scene, const UiState& ui, const std::string& pngPath);
+    // offscreen target and reads it back, whatever the window size. With `only`, just that
+    // element's subtree is drawn, over black.
+    Result<Pixels> capture(Scene& scene, const UiState& ui, const Element* only = nullptr);
+    Status screenshot(Scene& scene, const UiState& ui, const std::string& pngPath,
+                      const Element* only = nullptr);
 
     Display& display() { return *display_; }
     SceneRenderer& renderer() { return *renderer_; }
@@ -35,6 +38,7 @@ private:
     std::unique_ptr<Display> display_;
     std::unique_ptr<TextureCache> pictures_;
     std::unique_ptr<TextCache> text_;
+    std::unique_ptr<BakedPictures> baked_;
     std::unique_ptr<SceneRenderer> renderer_;
     TexturePtr target_;
     int targetW_ = 0, targetH_ = 0;

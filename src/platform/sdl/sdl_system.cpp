@@ -22,6 +22,9 @@ Result<std::unique_ptr<System>> System::start(const SystemOptions& options) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        // Otherwise the offscreen window shows its pixels through an OpenGL texture, which
+        // under Mesa's software rasteriser costs more than drawing the frame.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     // Fingers are handled as fingers; synthesized mouse events would press twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");

@@ -13,16 +13,7 @@ constexpr int kOpenSize = 32;
 // long text would outgrow what renderers accept.
 constexpr int kMinPixels = 4, kMaxPixels = 512;
 
-std::uint8_t channel(float v) {
-    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-}
-
 }  // namespace
-
-std::uint32_t packColor(const Color& c) {
-    return (std::uint32_t{channel(c.r)} << 24) | (std::uint32_t{channel(c.g)} << 16) |
-           (std::uint32_t{channel(c.b)} << 8) | std::uint32_t{channel(c.a)};
-}
 
 std::size_t TextKeyHash::operator()(const TextKey& k) const {
     std::size_t h = std::hash<std::string>{}(k.text);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/scene/components.hpp"
+#include "platform/sdl/color_bytes.hpp"
 #include "platform/sdl/font_files.hpp"
 #include "platform/sdl/lru_cache.hpp"
 #include "platform/sdl/sdl_handles.hpp"
@@ -31,8 +32,6 @@ struct TextTexture {
     TexturePtr texture;
     int w = 0, h = 0;
 };
-
-std::uint32_t packColor(const Color& c);
 
 // Label text as textures, rendered once per key and kept in a bounded LRU cache, so a frame of
 // unchanged labels does no glyph work.

@@ -3,36 +3,42 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/log/debug_log.hpp"
 #include "platform/sdl/sdl_handles.hpp"
 
 namespace caseroll::sdl {
 
 struct PictureTexture {
     SDL_Texture* texture = nullptr;
+    // The pixels, ARGB8888, kept when pictures are baked (see BakedPictures).
+    SDL_Surface* pixels = nullptr;
     int w = 0, h = 0;
+    // Every pixel fully opaque: drawn without blending.
+    bool opaque = false;
 };
 
 // Picture textures by asset key ("Sprites/ember_fang" -> <assetDir>/Sprites/ember_fang.png),
-// loaded on first use and kept. A missing picture draws nothing and is logged once.
+// loaded on first use and kept. A missing picture draws nothing and is reported once.
 class TextureCache {
 public:
-    TextureCache(SDL_Renderer* renderer, std::string assetDir, DebugLog* log = nullptr)
-        : renderer_(renderer), assetDir_(std::move(assetDir)), log_(log) {}
+    TextureCache(SDL_Renderer* renderer, std::string assetDir, bool keepPixels)
+        : renderer_(renderer), assetDir_(std::move(assetDir)), keepPixels_(keepPixels) {}
 
-    // Null texture when the picture is missing or unreadable.
+    // No texture when the picture is missing or unreadable.
     PictureTexture get(const std::string& key);
-    void setLog(DebugLog* log) { log_ = log; }
     std::size_t loaded() const { return textures_.size(); }
 
 private:
     struct Entry {
         TexturePtr texture;
+        SurfacePtr pixels;
         int w = 0, h = 0;
+        bool opaque = false;
     };
+    Entry load(const std::string& key) const;
+
     SDL_Renderer* renderer_;
     std::string assetDir_;
-    DebugLog* log_;
+    bool keepPixels_;
     std::unordered_map<std::string, Entry> textures_;
 };
 

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/util/result.hpp"
+
+namespace caseroll {
+
+// One line of an input script.
+struct ScriptCommand {
+    enum class Kind { Press, Type, Wait, Frames, Screenshot, Quit, Call, PrintDrop, PrintRect };
+    Kind kind = Kind::Quit;
+    int line = 0;
+    std::string name;   // control name, operation or path
+    std::string arg;    // option index, text or operation argument
+    bool hasArg = false;
+    double seconds = 0;
+    long frames = 0;
+};
+
+// Reads a script, one command a line:
+//   press NAME [ARG]    press the shown control NAME; ARG picks option ARG of a dropdown
+//   type NAME TEXT      set the text of the text input NAME
+//   wait SECONDS        run frames for that long at the target rate
+//   frames N            run N frames
+//   screenshot PATH [ELEMENT]
+//                       save the frame as a PNG (1920 x 1080), or only ELEMENT's subtree
+//   call OP [ARG]       run an operation ("CaseScript.caseBttnRew 1")
+//   print-drop          print the drop on display as one JSON line
+//   print-rect NAME     print an element's screen rectangle as one JSON line
+//   quit                stop here
+// Blank lines and lines starting with # are skipped; a name with spaces goes in double quotes.
+// Errors name the line.
+Result<std::vector<ScriptCommand>> parseScript(std::string_view text);
+
+}  // namespace caseroll

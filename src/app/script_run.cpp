@@ -1,0 +1,39 @@
+#include "app/script_run.hpp"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "app/script.hpp"
+#include "app/script_runner.hpp"
+
+namespace caseroll {
+
+int runScript(const SessionOptions& options, const std::string& scriptPath) {
+    std::ifstream in(scriptPath);
+    if (!in) {
+        std::fprintf(stderr, "caseroll: cannot read script %s\n", scriptPath.c_str());
+        return 2;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    // The whole script is checked before the game starts, so a typo costs no waiting.
+    auto commands = parseScript(text.str());
+    if (!commands) {
+        std::fprintf(stderr, "caseroll: %s: %s\n", scriptPath.c_str(), commands.error().c_str());
+        return 2;
+    }
+    auto session = Session::start(options);
+    if (!session) {
+        std::fprintf(stderr, "caseroll: %s\n", session.error().c_str());
+        return 1;
+    }
+    ScriptRunner runner(**session, !options.offscreen);
+    if (auto st = runner.run(*commands); !st) {
+        std::fprintf(stderr, "caseroll: %s: %s\n", scriptPath.c_str(), st.error().c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace caseroll

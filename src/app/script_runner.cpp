@@ -1,0 +1,161 @@
+#include "app/script_runner.hpp"
+
+#include <cmath>
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
+#include "app/headless.hpp"
+#include "cases/case_script.hpp"
+#include "core/pref_keys.hpp"
+#include "platform/sdl/dropdown_menu.hpp"
+#include "platform/sdl/frame_pacer.hpp"
+#include "platform/sdl/text_editing.hpp"
+
+namespace caseroll {
+
+namespace {
+
+Error at(int line, const std::string& message) { return Error{"line " + std::to_string(line) + ": " + message}; }
+
+}  // namespace
+
+Status ScriptRunner::run(const std::vector<ScriptCommand>& commands) {
+    for (const ScriptCommand& c : commands) {
+        if (auto st = step(c); !st) return st;
+        if (quit_) break;
+    }
+    return Ok{};
+}
+
+Status ScriptRunner::step(const ScriptCommand& c) {
+    using Kind = ScriptCommand::Kind;
+    Game& game = session_.game();
+    // Controls are pressed on a started game, as a player would see it.
+    if (game.time().frameCount() == 0 && c.kind != Kind::Quit)
+        if (auto st = runFrames(1, c.line); !st) return st;
+    const int expBefore = game.prefs().getInt(keys::Exp);
+    Status result = Ok{};
+    switch (c.kind) {
+        case Kind::Press: result = press(c); break;
+        case Kind::Type: result = type(c); break;
+        case Kind::Wait: {
+            const int fps = std::max(1, game.time().targetFps());
+            result = runFrames(std::lround(c.seconds * fps), c.line);
+            break;
+        }
+        case Kind::Frames: result = runFrames(c.frames, c.line); break;
+        case Kind::Screenshot:
+            if (auto st = session_.screenshot(c.name, c.arg); !st) result = at(c.line, st.error());
+            break;
+        case Kind::Quit: quit_ = true; break;
+        case Kind::Call:
+            if (auto st = game.invoke(c.name, c.arg, nullptr); !st) result = at(c.line, st.error());
+            break;
+        case Kind::PrintDrop:
+            if (auto st = printDrop(); !st) result = at(c.line, st.error());
+            break;
+        case Kind::PrintRect:
+            if (auto st = printRect(c); !st) result = at(c.line, st.error());
+            break;
+    }
+    if (result) noteRollStart(expBefore);
+    return result;
+}
+
+void ScriptRunner::noteRollStart(int expBefore) {
+    // The experience a drop brought is counted from just before the command that began its roll.
+    const CaseScript* cs = session_.game().slots.cs.get();
+    if (cs && cs->opencase && !cs->wasPlayedDrop && !rolling_) rollExpBase_ = expBefore;
+    rolling_ = cs && cs->opencase && !cs->wasPlayedDrop;
+}
+
+Status ScriptRunner::runFrames(long n, int line) {
+    Game& game = session_.game();
+    sdl::FramePacer pacer;
+    for (long i = 0; i < n; ++i) {
+        const int fps = std::max(1, game.time().targetFps());
+        pacer.beginFrame(fps);
+        if (!session_.frame(1.0f / static_cast<float>(fps), paced_)) {
+            quit_ = true;
+            return at(line, "the window was closed or the game quit");
+        }
+        if (paced_) pacer.endFrame(fps);
+    }
+    return Ok{};
+}
+
+Element* ScriptRunner::shownElement(const std::string& name, std::string& why) {
+    Element* e = session_.game().scene().findByName(name);
+    if (!e) why = "no control named '" + name + "'";
+    else if (!e->shownInHierarchy()) why = "control '" + name + "' is not shown";
+    else return e;
+    return nullptr;
+}
+
+Status ScriptRunner::press(const ScriptCommand& c) {
+    Game& game = session_.game();
+    std::string why;
+    Element* e = shownElement(c.name, why);
+    if (!e) return at(c.line, why);
+    if (e->dropdown) {
+        if (!c.hasArg) return at(c.line, "dropdown '" + c.name + "' needs an option index");
+        char* end = nullptr;
+        const long index = std::strtol(c.arg.c_str(), &end, 10);
+        if (c.arg.empty() || *end != '\0') return at(c.line, "option index '" + c.arg + "' is not a whole number");
+        if (auto st = sdl::pickOption(game, *e, static_cast<int>(index)); !st) return at(c.line, st.error());
+        return Ok{};
+    }
+    if (c.hasArg) return at(c.line, "'" + c.name + "' is not a dropdown, so it takes no option");
+    if (auto st = game.press(c.name); !st) return at(c.line, st.error());
+    return Ok{};
+}
+
+Status ScriptRunner::type(const ScriptCommand& c) {
+    std::string why;
+    Element* e = shownElement(c.name, why);
+    if (!e) return at(c.line, why);
+    if (!e->input) return at(c.line, "'" + c.name + "' is not a text input");
+    // As if typed: what does not fit the input's length is dropped.
+    e->input->text.clear();
+    sdl::TextEditor(*e->input, 0).insert(c.arg);
+    return Ok{};
+}
+
+Status ScriptRunner::printDrop() {
+    Game& game = session_.game();
+    const CaseScript* cs = game.slots.cs.get();
+    Element* cell = cs ? cs->hit2.get() : nullptr;
+    if (!cs || !cs->wasPlayedDrop || !cell) return Error{"no drop is on display (has the strip stopped?)"};
+    Drop d;
+    d.caseNumber = cs->currentCase;
+    d.name = cs->nametemp;
+    d.sprite = cell->image ? cell->image->picture.name : "";
+    d.rarity = cell->tag();
+    d.stattrack = cell->childCount() > 0;
+    d.sellcost = cs->sellcost;
+    d.exp = game.prefs().getInt(keys::Exp) - rollExpBase_;
+    std::fprintf(out_, "%s\n", dropJson(d).c_str());
+    std::fflush(out_);
+    return Ok{};
+}
+
+Status ScriptRunner::printRect(const ScriptCommand& c) {
+    Scene& scene = session_.game().scene();
+    Element* e = scene.findByName(c.name);
+    if (!e) return Error{"no element named '" + c.name + "'"};
+    scene.updateLayout();
+    const Rect& r = e->worldRect();
+    nlohmann::ordered_json j;
+    j["name"] = c.name;
+    j["x"] = r.x;
+    j["y"] = r.y;
+    j["w"] = r.w;
+    j["h"] = r.h;
+    j["shown"] = e->shownInHierarchy();
+    std::fprintf(out_, "%s\n", j.dump().c_str());
+    std::fflush(out_);
+    return Ok{};
+}
+
+}  // namespace caseroll

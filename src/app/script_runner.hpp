@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdio>
+#include <vector>
+
+#include "app/script.hpp"
+#include "app/session.hpp"
+
+namespace caseroll {
+
+// Runs script commands against a game in a session. Frames use a fixed step of 1/targetFps,
+// so a seeded script plays the same every time; with a real window the frames are also
+// paced so the run can be watched.
+class ScriptRunner {
+public:
+    ScriptRunner(Session& session, bool paced, std::FILE* out = stdout)
+        : session_(session), paced_(paced), out_(out) {}
+
+    // Stops at the first failing command; the error names its line.
+    Status run(const std::vector<ScriptCommand>& commands);
+
+private:
+    Status step(const ScriptCommand& c);
+    Status runFrames(long n, int line);
+    Status press(const ScriptCommand& c);
+    Status type(const ScriptCommand& c);
+    Status printDrop();
+    Status printRect(const ScriptCommand& c);
+    Element* shownElement(const std::string& name, std::string& why);
+    void noteRollStart(int expBefore);
+
+    Session& session_;
+    bool paced_;
+    std::FILE* out_;
+    bool quit_ = false;
+    int rollExpBase_ = 0;
+    bool rolling_ = false;
+};
+
+}  // namespace caseroll

@@ -1,0 +1,73 @@
+#include "app/session.hpp"
+
+#include "app/app_services.hpp"
+#include "app/game_builder.hpp"
+#include "core/game_data.hpp"
+
+namespace caseroll {
+
+Result<std::unique_ptr<Session>> Session::start(const SessionOptions& o) {
+    std::unique_ptr<Session> s(new Session());
+    auto system = sdl::System::start({o.offscreen});
+    if (!system) return Error{system.error()};
+    s->system_ = std::move(*system);
+    sdl::DisplayOptions display = o.display;
+    display.software = display.software || o.offscreen;
+    auto screen = sdl::Screen::open(display, o.assetDir);
+    if (!screen) return Error{screen.error()};
+    s->screen_ = std::move(*screen);
+
+    auto data = loadGameData(o.dataDir, o.assetDir);
+    if (!data) return Error{data.error()};
+    const std::string version = data->settings.appVersion;
+    Services services;
+    if (o.scripted) {
+        services = scriptServices(o.assetDir, o.seed);
+    } else {
+        auto made = windowServices(o.assetDir, version);
+        if (!made) return Error{made.error()};
+        services = std::move(*made);
+    }
+    auto game = buildGame(std::move(services), std::make_shared<const GameData>(std::move(*data)));
+    if (!game) return Error{game.error()};
+    s->game_ = std::move(*game);
+    s->input_ = std::make_unique<sdl::InputRouter>(*s->game_);
+    return s;
+}
+
+Session::~Session() {
+    if (game_) game_->quit();
+    // The input refers to the game and the game's textures and sounds to SDL: drop in order.
+    input_.reset();
+    game_.reset();
+    screen_.reset();
+    system_.reset();
+}
+
+bool Session::quitAsked() {
+    if (game_->quitRequested()) return true;
+    auto* desk = dynamic_cast<DesktopDevice*>(&game_->device());
+    return desk && desk->quitRequested();
+}
+
+bool Session::frame(float dt, bool draw) {
+    Scene& scene = game_->scene();
+    if (!pump_.pump(screen_->display(), scene.screenSize(), *input_)) return false;
+    input_->tick(dt);
+    game_->frame(dt);
+    if (quitAsked()) return false;
+    if (draw) screen_->render(scene, input_->state());
+    return true;
+}
+
+Status Session::screenshot(const std::string& pngPath, const std::string& only) {
+    const Element* e = nullptr;
+    if (!only.empty()) {
+        e = game_->scene().findByName(only);
+        if (!e) return Error{"no element named '" + only + "'"};
+        if (!e->shownInHierarchy()) return Error{"element '" + only + "' is not shown"};
+    }
+    return screen_->screenshot(game_->scene(), input_->state(), pngPath, e);
+}
+
+}  // namespace caseroll

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/runtime/game.hpp"
+#include "platform/sdl/display.hpp"
+#include "platform/sdl/event_pump.hpp"
+#include "platform/sdl/input_router.hpp"
+#include "platform/sdl/screen.hpp"
+#include "platform/sdl/sdl_system.hpp"
+
+namespace caseroll {
+
+struct SessionOptions {
+    std::string dataDir;
+    std::string assetDir;
+    // SDL's offscreen driver, the software renderer and dummy audio.
+    bool offscreen = false;
+    // A scripted run: services for scripts (memory store, seeded random).
+    bool scripted = false;
+    std::uint64_t seed = 0;
+    sdl::DisplayOptions display;
+};
+
+// A game in a window: SDL, the screen, the game and its input, torn down in the reverse order.
+class Session {
+public:
+    static Result<std::unique_ptr<Session>> start(const SessionOptions& options);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    Game& game() { return *game_; }
+    sdl::Screen& screen() { return *screen_; }
+    sdl::InputRouter& input() { return *input_; }
+
+    // Handles window events, runs one game frame of dt seconds and draws it (unless `draw` is
+    // false). False once the window is closed or the game has asked to quit.
+    bool frame(float dt, bool draw = true);
+    // Saves the frame at the reference resolution; with an element name, only its subtree.
+    Status screenshot(const std::string& pngPath, const std::string& only = {});
+
+private:
+    Session() = default;
+    bool quitAsked();
+
+    std::unique_ptr<sdl::System> system_;
+    std::unique_ptr<sdl::Screen> screen_;
+    std::unique_ptr<Game> game_;
+    std::unique_ptr<sdl::InputRouter> input_;
+    sdl::EventPump pump_;
+};
+
+}  // namespace caseroll

@@ -1,0 +1,97 @@
+#include "platform/sdl/baked_pictures.hpp"
+
+#include <algorithm>
+#include <functional>
+
+namespace caseroll::sdl {
+
+namespace {
+
+bool stretch(SDL_Surface* src, const SDL_Rect& s, SDL_Surface* dst, const SDL_Rect& d) {
+    if (s.w <= 0 || s.h <= 0 || d.w <= 0 || d.h <= 0) return true;
+    if (s.w == d.w && s.h == d.h) {
+        SDL_Rect sr = s, dr = d;
+        return SDL_BlitSurface(src, &sr, dst, &dr) == 0;
+    }
+    return SDL_SoftStretchLinear(src, &s, dst, &d) == 0;
+}
+
+// Nine pieces: corners keep their size, edges stretch one way, the middle both ways.
+bool nineSlice(SDL_Surface* src, SDL_Surface* dst, int corner) {
+    const int sc = std::min({24, src->w / 2, src->h / 2});
+    const int dc = std::min({corner, dst->w / 2, dst->h / 2});
+    const int sx[4] = {0, sc, src->w - sc, src->w}, sy[4] = {0, sc, src->h - sc, src->h};
+    const int dx[4] = {0, dc, dst->w - dc, dst->w}, dy[4] = {0, dc, dst->h - dc, dst->h};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            if (!stretch(src, {sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]}, dst,
+                         {dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]}))
+                return false;
+    return true;
+}
+
+// Multiplies every pixel by the tint; true when the result is fully opaque.
+bool applyTint(SDL_Surface* s, std::uint32_t tint) {
+    const Uint32 tr = tint >> 24, tg = (tint >> 16) & 0xFF, tb = (tint >> 8) & 0xFF, ta = tint & 0xFF;
+    bool opaque = true;
+    for (int y = 0; y < s->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            const Uint32 p = row[x];
+            Uint32 a = p >> 24, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (tint != 0xFFFFFFFF) {
+                a = a * ta / 255;
+                r = r * tr / 255;
+                g = g * tg / 255;
+                b = b * tb / 255;
+                row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+            }
+            opaque = opaque && a == 0xFF;
+        }
+    }
+    return opaque;
+}
+
+}  // namespace
+
+std::size_t BakeKeyHash::operator()(const BakeKey& k) const {
+    std::size_t h = std::hash<std::string>{}(k.picture);
+    auto mix = [&](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    mix(static_cast<std::size_t>(k.w));
+    mix(static_cast<std::size_t>(k.h));
+    mix(k.tint);
+    mix(static_cast<std::size_t>(k.corner));
+    return h;
+}
+
+BakedPictures::Baked BakedPictures::bake(const PictureTexture& source, int w, int h, std::uint32_t tint,
+                                         int corner) const {
+    Baked b;
+    SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!out) return b;
+    SDL_SetSurfaceBlendMode(source.pixels, SDL_BLENDMODE_NONE);
+    const bool drawn = corner > 0 ? nineSlice(source.pixels, out.get(), corner)
+                                  : stretch(source.pixels, {0, 0, source.w, source.h}, out.get(), {0, 0, w, h});
+    if (!drawn) return b;
+    b.opaque = applyTint(out.get(), tint);
+    b.texture.reset(SDL_CreateTextureFromSurface(renderer_, out.get()));
+    if (!b.texture) return b;
+    SDL_SetTextureBlendMode(b.texture.get(), b.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    b.w = w;
+    b.h = h;
+    return b;
+}
+
+PictureTexture BakedPictures::get(const std::string& key, const PictureTexture& source, int w, int h,
+                                  std::uint32_t tint, int corner) {
+    if (!source.pixels || w <= 0 || h <= 0 || static_cast<long>(w) * h > kMaxPixels) return {};
+    BakeKey k{key, w, h, tint, corner};
+    Baked* b = cache_.find(k);
+    if (!b) {
+        ++bakes_;
+        b = &cache_.insert(std::move(k), bake(source, w, h, tint, corner));
+    }
+    return {b->texture.get(), nullptr, b->w, b->h, b->opaque};
+}
+
+}  // namespace caseroll::sdl

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/sdl/lru_cache.hpp"
+#include "platform/sdl/sdl_handles.hpp"
+#include "platform/sdl/texture_cache.hpp"
+
+namespace caseroll::sdl {
+
+struct BakeKey {
+    std::string picture;
+    int w = 0, h = 0;
+    std::uint32_t tint = 0xFFFFFFFF;  // RGBA
+    int corner = 0;                   // sliced corner in pixels; 0 when not sliced
+    bool operator==(const BakeKey&) const = default;
+};
+
+struct BakeKeyHash {
+    std::size_t operator()(const BakeKey& k) const;
+};
+
+// Pictures already scaled (or nine-sliced) to the size they are drawn at, with their tint
+// multiplied in. SDL's software renderer copies such a picture at full speed, where scaling
+// or tinting while drawing takes its slow general path. Kept in a bounded LRU cache.
+class BakedPictures {
+public:
+    explicit BakedPictures(SDL_Renderer* r, std::size_t capacity = 192) : renderer_(r), cache_(capacity) {}
+
+    // The picture at w x h pixels; no texture when it cannot be made (draw it directly then).
+    PictureTexture get(const std::string& key, const PictureTexture& source, int w, int h,
+                       std::uint32_t tint, int corner);
+    std::size_t size() const { return cache_.size(); }
+    std::size_t bakes() const { return bakes_; }
+
+    // Larger pictures are drawn directly rather than kept.
+    static constexpr long kMaxPixels = 2560L * 1440L;
+
+private:
+    struct Baked {
+        TexturePtr texture;
+        int w = 0, h = 0;
+        bool opaque = false;
+    };
+    Baked bake(const PictureTexture& source, int w, int h, std::uint32_t tint, int corner) const;
+
+    SDL_Renderer* renderer_;
+    LruCache<BakeKey, Baked, BakeKeyHash> cache_;
+    std::size_t bakes_ = 0;
+};
+
+}  // namespace caseroll::sdl

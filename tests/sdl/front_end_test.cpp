@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "platform/sdl/input_router.hpp"
+#include "platform/sdl/screen.hpp"
+#include "platform/sdl/sdl_system.hpp"
+#include "support/test_game.hpp"
+
+namespace caseroll {
+namespace {
+
+using sdl::EditKey;
+using sdl::Pixels;
+
+RectSpec at(float x, float y, float w, float h) { return RectSpec{{0, 0}, {0, 0}, {0, 0}, {x, y}, {w, h}}; }
+
+// The real game in an offscreen window, played through the pointer and keyboard.
+class FrontEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto system = sdl::System::start({true});
+        ASSERT_TRUE(system.ok()) << system.error();
+        system_ = std::move(*system);
+        sdl::DisplayOptions d;
+        d.software = true;
+        auto screen = sdl::Screen::open(d, CASEROLL_ASSET_DIR);
+        ASSERT_TRUE(screen.ok()) << screen.error();
+        screen_ = std::move(*screen);
+        game_ = test::startedGame();
+        ASSERT_TRUE(game_.game);
+        input_ = std::make_unique<sdl::InputRouter>(*game_.game);
+        // Connect on the sign-in panel; the account's fetch then hides it.
+        click(named("podklbut"));
+        game_.frames(5);
+        ASSERT_FALSE(named("autpan").shown());
+        click(named("closebundle"));  // the bundle offer greets a signed-in player
+        game_.frames(1);
+    }
+    void TearDown() override {
+        input_.reset();
+        game_.game.reset();
+        screen_.reset();
+        system_.reset();
+    }
+
+    Scene& scene() { return game_->scene(); }
+    Element& named(const std::string& name) {
+        Element* e = scene().findByName(name);
+        EXPECT_TRUE(e) << name;
+        return *e;
+    }
+    Element& canvas() { return *scene().findTopLevel("Canvas"); }
+    void click(Vec2 p) {
+        input_->pointerDown(p);
+        input_->pointerUp(p);
+    }
+    void click(const Element& e) {
+        scene().updateLayout();
+        click(e.worldRect().centre());
+    }
+    Pixels capture() {
+        auto p = screen_->capture(scene(), input_->state());
+        EXPECT_TRUE(p.ok()) << (p.ok() ? "" : p.error());
+        return p.ok() ? std::move(*p) : Pixels{};
+    }
+    // Pixels of a reference rectangle that differ clearly between two frames.
+    static int changed(const Pixels& a, const Pixels& b, const Rect& r) {
+        int n = 0;
+        for (int y = static_cast<int>(r.y); y < static_cast<int>(r.bottom()); ++y)
+            for (int x = static_cast<int>(r.x); x < static_cast<int>(r.right()); ++x) {
+                const auto p = a.at(x, y), q = b.at(x, y);
+                if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 40) ++n;
+            }
+        return n;
+    }
+
+    std::unique_ptr<sdl::System> system_;
+    std::unique_ptr<sdl::Screen> screen_;
+    test::TestGame game_;
+    std::unique_ptr<sdl::InputRouter> input_;
+};
+
+TEST_F(FrontEnd, TypingANameAndClickingRenameShowsIt) {
+    Element& field = named("IF");
+    Element& shownName = named("playername");
+    const Pixels before = capture();
+
+    click(field);
+    ASSERT_TRUE(field.input->focused);
+    input_->key(EditKey::End);
+    const std::size_t shown = field.input->text.size();  // the account's ASCII name
+    for (std::size_t i = 0; i < shown; ++i) input_->key(EditKey::Backspace);
+    input_->text("Zoë 测试");
+    input_->key(EditKey::Left);
+    input_->text("한");
+    input_->key(EditKey::Enter);
+    EXPECT_FALSE(field.input->focused);
+    EXPECT_EQ(field.input->text, "Zoë 测한试");
+
+    click(named("renamebut"));
+    game_.frames(1);
+    EXPECT_EQ(shownName.label->text, "Zoë 测한试");
+    const Pixels after = capture();
+    EXPECT_GT(changed(before, after, shownName.worldRect()), 100) << "the new name is not drawn";
+}
+
+TEST_F(FrontEnd, ADropdownOpensItsListAndPicksAnOption) {
+    Element& dd = scene().create(canvas(), "langdrop");
+    dd.setRect(at(800, 500, 320, 64));
+    dd.image = Image{Picture::fromKey("UI/panel"), {}, {}, 1, false, true};
+    dd.dropdown = Dropdown{{{"English", "MainMenu.UpdateProfile", ""},
+                            {"Русский", "MainMenu.UpdateProfile", ""},
+                            {"日本語", "MainMenu.UpdateProfile", ""}},
+                           0};
+    Element& caption = scene().create(dd, "Label");
+    caption.setRect(RectSpec{{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+    caption.label = Label{"English", 30, {}, Align::Left, false};
+
+    const Pixels closed = capture();
+    click(dd);
+    Element* list = canvas().findChild("Dropdown List");
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(canvas().findChild("Blocker"));
+    ASSERT_EQ(list->childCount(), 3u);
+    scene().updateLayout();
+    EXPECT_GT(changed(closed, capture(), list->worldRect()), 1000) << "the list is not drawn";
+
+    click(*list->child(2));
+    game_.frames(1);
+    EXPECT_EQ(dd.dropdown->value, 2);
+    EXPECT_EQ(caption.label->text, "日本語");
+    EXPECT_FALSE(canvas().findChild("Dropdown List"));
+    EXPECT_FALSE(canvas().findChild("Blocker"));
+
+    // A click beside the list closes it and picks nothing.
+    click(dd);
+    ASSERT_TRUE(canvas().findChild("Dropdown List"));
+    click(Vec2{100, 1000});
+    game_.frames(1);
+    EXPECT_FALSE(canvas().findChild("Dropdown List"));
+    EXPECT_EQ(dd.dropdown->value, 2);
+}
+
+TEST_F(FrontEnd, AScrollViewFollowsTheWheelAndDragsWithinItsContent) {
+    Element& view = scene().create(canvas(), "listview");
+    view.setRect(at(700, 300, 400, 200));
+    view.scroll = ScrollView{true, false};
+    Element& content = scene().create(view, "content");
+    content.setRect(at(0, 0, 400, 600));
+    Element& row = scene().create(content, "promo");
+    row.setRect(at(0, 0, 400, 100));
+    row.button = Button{"MainMenu.ShowInput", "", true};
+    Element& promoInput = named("inputpromooj");
+    promoInput.hide();
+    scene().updateLayout();
+
+    input_->wheel({900, 400}, {0, -100});
+    scene().updateLayout();
+    EXPECT_FLOAT_EQ(content.worldRect().bottom(), view.worldRect().bottom()) << "scrolled past the end";
+    input_->wheel({900, 400}, {0, 100});
+    scene().updateLayout();
+    EXPECT_FLOAT_EQ(content.worldRect().top(), view.worldRect().top()) << "scrolled past the start";
+
+    // A drag that starts on a control scrolls and does not click it.
+    input_->pointerDown({900, 350});
+    input_->pointerMove({900, 325});
+    input_->pointerMove({900, 300});
+    input_->pointerUp({900, 300});
+    scene().updateLayout();
+    EXPECT_FLOAT_EQ(content.worldRect().top(), view.worldRect().top() - 50);
+    EXPECT_FALSE(promoInput.shown());
+
+    // Half the row is scrolled out of the view: only the half inside takes clicks.
+    click(Vec2{900, 280});
+    EXPECT_FALSE(promoInput.shown());
+    click(Vec2{900, 320});
+    EXPECT_TRUE(promoInput.shown());
+}
+
+TEST_F(FrontEnd, AFrameOfUnchangedLabelsRendersNoText) {
+    capture();
+    const std::size_t first = screen_->text().renders();
+    EXPECT_GT(first, 0u);
+    game_.frames(3);
+    capture();
+    EXPECT_EQ(screen_->text().renders(), first);
+    named("playername").label->text = "Someone else";
+    capture();
+    EXPECT_EQ(screen_->text().renders(), first + 1);
+}
+
+struct ImageCase {
+    const char* what;
+    Image image;
+    bool shown;
+    // Probes as fractions of the element's rectangle, and whether each must change.
+    std::vector<std::tuple<float, float, bool>> probes;
+};
+
+TEST_F(FrontEnd, ImagesDrawByTheirMode) {
+    const Picture coin = Picture::fromKey("UI/coin");
+    const ImageCase cases[] = {
+        {"plain", Image{coin, {}, {}, 1, false, false}, true, {{0.5f, 0.5f, true}, {0.1f, 0.5f, true}}},
+        {"kept aspect", Image{coin, {}, {}, 1, true, false}, true, {{0.5f, 0.5f, true}, {0.1f, 0.5f, false}}},
+        {"left half", Image{coin, {}, {}, 0.5f, false, false}, true, {{0.3f, 0.5f, true}, {0.7f, 0.5f, false}}},
+        {"fill past one", Image{coin, {}, {}, 3, false, false}, true, {{0.7f, 0.5f, true}}},
+        {"transparent", Image{coin, {}, {1, 1, 1, 0}, 1, false, false}, true, {{0.5f, 0.5f, false}}},
+        {"hidden", Image{coin, {}, {}, 1, false, false}, false, {{0.5f, 0.5f, false}}},
+    };
+    const Rect r{200, 300, 800, 400};
+    const Pixels before = capture();
+    for (const ImageCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Element& e = scene().create(canvas(), "probe");
+        e.setRect(at(r.x, r.y, r.w, r.h));
+        e.image = c.image;
+        e.setShown(c.shown);
+        const Pixels after = capture();
+        for (const auto& [fx, fy, changes] : c.probes) {
+            const Rect spot{r.x + fx * r.w - 4, r.y + fy * r.h - 4, 8, 8};
+            EXPECT_EQ(changed(before, after, spot) > 0, changes) << "at " << fx << ", " << fy;
+        }
+        scene().remove(e);
+        scene().flushRemovals();
+    }
+}
+
+}  // namespace
+}  // namespace caseroll
