@@ -61,25 +61,42 @@ void SaveLoad::Saving(int) {
     if (menu) menu->UpdateProfile();
     const std::vector<promolist> noCodes;
     SaveData record = makeRecord(prefs, {}, menu ? menu->promo : noCodes);
-    if (kept == static_cast<std::ptrdiff_t>(items.size())) {
+    writtenWhole_ = kept == static_cast<std::ptrdiff_t>(items.size());
+    std::string text;
+    if (writtenWhole_) {
         // Every item goes into the record: lend the list for the writing instead of copying
         // thousands of entries.
         record.shopList = std::move(items);
-        prefs.setString(keys::SaveDataKey, toJson(record));
+        text = toJson(record);
         items = std::move(record.shopList);
+        record.shopList.clear();
+        written_ = std::move(record);
+        writtenCount_ = items.size();
+        writtenText_ = text;
     } else {
         record.shopList = makeRecord(prefs, items, {}).shopList;
-        prefs.setString(keys::SaveDataKey, toJson(record));
+        text = toJson(record);
     }
+    prefs.setString(keys::SaveDataKey, std::move(text));
     if (DBManager* db = g.slots.dBManager.get()) db->BUTTONFOR();
     g.log().write("Saved");
+}
+
+bool SaveLoad::LoadingWritten(std::vector<InvWeapon>&& items) {
+    const std::string text = game().prefs().getString(keys::SaveDataKey);
+    // The stored text is what the last save wrote from exactly these items: reading it back
+    // would give the same record, so the parse is skipped.
+    if (!writtenWhole_ || items.size() != writtenCount_ || text.empty() || text != writtenText_)
+        return Loading();
+    SaveData record = written_;
+    record.shopList = std::move(items);
+    return apply(record);
 }
 
 bool SaveLoad::Loading() {
     Game& g = game();
     PreferenceStore& prefs = g.prefs();
     MainMenu* menu = g.slots.mainMenu.get();
-    SaveWeapon* inv = g.slots.saveWeapon.get();
     const std::string text = prefs.getString(keys::SaveDataKey);
     if (!prefs.exists(keys::SaveDataKey) || text.empty()) {
         // A new account: nothing to apply, but the clock may run.
@@ -93,7 +110,14 @@ bool SaveLoad::Loading() {
         g.log().write("SaveData is not a readable record: " + read.error());
         return false;
     }
-    SaveData& r = *read;
+    return apply(*read);
+}
+
+bool SaveLoad::apply(SaveData& r) {
+    Game& g = game();
+    PreferenceStore& prefs = g.prefs();
+    MainMenu* menu = g.slots.mainMenu.get();
+    SaveWeapon* inv = g.slots.saveWeapon.get();
     if (inv && !inv->itemHolderList.empty()) {
         // The list is filled already; rebuilding it over the old cards would double it.
         g.log().write("COUNT NOT NULL");
@@ -116,6 +140,8 @@ bool SaveLoad::Loading() {
         ranks->Levels();
     }
     if (inv) {
+        inv->invitems.reserve(inv->invitems.size() + r.shopList.size());
+        inv->itemHolderList.reserve(inv->itemHolderList.size() + r.shopList.size());
         bool built = false;
         for (InvWeapon& item : r.shopList) {
             // Normally one picture; an item without one is dropped and lost at the next save.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/save_data.hpp"
 #include "platform/runtime/controller.hpp"
 
 namespace caseroll {
@@ -21,6 +22,9 @@ public:
     // Applies the stored record. False when the text is not a readable record; then nothing
     // was changed.
     bool Loading();
+    // Loading right after a save, given the items that save wrote (the inventory's list, taken
+    // away): the same result as Loading, without reading back the text just written.
+    bool LoadingWritten(std::vector<InvWeapon>&& items);
     // The account reset (control "SaveLoad.delete").
     void deleteAccount();
 
@@ -32,6 +36,14 @@ public:
     Picture bundleim;
 
 private:
+    // The record of the last save that wrote the whole inventory, without its items, and its
+    // text: what LoadingWritten compares against.
+    SaveData written_;
+    std::string writtenText_;
+    std::size_t writtenCount_ = 0;
+    bool writtenWhole_ = false;
+
+    bool apply(SaveData& record);
     void finishLoading();
     // Fetches the server time into "LastSeen"; a failure leaves it as it was.
     Routine CheckOnline();

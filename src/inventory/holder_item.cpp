@@ -11,6 +11,7 @@
 #include "core/save_load.hpp"
 #include "inventory/inventory_manager.hpp"
 #include "inventory/save_weapon.hpp"
+#include "localization/text.hpp"
 #include "menu/buttons_audio.hpp"
 #include "menu/main_menu.hpp"
 #include "platform/runtime/binder.hpp"
@@ -25,16 +26,6 @@ namespace {
 constexpr std::string_view kStatTrack = "StatTrack*";
 // Children of the sell window that sell: the sell control, the sale value and its coin.
 constexpr std::size_t kSaleControls[] = {3, 4, 6};
-
-// Runtime texts. English until the message catalogue lands; then this one line becomes
-// message(game.data().messages, key, game.prefs(), game.device()).
-std::string say(Game& game, std::string_view key) {
-    (void)game;
-    if (key == "item_sold") return " has sold for ";
-    if (key == "btn_sell") return "Sell";
-    if (key == "btn_close") return "Close";
-    return std::string(key);
-}
 
 // A label's whole number, 0 when it holds none.
 int wholeNumber(const std::string& text) {
@@ -110,27 +101,22 @@ void HolderItem::fill(const InvWeapon& item, const Picture& picture) {
     searchName_ = lowerCase(weapName);
 }
 
-void HolderItem::describe(std::string& out, const InvWeapon& item, const Picture& picture) {
-    out.clear();
-    for (std::string_view part : {std::string_view(item.type), std::string_view(item.weapName),
-                                  std::string_view(item.SpriteName), std::string_view(picture.name),
-                                  std::string_view(picture.key)}) {
-        out.append(part);
-        out.push_back('\0');
-    }
+void HolderItem::describe(CardLook& out, const InvWeapon& item, const Picture& picture) {
+    out.size = 0;
+    out.fits = false;
+    auto put = [&](std::string_view part) {
+        if (part.size() + 1 > CardLook::kCapacity - out.size) return false;
+        std::memcpy(out.bytes.data() + out.size, part.data(), part.size());
+        out.size += part.size();
+        out.bytes[out.size++] = '\0';
+        return true;
+    };
     char digits[16];
     const auto end = std::to_chars(digits, digits + sizeof digits, item.knifePrice).ptr;
-    out.append(digits, end);
-    out.push_back(item.stattrack ? 'S' : '-');
-}
-
-bool HolderItem::windowClosed() const {
-    // By id among the card's children, from the back where a closed window sits: cheaper
-    // than resolving the reference.
-    const auto& children = element().children();
-    for (auto it = children.rbegin(); it != children.rend(); ++it)
-        if ((*it)->id() == sellbutton.id()) return true;
-    return false;
+    // The picture's name is enough: every card picture comes from the one "Sprites/" set.
+    out.fits = put(item.type) && put(item.weapName) && put(item.SpriteName) && put(picture.name) &&
+               put(std::string_view(digits, static_cast<std::size_t>(end - digits))) &&
+               put(item.stattrack ? "S" : "-");
 }
 
 bool HolderItem::inContract() const { return places_.contrpan.shown(); }
@@ -148,8 +134,8 @@ void HolderItem::ViewBuy() {
     if (inContract()) return;
     places_.leftblock.show();
     places_.upblock.show();
-    TempText1.setText(say(g, "btn_sell"));
-    TempText2.setText(say(g, "btn_close"));
+    TempText1.setText(text(g, "btn_sell"));
+    TempText2.setText(text(g, "btn_close"));
     Element* pan = places_.inventorypan.get();
     if (const Element* block = places_.blockImage.get(); block && pan)
         temp = ElementRef(&g.scene().instantiate(*block, *pan));
@@ -171,7 +157,10 @@ void HolderItem::ViewBuy() {
         const std::string small = itemImage && itemImage->image ? itemImage->image->picture.name : "";
         if (auto large = largeById(menu->weaps, OldID, small)) itemim2.setPicture(*large);
     }
-    if (pan && window) g.scene().setParent(*window, *pan);
+    if (pan && window) {
+        g.scene().setParent(*window, *pan);
+        windowOpen_ = true;
+    }
     temp.show();
 }
 
@@ -188,6 +177,7 @@ void HolderItem::closeWindow() {
         window->hide();
         game().scene().setParent(*window, element());
     }
+    windowOpen_ = false;
 }
 
 void HolderItem::CancelBuy() {
@@ -218,7 +208,7 @@ void HolderItem::SellWeap() {
                                         experienceFor(ExpAction::InventorySale, it->type));
             const int half = wholeNumber(itemPrice.text()) / 2;
             prefs.setInt(keys::Coins, prefs.getInt(keys::Coins) + half);
-            if (menu) menu->note(it->weapName + say(g, "item_sold") + std::to_string(half));
+            if (menu) menu->note(it->weapName + text(g, "item_sold") + std::to_string(half));
             if (RankManager* ranks = g.slots.rankManager.get()) ranks->Levels();
             g.log().write(std::to_string(prefs.getInt(keys::Exp)));
             items.erase(std::next(it).base());
@@ -229,9 +219,8 @@ void HolderItem::SellWeap() {
     if (ButtonsAudio* audio = g.slots.buttonsAudio.get()) audio->SoundError();
     if (SaveLoad* save = g.slots.saveload.get()) save->Saving();
     if (list) {
-        list->invitems.clear();
-        list->itemHolderList.clear();
-        list->Destroychild();
+        list->rebuildAfterSave();
+        prefs.setInt(keys::WeapCount, static_cast<int>(list->invitems.size()));
     }
     if (InventoryManager* pages = g.slots.inventoryManager.get()) {
         pages->firstPage();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstring>
 #include <string>
 
 #include "core/items.hpp"
@@ -19,6 +21,20 @@ struct CardPlaces {
     ElementRef contrpan;            // the contract panel; while it is shown a press belongs to it
 };
 
+// Everything a card shows, in one piece held inside the card: a rebuild compares thousands of
+// cards, and a separate buffer per card would cost a cache miss each. A look that does not
+// fit is never equal to anything, so such cards are simply built afresh.
+struct CardLook {
+    static constexpr std::size_t kCapacity = 120;
+    std::array<char, kCapacity> bytes{};
+    std::size_t size = 0;
+    bool fits = false;
+
+    bool operator==(const CardLook& o) const {
+        return fits && o.fits && size == o.size && std::memcmp(bytes.data(), o.bytes.data(), size) == 0;
+    }
+};
+
 // One owned item in the inventory list. Its sell window ("Sell") is its child while closed and
 // lives under the inventory screen while open.
 class HolderItem final : public ControllerOf<HolderItem> {
@@ -32,11 +48,11 @@ public:
     // Shows the item: tag, fields, price, picture and StatTrack labels.
     void fill(const InvWeapon& item, const Picture& picture);
     // Everything fill puts on a card, as one text: cards that show the same are alike.
-    static void describe(std::string& out, const InvWeapon& item, const Picture& picture);
+    static void describe(CardLook& out, const InvWeapon& item, const Picture& picture);
     // True when fill made this card show what the description says, so a rebuild may keep the
     // card instead of copying a new one.
-    bool shows(std::string_view description) const { return description == shown_; }
-    bool windowClosed() const;
+    bool shows(const CardLook& look) const { return look == shown_; }
+    bool windowClosed() const { return !windowOpen_; }
     // The name as the inventory search compares it.
     const std::string& searchName() const { return searchName_; }
 
@@ -60,10 +76,11 @@ private:
     bool inContract() const;
 
     CardPlaces places_;
-    // What fill made the card show, in one piece: a rebuild compares thousands of cards, and
-    // one buffer per card is what keeps that within a frame.
-    std::string shown_;
     std::string searchName_;
+    // Read together by a rebuild, so they sit together.
+    // The sell window lives under the inventory screen; a rebuild must not keep this card.
+    bool windowOpen_ = false;
+    CardLook shown_;  // what fill made the card show
 };
 
 }  // namespace caseroll

@@ -89,9 +89,16 @@ void SaveWeapon::SavingWeap2(const Picture& picture, bool stat) {
             invitems.emplace_back(picture.name, static_cast<std::int32_t>(invitems.size()), k.type,
                                   k.weapName, stat ? k.knifePrice * 2 : k.knifePrice, stat);
     if (SaveLoad* save = game().slots.saveload.get()) save->Saving();
+    rebuildAfterSave();
+}
+
+void SaveWeapon::rebuildAfterSave() {
+    std::vector<InvWeapon> written = std::move(invitems);
     invitems.clear();
     itemHolderList.clear();
-    rebuild();
+    offerCards();
+    if (SaveLoad* save = game().slots.saveload.get()) save->LoadingWritten(std::move(written));
+    dropUnusedCards();
 }
 
 void SaveWeapon::Destroychild() {

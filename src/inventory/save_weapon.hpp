@@ -27,6 +27,9 @@ public:
     void SavingWeap2(const Picture& picture, bool stat);
     // Removes every card, runs the load flow, then "WeapCount" := the number of entries.
     void Destroychild();
+    // The rebuild that follows a save: empties both lists and builds them from the record
+    // that save wrote.
+    void rebuildAfterSave();
     // Card i and entry i get the number i.
     void SortFunc2();
     void SearchWeap();
@@ -64,7 +67,7 @@ private:
     // an item, and copying thousands of unchanged cards again would not fit in a frame.
     void offerCards();
     Element* reuseCard(const InvWeapon& item, const Picture& picture);
-    std::string wanted_;  // the description reuseCard looks for
+    CardLook wanted_;  // the look reuseCard searches for
     Element* newCard();
     void dropUnusedCards();
     void dropSpares(std::size_t from, std::size_t to);

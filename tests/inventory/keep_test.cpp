@@ -81,6 +81,24 @@ TEST(Keep, APictureOutsideTheCatalogueAddsNothingButStillSavesAndRebuilds) {
     expectListMatchesEntries(f, before);
 }
 
+// A keep rebuilds from the record it has just written; the lists must be what reading that
+// record gives, also for an item too long to compare quickly.
+TEST(Keep, TheRebuiltListIsWhatTheStoredRecordSays) {
+    Inventory f;
+    auto list = f.items(25);
+    list[4].weapName = std::string(200, 'x') + " \"quoted\" \u00e9";
+    list[9].stattrack = true;
+    ASSERT_TRUE(f.load(list));
+    const Knifes& k = f.entry("pink", 1);
+    f.inv->SavingWeap2(Picture{k.SpriteName, "Sprites/" + k.SpriteName}, true);
+    f.t.frames(1);
+    auto saved = fromJson(f.t.prefs->getString(keys::SaveDataKey));
+    ASSERT_TRUE(saved.ok());
+    ASSERT_EQ(saved->shopList.size(), 26u);
+    expectListMatchesEntries(f, saved->shopList);
+    EXPECT_EQ(f.holder(4)->weapName, list[4].weapName);
+}
+
 // Whatever record the rebuild meets, the list ends up as a fresh build of it would be.
 TEST(Keep, RebuildsMatchTheRecordWhateverChanged) {
     struct Case {

@@ -84,9 +84,12 @@ void Game::frame(float delta) {
     // Controllers created during updates get their first update next frame, after start.
     const std::size_t count = controllers_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Entry entry = controllers_[i];
+        // No copy of the entry: its weak reference would cost two atomic counts per controller
+        // per frame. The controller outlives its update, since removal waits for the frame end.
+        const Entry& entry = controllers_[i];
         if (entry.alive.expired() || !entry.c->started_) continue;
-        entry.c->update();
+        Controller* c = entry.c;
+        c->update();
     }
     stepRoutines();
     scene_.flushRemovals();
