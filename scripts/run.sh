@@ -1,7 +1,53 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and opens the game's window.
+# Installs what is missing, builds, starts caseroll-server on port 8480 (unless one already
+# answers there), opens the game's window and stops the server it started when the game ends.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 dir="$("$root/scripts/build.sh" | tail -n 1)"
-exec "$dir/caseroll" "$@"
+
+port=8480  # the backend address of data/settings.json
+# The game's own data folder: the server's records sit beside the player's files.
+if [[ -n "${XDG_DATA_HOME:-}" ]]; then
+    data="$XDG_DATA_HOME/caseroll"
+elif [[ -n "${HOME:-}" ]]; then
+    data="$HOME/.local/share/caseroll"
+else
+    data="$PWD/.caseroll"
+fi
+mkdir -p "$data"
+
+answers() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
+
+server=""
+stop_server() {
+    if [[ -n "$server" ]] && kill -0 "$server" 2>/dev/null; then
+        kill "$server"
+        wait "$server" 2>/dev/null || true
+    fi
+}
+trap stop_server EXIT
+
+if answers; then
+    echo "caseroll-server already answers on port $port; using it"
+else
+    "$dir/server/caseroll-server" --port "$port" --db "$data/server.sqlite" >>"$data/server.log" 2>&1 &
+    server=$!
+    for _ in $(seq 100); do
+        answers && break
+        if ! kill -0 "$server" 2>/dev/null; then
+            echo "caseroll-server did not start; the end of $data/server.log:" >&2
+            tail -n 20 "$data/server.log" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+    if ! answers; then
+        echo "caseroll-server is not listening on port $port after 10 seconds" >&2
+        exit 1
+    fi
+fi
+
+status=0
+"$dir/caseroll" "$@" || status=$?
+exit "$status"

@@ -4,15 +4,20 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/net/curl_http.hpp"
+#include "platform/net/fake_http.hpp"
 #include "platform/sdl/mixer_audio.hpp"
+#include "platform/services/server_game_services.hpp"
 #include "platform/store/memory_preference_store.hpp"
 #include "platform/store/sqlite_preference_store.hpp"
 
 namespace caseroll {
 
 std::string userDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/caseroll";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/caseroll";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::string(xdg) + "/caseroll";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/caseroll";
     return ".caseroll";
 }
 
@@ -24,31 +29,57 @@ void commonServices(Services& s, const std::string& assetDir, std::uint64_t seed
     s.log = std::make_unique<DebugLog>(true);
     s.pictures = std::make_unique<FolderPictureLoader>(assetDir);
     s.audio = std::make_unique<sdl::MixerAudio>(assetDir, s.log.get());
-    // A desktop build has no store to sign in to: the services stay signed out.
-    s.gameServices = std::make_unique<FakeGameServices>();
 }
 
-}  // namespace
-
-Result<Services> windowServices(const std::string& assetDir, const std::string& appVersion) {
+Result<std::string> dataFolder() {
     const std::string dir = userDataDir();
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) return Error{"cannot make the data folder " + dir + ": " + ec.message()};
-    auto store = SqlitePreferenceStore::open(dir + "/prefs.sqlite");
+    return dir;
+}
+
+Status serverServices(Services& s, const Settings& settings, const std::string& dataDir) {
+    auto http = CurlHttp::create();
+    if (!http) return Error{http.error()};
+    s.http = std::move(*http);
+    s.gameServices = std::make_unique<ServerGameServices>(
+        *s.http, ServerServicesConfig{settings.backend, dataDir, settings.leaderboard});
+    return Ok{};
+}
+
+}  // namespace
+
+Result<Services> windowServices(const std::string& assetDir, const Settings& settings) {
+    auto dir = dataFolder();
+    if (!dir) return Error{dir.error()};
+    auto store = SqlitePreferenceStore::open(*dir + "/prefs.sqlite");
     if (!store) return Error{store.error()};
     Services s;
     s.prefs = std::move(*store);
     commonServices(s, assetDir, std::random_device{}());
-    s.device = std::make_unique<DesktopDevice>(dir, appVersion);
+    s.device = std::make_unique<DesktopDevice>(*dir, settings.appVersion);
+    if (auto st = serverServices(s, settings, *dir); !st) return Error{st.error()};
     return s;
 }
 
-Services scriptServices(const std::string& assetDir, std::uint64_t seed) {
+Result<Services> scriptServices(const std::string& assetDir, std::uint64_t seed,
+                                const Settings& settings, bool server) {
     Services s;
     s.prefs = std::make_unique<MemoryPreferenceStore>();
     commonServices(s, assetDir, seed);
-    s.device = std::make_unique<FakeDevice>();
+    auto device = std::make_unique<FakeDevice>();
+    // The build number the version check compares with the backend's.
+    device->version = settings.appVersion;
+    s.device = std::move(device);
+    if (!server) {
+        s.http = std::make_unique<FakeHttp>();
+        s.gameServices = std::make_unique<FakeGameServices>();
+        return s;
+    }
+    auto dir = dataFolder();
+    if (!dir) return Error{dir.error()};
+    if (auto st = serverServices(s, settings, *dir); !st) return Error{st.error()};
     return s;
 }
 

@@ -8,11 +8,13 @@
 #include "inventory/inventory_manager.hpp"
 #include "inventory/save_weapon.hpp"
 #include "menu/buttons_audio.hpp"
+#include "online/check_version.hpp"
 #include "online/db_manager.hpp"
 #include "menu/main_menu.hpp"
 #include "platform/net/fake_http.hpp"
 #include "platform/store/memory_preference_store.hpp"
 #include "progression/rank_manager.hpp"
+#include "progression/services_panels.hpp"
 
 namespace caseroll {
 
@@ -23,7 +25,9 @@ ControllerFactory makeControllerFactory() {
     f.add<Scroll>("Scroll");
     f.add<casechoose>("casechoose");
     f.add<DBManager>("DBManager");
+    f.add<CheckVersion>("CheckVersion");
     f.add<RankManager>("RankManager");
+    f.add<ServicesPanels>("ServicesPanels");
     f.add<ButtonsAudio>("ButtonsAudio");
     f.add<LoadingCircle>("LoadingCircle");
     f.add<loading>("loading");
@@ -58,6 +62,12 @@ Status validateGameData(const GameData& data) {
 Result<std::unique_ptr<Game>> buildGame(Services services, std::shared_ptr<const GameData> data,
                                         Vec2 screen) {
     if (auto st = validateGameData(*data); !st) return Error{st.error()};
+    // Until the house ads exist, every run without its own service gets the stand-in.
+    if (!services.advertising) {
+        auto standIn = std::make_unique<FakeAdvertising>();
+        standIn->videoAvailable = true;
+        services.advertising = std::move(standIn);
+    }
     auto game = std::make_unique<Game>(std::move(services), data, screen);
     const ControllerFactory factory = makeControllerFactory();
     SceneBuilder builder(game->scene(), factory, data->layoutDir);

@@ -14,10 +14,15 @@ std::optional<Drop> rollToStop(Game& game, int k, float delta, float limitSecond
     const int expBefore = game.prefs().getInt(keys::Exp);
     cs->beginRoll(k);
     for (float t = 0; t < limitSeconds && !cs->wasPlayedDrop; t += delta) game.frame(delta);
-    Element* cell = cs->hit2.get();
-    if (!cs->wasPlayedDrop || !cell) return std::nullopt;
+    return dropOnDisplay(game, expBefore);
+}
+
+std::optional<Drop> dropOnDisplay(Game& game, int expBefore) {
+    const CaseScript* cs = game.slots.cs.get();
+    Element* cell = cs ? cs->hit2.get() : nullptr;
+    if (!cs || !cs->wasPlayedDrop || !cell) return std::nullopt;
     Drop d;
-    d.caseNumber = k;
+    d.caseNumber = cs->currentCase;
     d.name = cs->nametemp;
     d.sprite = cell->image ? cell->image->picture.name : "";
     d.rarity = cell->tag();

@@ -19,6 +19,10 @@ struct Drop {
 // the drop is presented; nothing when it does not stop within the time limit.
 std::optional<Drop> rollToStop(Game& game, int k, float delta = 0.01f, float limitSeconds = 120);
 
+// The drop the strip presents now, with the experience gained since expBefore; nothing while
+// no drop is on display.
+std::optional<Drop> dropOnDisplay(Game& game, int expBefore);
+
 std::string dropJson(const Drop& d);
 
 }  // namespace caseroll

@@ -17,16 +17,18 @@ struct Options {
     bool headless = false;
     std::string script;
     bool offscreen = false;
+    bool noServer = false;
     std::optional<int> openCase;
     std::uint64_t seed = 0;
     bool seeded = false;
     std::string dataDir = CASEROLL_DATA_DIR;
     std::string assetDir = CASEROLL_ASSET_DIR;
+    std::string backend;  // overrides the settings' backend address
 };
 
 const char* kUsage =
-    "usage: caseroll [--data DIR] [--assets DIR]\n"
-    "       caseroll --script FILE [--offscreen] [--seed S]\n"
+    "usage: caseroll [--data DIR] [--assets DIR] [--backend URL]\n"
+    "       caseroll --script FILE [--offscreen] [--seed S] [--backend URL | --no-server]\n"
     "       caseroll --headless --open-case K [--seed S]\n";
 
 bool parseNumber(std::string_view text, long long& out) {
@@ -76,6 +78,8 @@ std::optional<Options> parse(int argc, char** argv) {
             o.script = *v;
         } else if (a == "--offscreen") {
             o.offscreen = true;
+        } else if (a == "--no-server") {
+            o.noServer = true;
         } else if (a == "--data") {
             auto v = next();
             if (!v) return std::nullopt;
@@ -84,6 +88,16 @@ std::optional<Options> parse(int argc, char** argv) {
             auto v = next();
             if (!v) return std::nullopt;
             o.assetDir = *v;
+        } else if (a == "--backend") {
+            auto v = next();
+            if (!v) return std::nullopt;
+            if (v->rfind("http://", 0) != 0 && v->rfind("https://", 0) != 0) {
+                std::fprintf(stderr, "caseroll: --backend takes an http:// or https:// address, not '%.*s'\n",
+                             static_cast<int>(v->size()), v->data());
+                return std::nullopt;
+            }
+            o.backend = *v;
+            while (!o.backend.empty() && o.backend.back() == '/') o.backend.pop_back();
         } else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             std::exit(0);
@@ -94,6 +108,10 @@ std::optional<Options> parse(int argc, char** argv) {
     }
     if (o.headless && !o.openCase) {
         std::fprintf(stderr, "caseroll: --headless needs --open-case K\n%s", kUsage);
+        return std::nullopt;
+    }
+    if (o.noServer && o.script.empty()) {
+        std::fprintf(stderr, "caseroll: --no-server goes with --script FILE\n%s", kUsage);
         return std::nullopt;
     }
     return o;
@@ -131,7 +149,9 @@ int main(int argc, char** argv) {
     caseroll::SessionOptions session;
     session.dataDir = options->dataDir;
     session.assetDir = options->assetDir;
+    session.backend = options->backend;
     session.offscreen = options->offscreen || caseroll::sdl::noDisplay();
+    session.server = !options->noServer;
     session.seed = options->seeded ? options->seed : std::random_device{}();
     if (!options->script.empty()) {
         session.scripted = true;

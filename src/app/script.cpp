@@ -51,7 +51,9 @@ std::optional<Kind> kindOf(std::string_view w) {
     static const std::pair<std::string_view, Kind> kinds[] = {
         {"press", Kind::Press},   {"type", Kind::Type},         {"wait", Kind::Wait},
         {"frames", Kind::Frames}, {"screenshot", Kind::Screenshot}, {"quit", Kind::Quit},
-        {"call", Kind::Call},     {"print-drop", Kind::PrintDrop},  {"print-rect", Kind::PrintRect}};
+        {"call", Kind::Call},     {"print-drop", Kind::PrintDrop},  {"print-rect", Kind::PrintRect},
+        {"print-text", Kind::PrintText}, {"set-pref", Kind::SetPref}, {"wait-shown", Kind::WaitShown},
+        {"wait-hidden", Kind::WaitHidden}};
     for (const auto& [name, k] : kinds)
         if (name == w) return k;
     return std::nullopt;
@@ -120,8 +122,27 @@ Result<ScriptCommand> parseLine(std::string_view line, int number) {
             }
             break;
         case Kind::PrintRect:
+        case Kind::PrintText:
             if (auto st = needName("an element name"); !st) return Error{st.error()};
             break;
+        case Kind::SetPref:
+            if (auto st = needName("a key"); !st) return Error{st.error()};
+            c.arg = words.remainder();
+            c.hasArg = true;
+            return c;
+        case Kind::WaitShown:
+        case Kind::WaitHidden: {
+            if (auto st = needName("an element name"); !st) return Error{st.error()};
+            c.seconds = 60;
+            if (words.empty()) return c;
+            const std::string s = words.remainder();
+            double v = 0;
+            const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+            if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v) || v <= 0 || v > kMaxWait)
+                return at(number, word + " waits from 0 to 3600 seconds, not '" + s + "'");
+            c.seconds = v;
+            return c;
+        }
         case Kind::Quit:
         case Kind::PrintDrop: break;
     }

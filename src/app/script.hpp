@@ -10,7 +10,10 @@ namespace caseroll {
 
 // One line of an input script.
 struct ScriptCommand {
-    enum class Kind { Press, Type, Wait, Frames, Screenshot, Quit, Call, PrintDrop, PrintRect };
+    enum class Kind {
+        Press, Type, Wait, Frames, Screenshot, Quit, Call, PrintDrop, PrintRect, PrintText, SetPref,
+        WaitShown, WaitHidden
+    };
     Kind kind = Kind::Quit;
     int line = 0;
     std::string name;   // control name, operation or path
@@ -30,6 +33,12 @@ struct ScriptCommand {
 //   call OP [ARG]       run an operation ("CaseScript.caseBttnRew 1")
 //   print-drop          print the drop on display as one JSON line
 //   print-rect NAME     print an element's screen rectangle as one JSON line
+//   print-text NAME     print the text an element shows as one JSON line
+//   set-pref KEY VALUE  store a whole number (or else a text) under a preference key
+//   wait-shown NAME [SECONDS]
+//   wait-hidden NAME [SECONDS]
+//                       run frames at the target rate until NAME is shown (hidden), at most
+//                       SECONDS (60) of real time; for steps that wait on the network
 //   quit                stop here
 // Blank lines and lines starting with # are skipped; a name with spaces goes in double quotes.
 // Errors name the line.

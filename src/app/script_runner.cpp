@@ -1,6 +1,8 @@
 #include "app/script_runner.hpp"
 
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include <nlohmann/json.hpp>
@@ -58,6 +60,12 @@ Status ScriptRunner::step(const ScriptCommand& c) {
         case Kind::PrintRect:
             if (auto st = printRect(c); !st) result = at(c.line, st.error());
             break;
+        case Kind::PrintText:
+            if (auto st = printText(c); !st) result = at(c.line, st.error());
+            break;
+        case Kind::SetPref: setPref(c); break;
+        case Kind::WaitShown:
+        case Kind::WaitHidden: result = waitFor(c, c.kind == Kind::WaitShown); break;
     }
     if (result) noteRollStart(expBefore);
     return result;
@@ -86,7 +94,9 @@ Status ScriptRunner::runFrames(long n, int line) {
 }
 
 Element* ScriptRunner::shownElement(const std::string& name, std::string& why) {
-    Element* e = session_.game().scene().findByName(name);
+    Scene& scene = session_.game().scene();
+    Element* e = scene.findShownByName(name);
+    if (!e) e = scene.findByName(name);
     if (!e) why = "no control named '" + name + "'";
     else if (!e->shownInHierarchy()) why = "control '" + name + "' is not shown";
     else return e;
@@ -123,21 +133,62 @@ Status ScriptRunner::type(const ScriptCommand& c) {
 }
 
 Status ScriptRunner::printDrop() {
-    Game& game = session_.game();
-    const CaseScript* cs = game.slots.cs.get();
-    Element* cell = cs ? cs->hit2.get() : nullptr;
-    if (!cs || !cs->wasPlayedDrop || !cell) return Error{"no drop is on display (has the strip stopped?)"};
-    Drop d;
-    d.caseNumber = cs->currentCase;
-    d.name = cs->nametemp;
-    d.sprite = cell->image ? cell->image->picture.name : "";
-    d.rarity = cell->tag();
-    d.stattrack = cell->childCount() > 0;
-    d.sellcost = cs->sellcost;
-    d.exp = game.prefs().getInt(keys::Exp) - rollExpBase_;
-    std::fprintf(out_, "%s\n", dropJson(d).c_str());
+    const auto d = dropOnDisplay(session_.game(), rollExpBase_);
+    if (!d) return Error{"no drop is on display (has the strip stopped?)"};
+    std::fprintf(out_, "%s\n", dropJson(*d).c_str());
     std::fflush(out_);
     return Ok{};
+}
+
+Status ScriptRunner::printText(const ScriptCommand& c) {
+    Scene& scene = session_.game().scene();
+    Element* e = scene.findShownByName(c.name);
+    if (!e) e = scene.findByName(c.name);
+    if (!e) return Error{"no element named '" + c.name + "'"};
+    nlohmann::ordered_json j;
+    j["name"] = c.name;
+    j["text"] = e->input ? e->input->text : e->label ? e->label->text : std::string();
+    std::fprintf(out_, "%s\n", j.dump().c_str());
+    std::fflush(out_);
+    return Ok{};
+}
+
+void ScriptRunner::setPref(const ScriptCommand& c) {
+    PreferenceStore& prefs = session_.game().prefs();
+    char* end = nullptr;
+    const long v = std::strtol(c.arg.c_str(), &end, 10);
+    if (!c.arg.empty() && *end == '\0' && v >= INT32_MIN && v <= INT32_MAX)
+        prefs.setInt(c.name, static_cast<int>(v));
+    else
+        prefs.setString(c.name, c.arg);
+}
+
+Status ScriptRunner::waitFor(const ScriptCommand& c, bool shown) {
+    // What is waited on comes over the network, in real time: the frames run at the target
+    // rate and the limit is on the wall clock, even in a run that is otherwise unpaced.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(c.seconds);
+    const bool paced = paced_;
+    paced_ = true;
+    Status result = Ok{};
+    for (;;) {
+        const Element* e = session_.game().scene().findByName(c.name);
+        if (!e) {
+            result = at(c.line, "no element named '" + c.name + "'");
+            break;
+        }
+        if (e->shownInHierarchy() == shown) break;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            result = at(c.line, "'" + c.name + "' was still " + (shown ? "hidden" : "shown") + " after " +
+                                    std::to_string(std::lround(c.seconds)) + " s");
+            break;
+        }
+        if (auto st = runFrames(1, c.line); !st) {
+            result = st;
+            break;
+        }
+    }
+    paced_ = paced;
+    return result;
 }
 
 Status ScriptRunner::printRect(const ScriptCommand& c) {

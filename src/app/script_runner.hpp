@@ -26,6 +26,9 @@ private:
     Status type(const ScriptCommand& c);
     Status printDrop();
     Status printRect(const ScriptCommand& c);
+    Status printText(const ScriptCommand& c);
+    void setPref(const ScriptCommand& c);
+    Status waitFor(const ScriptCommand& c, bool shown);
     Element* shownElement(const std::string& name, std::string& why);
     void noteRollStart(int expBefore);
 

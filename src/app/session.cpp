@@ -19,15 +19,11 @@ Result<std::unique_ptr<Session>> Session::start(const SessionOptions& o) {
 
     auto data = loadGameData(o.dataDir, o.assetDir);
     if (!data) return Error{data.error()};
-    const std::string version = data->settings.appVersion;
-    Services services;
-    if (o.scripted) {
-        services = scriptServices(o.assetDir, o.seed);
-    } else {
-        auto made = windowServices(o.assetDir, version);
-        if (!made) return Error{made.error()};
-        services = std::move(*made);
-    }
+    if (!o.backend.empty()) data->settings.backend = o.backend;
+    auto made = o.scripted ? scriptServices(o.assetDir, o.seed, data->settings, o.server)
+                           : windowServices(o.assetDir, data->settings);
+    if (!made) return Error{made.error()};
+    Services services = std::move(*made);
     auto game = buildGame(std::move(services), std::make_shared<const GameData>(std::move(*data)));
     if (!game) return Error{game.error()};
     s->game_ = std::move(*game);

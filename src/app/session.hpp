@@ -21,6 +21,10 @@ struct SessionOptions {
     // A scripted run: services for scripts (memory store, seeded random).
     bool scripted = false;
     std::uint64_t seed = 0;
+    // False: a scripted run whose requests and sign-in are answered locally, with no server.
+    bool server = true;
+    // The backend's base address when not the one of the settings.
+    std::string backend;
     sdl::DisplayOptions display;
 };
 

@@ -96,7 +96,10 @@ void CaseScript::openCase(int caseint, bool pay) {
 
 void CaseScript::caseBttn(int caseint) { openCase(caseint, true); }
 
-void CaseScript::caseBttnRew(int caseint) { openCase(caseint, false); }
+void CaseScript::caseBttnRew(int caseint) {
+    openCase(caseint, false);
+    if (MainMenu* menu = game().slots.mainMenu.get()) menu->TempTime();
+}
 
 void CaseScript::SaveKnife() {
     Game& g = game();

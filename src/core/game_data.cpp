@@ -77,6 +77,7 @@ Settings parseSettings(const json& j) {
     s.chatHost = j.value("chatHost", "");
     s.chatPort = j.value("chatPort", 0);
     s.chatRoom = j.value("chatRoom", "");
+    s.adsAppKey = j.value("adsAppKey", "");
     const json bundle = j.value("bundle", json::object());
     s.bundleCoins = bundle.value("coins", 0);
     s.bundleItem = bundle.value("item", "");

@@ -30,6 +30,7 @@ struct Settings {
     std::string chatHost;
     int chatPort = 0;
     std::string chatRoom;
+    std::string adsAppKey;
     int bundleCoins = 0;
     std::string bundleItem;
 };

@@ -171,7 +171,7 @@ std::optional<Routine> SaveLoad::makeRoutine(std::string_view name) {
 Routine SaveLoad::CheckOnline() {
     Game& g = game();
     auto req = g.http().get(g.data().settings.backend + "/vault/db/time.php", {});
-    co_await waitUntil([req] { return req->done; });
+    co_await waitDone(req);
     if (req->ok()) g.prefs().setString(keys::LastSeen, req->body);
 }
 

@@ -48,10 +48,16 @@ inline constexpr std::string_view FreeTimer = "free_timer";
 inline constexpr std::string_view PromoUsed = "promo_used";
 inline constexpr std::string_view PromoOk = "promo_ok";
 inline constexpr std::string_view PromoMissing = "promo_missing";
+// Pressing send with nothing typed.
+inline constexpr std::string_view PromoEmpty = "promo_empty";
+// The leaderboard panel: the player's own place, or that there is none yet.
+inline constexpr std::string_view LeaderPlace = "leader_place";
+inline constexpr std::string_view LeaderNone = "leader_none";
 
-inline constexpr std::array<std::string_view, 15> kAll{
-    NoCoins, ItemBought, ItemSold,  YouGot,    NoGameServices, RankUp,  BtnSell,     BtnClose,
-    BtnBuy,  BtnCancel,  WaitVideo, FreeTimer, PromoUsed,      PromoOk, PromoMissing};
+inline constexpr std::array<std::string_view, 18> kAll{
+    NoCoins, ItemBought, ItemSold,  YouGot,    NoGameServices, RankUp,  BtnSell,      BtnClose,
+    BtnBuy,  BtnCancel,  WaitVideo, FreeTimer, PromoUsed,      PromoOk, PromoMissing, PromoEmpty,
+    LeaderPlace, LeaderNone};
 }  // namespace msg
 
 // The two timer texts were only ever written in English and Russian.

@@ -1,5 +1,7 @@
 #include "menu/main_menu.hpp"
 
+#include <cstdlib>
+
 #include "core/game_data.hpp"
 #include "core/pref_keys.hpp"
 #include "menu/buttons_audio.hpp"
@@ -52,6 +54,13 @@ void MainMenu::declare(Binder& b) {
           {"tradesp", &tradesp}, {"tradepres", &tradepres}})
         b.picture(field, *pic);
     b.value("timer", timer);
+    b.ref("inputpromo", inputpromo);
+    b.ref("vvestpromo", vvestpromo);
+    b.ref("noverspan", noverspan);
+    b.ref("timeto1", timeto1);
+    b.ref("timeto2", timeto2);
+    b.refs("twelveoff", twelveoff);
+    b.refs("twelveon", twelveon);
 }
 
 void MainMenu::awake() {
@@ -60,6 +69,7 @@ void MainMenu::awake() {
     // player's progress.
     g.prefs().deleteAll();
     policy.hide();
+    startRoutine("GetVer");
     g.prefs().setInt(keys::cache2, 0);
     g.slots.mainMenu.set(this);
     progressdonate.hide();
@@ -134,6 +144,10 @@ std::optional<Routine> MainMenu::makeRoutine(std::string_view name) {
     if (name == "NoteApp") return showFor(Note, 4.5f, false);
     if (name == "NoteAppLvl") return showFor(Notelvl, 4.5f, true);
     if (name == "NoteVideo") return showFor(noteVideo, 10.0f, false);
+    if (name == "GetVer") return GetVer();
+    if (auto step = promoRoutine(name)) return step;
+    if (name == "CheckOnline") return CheckOnline();
+    if (name == "Sravn") return Sravn();
     return std::nullopt;
 }
 
@@ -178,11 +192,16 @@ void MainMenu::ShowInput() {
     sendpromo.show();
 }
 
-bool MainMenu::invoke(std::string_view op, std::string_view) {
+bool MainMenu::invoke(std::string_view op, std::string_view arg) {
     if (op == "ChangeName") ChangeName();
     else if (op == "Copy") Copy();
     else if (op == "ShowInput") ShowInput();
+    else if (op == "SendPromoCode") SendPromoCode();
+    else if (op == "updatever") updatever();
     else if (op == "UpdateProfile") UpdateProfile();
+    else if (op == "RewardVideo") RewardVideo(std::atoi(std::string(arg).c_str()));
+    else if (op == "TimerGo") TimerGo();
+    else if (op == "TempTime") TempTime();
     else return invokeTab(op);
     return true;
 }

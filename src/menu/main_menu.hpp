@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/items.hpp"
+#include "platform/time/date_time.hpp"
 #include "platform/runtime/controller.hpp"
 
 namespace caseroll {
@@ -25,6 +26,8 @@ public:
     void ChangeName();
     void Copy();
     void ShowInput();
+    // The Leaderboard control: asks for the services' leaderboard, and says so when they cannot answer.
+    void LeaderBut();
     // Tabs and pop-ups of the main screen.
     void profile();
     void caseandshop();
@@ -45,7 +48,22 @@ public:
     // Writes the main note and starts "NoteApp", which shows it for 4.5 seconds.
     void note(std::string_view text);
 
+    // Clocks: the free-opening countdown and the twelve-hour pass.
+    void update() override;
+    void TimerGo();
+    void TempTime();
+    // The pass holds: its marks shown, the off-marks and the reward controls hidden.
+    void passOn();
+    // The pass has ended: "Free" 0, the off-marks back.
+    void passOff();
+    // Rewarded videos: the service set-up and the start of a video for case i.
+    void AdsInit();
+    void RewardVideo(int caseNumber);
+
     float timer = 90;
+    DateTime timerEnd = DateTime::fromCivil(1, 1, 1);
+    ElementRef timeto1, timeto2;
+    std::vector<ElementRef> twelveoff, twelveon;
     std::vector<promolist> promo;
     PictureSet smokes;
     PictureSet shopSprite;
@@ -54,6 +72,14 @@ public:
     ElementRef IF, playername, playername2, moneytxt, MoneyCount, CaseCount, WeapCount;
     std::array<ElementRef, 4> myid, myidbut, myidinput;
     ElementRef inputpromooj, sendpromo;
+    // Promotional codes: send starts the fifteen-slot chain; CheckPromo pays a matched code
+    // once per account.
+    void SendPromoCode();
+    void CheckPromo(int money, const std::string& fromserver);
+    ElementRef inputpromo, vvestpromo;
+    // Opens this game's store page from the outdated-version panel.
+    void updatever();
+    ElementRef noverspan;
     ElementRef Note, Notelvl, noteVideo, notetxt, notetxt2;
 
 private:
@@ -66,12 +92,23 @@ private:
         const Picture& pressed;
     };
     Routine showFor(ElementRef panel, float seconds, bool coinSound);
+    Routine CheckOnline();
+    Routine Sravn();
+    void restartCountdown();
+    void showTimerText(const std::string& text);
+    void videoAvailabilityChanged(bool available);
+    void videoRewarded();
     void switchTab(const Tab& tab);
     void setSubTabs(SubTab active);
     void closeDropdown();
     void showPair(const ElementRef& panel, bool shown);
     void openLink(const std::string& url);
     bool invokeTab(std::string_view op);
+    std::optional<Routine> promoRoutine(std::string_view name);
+    Routine promoStep(std::size_t step);
+    void closePromoEntry();
+    bool promoChecking_ = false;
+    Routine GetVer();
 
     // Panels, tabs and marks whose first-frame state this controller sets.
     ElementRef policy, progressdonate, progbar, infodonat, shop, rewardbut1, rewardbut2;

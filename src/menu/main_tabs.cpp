@@ -130,6 +130,7 @@ bool MainMenu::invokeTab(std::string_view op) {
     else if (op == "PolicyOff") showPair(policy, false);
     else if (op == "ShowBundle") showPair(bundle, true);
     else if (op == "CloseBundle") showPair(bundle, false);
+    else if (op == "LeaderBut") LeaderBut();
     else if (op == "ShowMedal") showPair(medalpan, true);
     else if (op == "CloseMedal") showPair(medalpan, false);
     else if (op == "Like") openLink(s.storeLink);

@@ -59,7 +59,7 @@ Routine DBManager::RegisterUser() {
     const std::string id = g.prefs().getString(keys::googleid);
     if (!id.empty()) form = {{"Id", id}, {"SaveFile", g.prefs().getString(keys::SaveDataKey)}};
     auto req = g.http().post(url(kRegister), form, authHeaders());
-    co_await waitUntil([req] { return req->done; });
+    co_await waitDone(req);
     if (!req->ok())
         g.log().write("Ошибка" + req->error);
     else
@@ -73,7 +73,7 @@ Routine DBManager::GetUser() {
                              {{"Id", prefs.getString(keys::googleid)},
                               {"SaveFile", prefs.getString(keys::SaveDataKey)}},
                              authHeaders());
-    co_await waitUntil([req] { return req->done; });
+    co_await waitDone(req);
     if (!req->ok()) {
         g.log().write("Ошибка" + req->error);
         // Without the account's record no save may go out; Reconnect fetches again.
@@ -94,6 +94,10 @@ Routine DBManager::GetUser() {
     const bool offer = saver->vkl == 1;
     for (const auto& e : {saver->bundle, saver->bundlebut, saver->blockimage}) e.setShown(offer);
     if (RankManager* ranks = g.slots.rankManager.get()) ranks->autpan.hide();
+    if (MainMenu* menu = g.slots.mainMenu.get()) {
+        menu->TimerGo();
+        menu->AdsInit();
+    }
     errorpan.hide();
     progressbar.hide();
 }
@@ -126,7 +130,7 @@ Routine DBManager::SetCoin() {
                                   {"Donate", std::to_string(prefs.getInt(keys::donate))},
                                   {"DonateTime", "5"}},
                                  headers);
-        co_await waitUntil([req] { return req->done; });
+        co_await waitDone(req);
         if (!req->ok()) {
             g.log().write("Ошибка" + req->error);
             errorpan.show();

@@ -42,6 +42,12 @@ void TestGame::frames(int n, float delta) {
 
 TestGame makeGame(std::uint64_t seed, std::shared_ptr<const GameData> data,
                   const std::function<void(PreferenceStore&)>& before) {
+    return makeGameWith({}, seed, std::move(data), before);
+}
+
+TestGame makeGameWith(const std::function<void(Services&)>& swap, std::uint64_t seed,
+                      std::shared_ptr<const GameData> data,
+                      const std::function<void(PreferenceStore&)>& before) {
     TestGame t;
     Services s;
     auto prefs = std::make_unique<MemoryPreferenceStore>();
@@ -62,12 +68,20 @@ TestGame makeGame(std::uint64_t seed, std::shared_ptr<const GameData> data,
     auto http = std::make_unique<FakeHttp>();
     t.http = http.get();
     s.http = std::move(http);
+    auto ads = std::make_unique<FakeAdvertising>();
+    t.ads = ads.get();
+    s.advertising = std::move(ads);
     s.prefs = std::move(prefs);
     s.clock = std::move(clock);
     s.random = std::move(random);
     s.audio = std::move(audio);
     s.log = std::make_unique<DebugLog>();
     s.pictures = std::make_unique<DataPictureLoader>(data);
+    if (swap) {
+        swap(s);
+        if (s.gameServices.get() != t.services) t.services = nullptr;
+        if (s.http.get() != t.http) t.http = nullptr;
+    }
     auto built = buildGame(std::move(s), data);
     if (!built) {
         ADD_FAILURE() << built.error();

@@ -38,6 +38,7 @@ struct TestGame {
     FakeDevice* device = nullptr;
     FakeGameServices* services = nullptr;
     FakeHttp* http = nullptr;
+    FakeAdvertising* ads = nullptr;
 
     Game* operator->() { return game.get(); }
     // Runs n frames of `delta` seconds.
@@ -48,6 +49,11 @@ struct TestGame {
 // fills the store as a previous run would have left it.
 TestGame makeGame(std::uint64_t seed = 1, std::shared_ptr<const GameData> data = realData(),
                   const std::function<void(PreferenceStore&)>& before = {});
+// As makeGame, with `swap` free to replace services before the build; the handle on a
+// replaced fake is then null.
+TestGame makeGameWith(const std::function<void(Services&)>& swap, std::uint64_t seed = 1,
+                      std::shared_ptr<const GameData> data = realData(),
+                      const std::function<void(PreferenceStore&)>& before = {});
 // Builds the game and runs its first frame.
 TestGame startedGame(std::uint64_t seed = 1, std::shared_ptr<const GameData> data = realData());
 

@@ -92,6 +92,11 @@ std::shared_ptr<HttpRequest> CurlHttp::post(const std::string& url, const FormFi
     return start(url, &body, headers);
 }
 
+std::shared_ptr<HttpRequest> CurlHttp::postBody(const std::string& url, const std::string& body,
+                                                const Headers& headers) {
+    return start(url, &body, headers);
+}
+
 std::shared_ptr<HttpRequest> CurlHttp::get(const std::string& url, const Headers& headers) {
     return start(url, nullptr, headers);
 }

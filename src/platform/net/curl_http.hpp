@@ -16,6 +16,8 @@ public:
     std::shared_ptr<HttpRequest> post(const std::string& url, const FormFields& fields,
                                       const Headers& headers) override;
     std::shared_ptr<HttpRequest> get(const std::string& url, const Headers& headers) override;
+    std::shared_ptr<HttpRequest> postBody(const std::string& url, const std::string& body,
+                                          const Headers& headers) override;
     void step() override;
 
 private:

@@ -15,6 +15,7 @@ public:
         std::string method, url;
         FormFields fields;
         Headers headers;
+        std::string body;  // of a postBody
     };
     // Returns the answer body, or sets error; called when the request is stepped.
     using Handler = std::function<void(const Sent&, HttpRequest&)>;
@@ -25,10 +26,14 @@ public:
 
     std::shared_ptr<HttpRequest> post(const std::string& url, const FormFields& fields,
                                       const Headers& headers) override {
-        return add({"POST", url, fields, headers});
+        return add({"POST", url, fields, headers, {}});
     }
     std::shared_ptr<HttpRequest> get(const std::string& url, const Headers& headers) override {
-        return add({"GET", url, {}, headers});
+        return add({"GET", url, {}, headers, {}});
+    }
+    std::shared_ptr<HttpRequest> postBody(const std::string& url, const std::string& body,
+                                          const Headers& headers) override {
+        return add({"POST", url, {}, headers, body});
     }
     void step() override {
         if (hold) return;

@@ -2,6 +2,13 @@
 
 namespace caseroll {
 
+std::shared_ptr<HttpRequest> Http::postBody(const std::string&, const std::string&, const Headers&) {
+    auto r = std::make_shared<HttpRequest>();
+    r->done = true;
+    r->error = "this HTTP client sends forms only";
+    return r;
+}
+
 std::string encodeForm(const FormFields& fields) {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/runtime/controller.hpp"
+#include "platform/runtime/game_event.hpp"
 #include "platform/scene/scene.hpp"
 
 namespace caseroll {
@@ -104,6 +105,21 @@ void Binder::value(std::string_view field, std::string& out) {
 void Binder::value(std::string_view field, Vec2& out) {
     if (const auto* j = find(field); j && j->is_array() && j->size() == 2)
         out = Vec2{(*j)[0].get<float>(), (*j)[1].get<float>()};
+}
+
+void Binder::event(std::string_view field, GameEvent& out) {
+    out.listeners.clear();
+    const auto* j = find(field);
+    if (!j) return;
+    if (!j->is_array()) return fail(field, "needs a list of listeners");
+    for (const auto& item : *j) {
+        if (!item.is_object() || !item.contains("op") || !item["op"].is_string())
+            return fail(field, "a listener needs an \"op\" text");
+        const auto arg = item.find("arg");
+        out.listeners.push_back(
+            {item["op"].get<std::string>(),
+             arg != item.end() && arg->is_string() ? arg->get<std::string>() : std::string()});
+    }
 }
 
 }  // namespace caseroll

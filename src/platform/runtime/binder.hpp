@@ -14,6 +14,7 @@
 namespace caseroll {
 
 class Controller;
+struct GameEvent;
 
 // Binds a controller's declared fields from the scene data. An element reference absent from
 // the data is looked up by its field name, first below the controller's own element, then in
@@ -35,6 +36,8 @@ public:
     void value(std::string_view field, float& out);
     void value(std::string_view field, std::string& out);
     void value(std::string_view field, Vec2& out);
+    // Listeners as a list of {"op": "Class.op", "arg": "..."}; none when the data sets none.
+    void event(std::string_view field, GameEvent& out);
 
 private:
     const nlohmann::json* find(std::string_view field) const;

@@ -71,6 +71,8 @@ void Game::frame(float delta) {
     time_.beginFrame(delta);
     // Requests end here, so routines waiting on them see the answer in this frame's step.
     if (services_.http) services_.http->step();
+    if (services_.advertising) services_.advertising->step();
+    if (services_.gameServices) services_.gameServices->step();
     // First-frame steps, including controllers that appear during other first-frame steps.
     while (!pendingStart_.empty()) {
         auto batch = std::move(pendingStart_);
@@ -147,7 +149,8 @@ void Game::quit() {
 }
 
 Status Game::press(std::string_view elementName) {
-    Element* e = scene_.findByName(elementName);
+    Element* e = scene_.findShownByName(elementName);
+    if (!e) e = scene_.findByName(elementName);
     if (!e) return Error{"no control named '" + std::string(elementName) + "'"};
     if (!e->shownInHierarchy())
         return Error{"control '" + std::string(elementName) + "' is not shown"};

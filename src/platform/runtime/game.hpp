@@ -13,6 +13,7 @@
 #include "platform/runtime/slots.hpp"
 #include "platform/net/http.hpp"
 #include "platform/scene/scene.hpp"
+#include "platform/services/advertising.hpp"
 #include "platform/services/device.hpp"
 #include "platform/services/game_services.hpp"
 #include "platform/store/preference_store.hpp"
@@ -35,6 +36,7 @@ struct Services {
     std::unique_ptr<Device> device;
     std::unique_ptr<GameServices> gameServices;
     std::unique_ptr<Http> http;
+    std::unique_ptr<Advertising> advertising;
 };
 
 // The game context: owns the scene, the services, the frame loop and the controller slots.
@@ -56,6 +58,7 @@ public:
     Device& device() { return *services_.device; }
     GameServices& gameServices() { return *services_.gameServices; }
     Http& http() { return *services_.http; }
+    Advertising& advertising() { return *services_.advertising; }
     FrameTime& time() { return time_; }
     const GameData& data() const { return *data_; }
     Slots slots;

@@ -3,6 +3,8 @@
 #include <coroutine>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace caseroll {
@@ -75,6 +77,25 @@ struct WaitUntil {
     void await_resume() const noexcept {}
 };
 inline WaitUntil waitUntil(std::function<bool()> pred) { return WaitUntil{std::move(pred)}; }
+
+// co_await waitDone(req): from the next frame on, resume once req->done holds; the caller keeps
+// req alive. GCC 12 destroys a lambda temporary of a co_await expression twice, so a
+// waitUntil lambda that captures a shared_ptr frees the request early; this awaiter holds no
+// owning temporary.
+template <typename T>
+struct WaitDone {
+    const T* target;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const {
+        const T* t = target;
+        h.promise().resumeWhen = [t] { return t->done; };
+    }
+    void await_resume() const noexcept {}
+};
+template <typename Ptr>
+auto waitDone(const Ptr& p) {
+    return WaitDone<std::remove_cvref_t<decltype(*p)>>{&*p};
+}
 
 // co_await waitSeconds(time, s): frame durations are summed from the next frame on.
 WaitUntil waitSeconds(const FrameTime& time, float seconds);

@@ -32,6 +32,16 @@ Element* Scene::find(ElementId id) const {
     return it == index_.end() ? nullptr : it->second;
 }
 
+Element* Scene::findShownByName(std::string_view name) const {
+    Element* first = findByName(name);
+    if (!first || first->shownInHierarchy()) return first;
+    Element* shown = nullptr;
+    walk([&](Element& e) {
+        if (!shown && e.name() == name && e.shownInHierarchy()) shown = &e;
+    });
+    return shown;
+}
+
 Element* Scene::findByName(std::string_view name) const {
     std::vector<const Element*> stack{root_.get()};
     while (!stack.empty()) {

@@ -35,6 +35,9 @@ public:
     Element* find(ElementId id) const;
     // First element with this name in depth-first order.
     Element* findByName(std::string_view name) const;
+    // The first element of that name that is shown, as a player would find it; nothing when
+    // every one is hidden.
+    Element* findShownByName(std::string_view name) const;
     Element* findTopLevel(std::string_view name) const { return root_->findChild(name); }
 
     Element& create(Element& parent, std::string name);

@@ -22,7 +22,8 @@ bool allOpaque(const SDL_Surface* s) {
 
 TextureCache::Entry TextureCache::load(const std::string& key) const {
     Entry e;
-    const std::string path = assetDir_ + "/" + key + ".png";
+    // An absolute key names a file outside the assets, such as the fetched account picture.
+    const std::string path = (key.front() == '/' ? key : assetDir_ + "/" + key) + ".png";
     SurfacePtr loaded(IMG_Load(path.c_str()));
     if (loaded) loaded.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
     if (loaded) e.texture.reset(SDL_CreateTextureFromSurface(renderer_, loaded.get()));

@@ -3,11 +3,35 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/media/picture.hpp"
 
 namespace caseroll {
+
+struct LeaderboardEntry {
+    int rank = 0;
+    std::string name;
+    long long score = 0;
+};
+
+// What the leaderboard screen shows: the top players and the player's own place, if any.
+struct LeaderboardScreen {
+    std::vector<LeaderboardEntry> top;
+    std::optional<LeaderboardEntry> own;
+};
+
+struct AchievementProgress {
+    std::string id;
+    double percent = 0;
+};
+
+// Where a service without screens of its own hands their content, for the game to draw.
+struct ServiceScreens {
+    std::function<void(const LeaderboardScreen&)> leaderboard;
+    std::function<void(const std::vector<AchievementProgress>&)> achievements;
+};
 
 // The store's game services: sign-in, achievements and the leaderboard. Callbacks arrive on
 // the main thread.
@@ -28,6 +52,12 @@ public:
     virtual void showAchievements() = 0;
     virtual void reportScore(const std::string& leaderboard, long long score,
                              std::function<void(bool)> done) = 0;
+    virtual void setScreens(ServiceScreens screens) { screens_ = std::move(screens); }
+    // Delivers the answers of finished requests; called once per frame after the HTTP step.
+    virtual void step() {}
+
+protected:
+    ServiceScreens screens_;
 };
 
 // Records every request and answers at once with a settable outcome.
@@ -48,6 +78,9 @@ public:
     std::vector<std::string> achievements;
     int achievementScreens = 0;
     std::vector<long long> scores;
+    // What the screens show when requested; nothing is drawn while absent.
+    std::optional<LeaderboardScreen> board;
+    std::optional<std::vector<AchievementProgress>> progress;
 
     void signIn(std::function<void(bool)> done) override {
         ++signIns;
@@ -65,12 +98,18 @@ public:
     std::string playerName() const override { return signedInFlag ? name : std::string(); }
     std::optional<Picture> playerPicture() const override { return picture; }
     std::string sessionToken() const override { return signedInFlag ? token : std::string(); }
-    void showLeaderboard() override { ++leaderboardScreens; }
+    void showLeaderboard() override {
+        ++leaderboardScreens;
+        if (board && screens_.leaderboard) screens_.leaderboard(*board);
+    }
     void reportAchievement(const std::string& id, double, std::function<void(bool)> done) override {
         achievements.push_back(id);
         if (done) done(succeed);
     }
-    void showAchievements() override { ++achievementScreens; }
+    void showAchievements() override {
+        ++achievementScreens;
+        if (progress && screens_.achievements) screens_.achievements(*progress);
+    }
     void reportScore(const std::string&, long long score, std::function<void(bool)> done) override {
         scores.push_back(score);
         if (done) done(succeed);

@@ -57,6 +57,22 @@ std::unique_ptr<TestServer> TestServer::start(Backend backend, const Tweak& twea
     return s;
 }
 
+void TestServer::stopListening() { http_.reset(); }
+
+bool TestServer::listenAgain() {
+    if (http_) return true;
+    settings_.port = port_;
+    http_ = std::make_unique<HttpServer>(
+        settings_, [r = router_.get()](const ApiRequest& req) { return r->handle(req); }, *log_);
+    auto port = http_->start();
+    if (!port) {
+        ADD_FAILURE() << port.error();
+        http_.reset();
+        return false;
+    }
+    return true;
+}
+
 TestServer::~TestServer() {
     if (http_) http_->stop();
     http_.reset();

@@ -45,6 +45,10 @@ public:
     RecordStore& store() { return *store_; }
     const Settings& settings() const { return settings_; }
     LoopbackClient client() const { return LoopbackClient(port_); }
+    // Closes the listener and every open connection, as a server that went down would; the
+    // storage stays. listenAgain() comes back on the same port.
+    void stopListening();
+    bool listenAgain();
     // Everything the server has logged so far.
     std::string logText();
     // The storage files (SQLite only) read as bytes, to look for text that must not be there.

@@ -1,0 +1,216 @@
+// Record saves (getdata5.php) against the real server over loopback: several client threads,
+// each its own account, posting records of 1 KB, 100 KB and 1 MB back to back. Reports saves
+// per second and the latency percentiles. PostgreSQL runs when CASEROLL_TEST_PG (or
+// CASEROLL_BENCH_PG) holds a connection URL.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "api/router.hpp"
+#include "client/loopback_client.hpp"
+#include "config/settings.hpp"
+#include "http/server.hpp"
+#include "store/open_store.hpp"
+#include "support/pg_schema.hpp"
+#include "support/temp_dir.hpp"
+#include "util/log.hpp"
+
+namespace {
+
+using namespace caseroll::server;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kClients = 8;
+constexpr auto kRunFor = std::chrono::seconds(3);
+
+std::optional<std::string> postgresUrl() {
+    for (const char* name : {"CASEROLL_BENCH_PG", "CASEROLL_TEST_PG"})
+        if (const char* v = std::getenv(name); v && *v) return std::string(v);
+    return std::nullopt;
+}
+
+// The server as main() wires it, on a free port, with fresh storage of its own.
+class BenchServer {
+  public:
+    static std::unique_ptr<BenchServer> start(bool postgres, std::string& error) {
+        std::unique_ptr<BenchServer> s(new BenchServer());
+        s->settings_.port = 0;
+        if (postgres) {
+            s->schema_ = std::make_unique<test::PgSchema>(*postgresUrl());
+            if (!s->schema_->ok()) {
+                error = "cannot make a schema in the PostgreSQL database";
+                return nullptr;
+            }
+            s->settings_.db = s->schema_->url();
+        } else {
+            s->settings_.db = (s->dir_.path() / "records.db").string();
+        }
+        s->logFile_ = std::fopen("/dev/null", "w");
+        s->log_ = std::make_unique<Logger>(s->logFile_, s->settings_.logLevel);
+        auto store = openStore(s->settings_);
+        if (!store) {
+            error = store.error();
+            return nullptr;
+        }
+        s->store_ = std::move(store.value());
+        s->router_ = std::make_unique<Router>(ApiContext{*s->store_, s->settings_, *s->log_});
+        s->http_ = std::make_unique<HttpServer>(
+            s->settings_, [r = s->router_.get()](const ApiRequest& req) { return r->handle(req); },
+            *s->log_);
+        auto port = s->http_->start();
+        if (!port) {
+            error = port.error();
+            return nullptr;
+        }
+        s->port_ = port.value();
+        return s;
+    }
+    ~BenchServer() {
+        http_.reset();
+        router_.reset();
+        store_.reset();
+        if (logFile_) std::fclose(logFile_);
+    }
+    std::uint16_t port() const { return port_; }
+
+  private:
+    BenchServer() = default;
+    test::TempDir dir_;
+    std::unique_ptr<test::PgSchema> schema_;
+    Settings settings_;
+    std::FILE* logFile_ = nullptr;
+    std::unique_ptr<Logger> log_;
+    std::unique_ptr<RecordStore> store_;
+    std::unique_ptr<Router> router_;
+    std::unique_ptr<HttpServer> http_;
+    std::uint16_t port_ = 0;
+};
+
+struct Account {
+    std::string id, token;
+};
+
+std::optional<Account> newAccount(LoopbackClient& c, int n) {
+    auto r = c.request(
+        "POST", "/services/signin",
+        nlohmann::json{{"credential", "bench-device-credential-" + std::to_string(n)}}.dump(), {},
+        "application/json");
+    if (!r || r->status != 200) return std::nullopt;
+    auto j = nlohmann::json::parse(r->body, nullptr, false);
+    if (j.is_discarded()) return std::nullopt;
+    Account a{j.value("id", ""), j.value("token", "")};
+    auto reg = c.postForm("/vault/db/regcase3.php", {{"Id", a.id}, {"SaveFile", ""}},
+                          {{"Authorization", "Bearer " + a.token}});
+    if (!reg || reg->status != 200) return std::nullopt;
+    return a;
+}
+
+// A record of about `size` bytes built from item entries, so its url-encoding grows as a real
+// record's does.
+std::string recordOf(std::size_t size) {
+    std::string r = "{\"shopList\":[";
+    for (int i = 0; r.size() + 200 < size; ++i)
+        r += "{\"knifeID\":" + std::to_string(i % 34) +
+             ",\"SpriteName\":\"tack_pistol_tarpaper\",\"knifePrice\":120,\"bought\":false,"
+             "\"stattrack\":true,\"type\":\"simple\",\"weapName\":\"Tack Pistol | Tarpaper\"},";
+    r += "{}],\"rank\":2,\"exp\":5,\"money\":1000,\"name\":\"\",\"timetwelve\":\"\"}";
+    r.resize(std::max(r.size(), size), ' ');
+    return r;
+}
+
+double percentile(std::vector<double>& v, double p) {
+    if (v.empty()) return 0;
+    const auto k = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1));
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
+    return v[k];
+}
+
+void saves(benchmark::State& state, bool postgres) {
+    std::string error;
+    auto server = BenchServer::start(postgres, error);
+    if (!server) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const std::string record = recordOf(static_cast<std::size_t>(state.range(0)));
+    std::vector<Account> accounts;
+    {
+        LoopbackClient c(server->port());
+        for (int i = 0; i < kClients; ++i) {
+            auto a = newAccount(c, i);
+            if (!a) {
+                state.SkipWithError("sign-in failed");
+                return;
+            }
+            accounts.push_back(*a);
+        }
+    }
+    std::vector<double> latencies;  // milliseconds
+    std::mutex latenciesLock;
+    std::atomic<long> failures{0};
+    long total = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        std::vector<std::thread> clients;
+        const auto begin = Clock::now();
+        for (const Account& a : accounts)
+            clients.emplace_back([&, a] {
+                LoopbackClient c(server->port());
+                std::vector<double> mine;
+                for (long revision = 1; Clock::now() - begin < kRunFor; ++revision) {
+                    const auto t0 = Clock::now();
+                    auto r = c.postForm("/vault/db/getdata5.php",
+                                        {{"Id", a.id},
+                                         {"SaveFile", record},
+                                         {"LastSeen", "2026-01-01 12:00:00"},
+                                         {"Coins", "1000"},
+                                         {"Donate", "0"},
+                                         {"DonateTime", "5"}},
+                                        {{"Authorization", "Bearer " + a.token},
+                                         {"X-Record-Revision", std::to_string(revision)}});
+                    if (!r || r->status != 200) ++failures;
+                    mine.push_back(
+                        std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+                }
+                std::lock_guard lock(latenciesLock);
+                latencies.insert(latencies.end(), mine.begin(), mine.end());
+            });
+        for (auto& t : clients) t.join();
+        seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        total = static_cast<long>(latencies.size());
+    }
+    state.counters["saves_per_s"] = static_cast<double>(total) / seconds;
+    state.counters["p50_ms"] = percentile(latencies, 0.50);
+    state.counters["p99_ms"] = percentile(latencies, 0.99);
+    state.counters["MB_per_s"] =
+        static_cast<double>(total) * static_cast<double>(record.size()) / seconds / 1e6;
+    state.counters["failed"] = static_cast<double>(failures.load());
+    state.SetLabel(std::to_string(kClients) + " clients");
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(1 << 10)->Arg(100 << 10)->Arg(1 << 20)->Iterations(1)->UseRealTime()->Unit(
+        benchmark::kMillisecond);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    sizes(benchmark::RegisterBenchmark("Save/sqlite", saves, false));
+    if (postgresUrl()) sizes(benchmark::RegisterBenchmark("Save/postgres", saves, true));
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

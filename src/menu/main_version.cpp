@@ -1,0 +1,46 @@
+// The version check at launch: the backend names the newest build, and an older build shows
+// the panel that leads to the store page.
+#include <charconv>
+#include <optional>
+
+#include "core/game_data.hpp"
+#include "menu/main_menu.hpp"
+#include "platform/runtime/game.hpp"
+
+namespace caseroll {
+
+namespace {
+
+const char* kVersionPath = "/vault/db/version4.php";
+
+std::optional<long long> decimal(std::string_view text) {
+    long long v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+Routine MainMenu::GetVer() {
+    Game& g = game();
+    auto req = g.http().post(g.data().settings.backend + kVersionPath, {});
+    co_await waitDone(req);
+    if (!req->ok()) {
+        g.log().write("Ошибка" + req->error);
+        co_return;
+    }
+    g.log().write("Login5 Сервер ответил: " + req->body);
+    const auto newest = decimal(req->body);
+    const auto current = decimal(g.device().appVersion());
+    // Either text not being a build number says nothing about the build: leave the panel.
+    if (!newest || !current) co_return;
+    // Only a newer build on the backend makes this one outdated.
+    noverspan.setShown(*newest > *current);
+}
+
+void MainMenu::updatever() {
+    game().device().openLink(game().data().settings.storeLink);
+}
+
+}  // namespace caseroll

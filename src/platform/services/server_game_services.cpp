@@ -1,0 +1,229 @@
+#include "platform/services/server_game_services.hpp"
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string_view>
+#include <system_error>
+
+#include "platform/services/device_credential.hpp"
+
+namespace caseroll {
+namespace {
+
+using nlohmann::json;
+
+constexpr int kTopPlayers = 10;
+
+std::optional<json> jsonObject(const HttpRequest& r) {
+    if (!r.ok()) return std::nullopt;
+    json j = json::parse(r.body, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    return j;
+}
+
+std::string stringField(const json& j, const char* key) {
+    const auto it = j.find(key);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+long long intField(const json& j, const char* key) {
+    const auto it = j.find(key);
+    return it != j.end() && it->is_number_integer() ? it->get<long long>() : 0;
+}
+
+double numberField(const json& j, const char* key) {
+    const auto it = j.find(key);
+    return it != j.end() && it->is_number() ? it->get<double>() : 0;
+}
+
+bool answeredOk(const HttpRequest& r) {
+    const auto answer = jsonObject(r);
+    if (!answer) return false;
+    const auto it = answer->find("ok");
+    return it != answer->end() && it->is_boolean() && it->get<bool>();
+}
+
+LeaderboardEntry entry(const json& row, std::string name) {
+    return {static_cast<int>(intField(row, "rank")), std::move(name), intField(row, "score")};
+}
+
+// The id names a file and a URL path: only the server's own id characters are taken.
+bool safeId(std::string_view id) {
+    if (id.empty() || id.size() > 64) return false;
+    for (char c : id)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '_' || c == '-'))
+            return false;
+    return true;
+}
+
+bool looksLikePng(const std::string& bytes) {
+    return bytes.size() > 8 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0;
+}
+
+// Settings may hold any bytes; a bad one is replaced rather than thrown over.
+std::string dumped(const json& j) {
+    return j.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::shared_ptr<HttpRequest> failed(std::string error) {
+    auto r = std::make_shared<HttpRequest>();
+    r->done = true;
+    r->error = std::move(error);
+    return r;
+}
+
+}  // namespace
+
+ServerGameServices::ServerGameServices(Http& http, ServerServicesConfig config)
+    : http_(http), config_(std::move(config)) {
+    while (!config_.backend.empty() && config_.backend.back() == '/') config_.backend.pop_back();
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(config_.dataDir, ec);
+    if (!ec) config_.dataDir = absolute.string();
+}
+
+std::string ServerGameServices::credentialPath() const {
+    return config_.dataDir + "/device-credential";
+}
+
+void ServerGameServices::send(std::shared_ptr<HttpRequest> request, Answer answer) {
+    pending_.push_back({std::move(request), std::move(answer)});
+}
+
+void ServerGameServices::step() {
+    // Answers may send new requests; those wait for the next step.
+    std::vector<Pending> finished;
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        if (it->request->done) {
+            finished.push_back(std::move(*it));
+            it = pending_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& p : finished) p.answer(*p.request);
+}
+
+Headers ServerGameServices::bearer() const {
+    return {{"Authorization", "Bearer " + token_}};
+}
+
+void ServerGameServices::signIn(std::function<void(bool)> done) {
+    const int generation = ++generation_;
+    auto finish = [this, generation, done = std::move(done)](const HttpRequest& r) {
+        if (generation != generation_) return;
+        signedInAs(r, done);
+    };
+    std::error_code ec;
+    std::filesystem::create_directories(config_.dataDir, ec);
+    auto credential = loadOrMakeDeviceCredential(credentialPath());
+    if (!credential) {
+        send(failed(credential.error()), std::move(finish));
+        return;
+    }
+    const std::string body = dumped(json{{"credential", *credential}});
+    send(http_.postBody(config_.backend + "/services/signin", body,
+                        {{"Content-Type", "application/json"}}),
+         std::move(finish));
+}
+
+void ServerGameServices::signedInAs(const HttpRequest& r, const std::function<void(bool)>& done) {
+    const auto answer = jsonObject(r);
+    const std::string id = answer ? stringField(*answer, "id") : std::string();
+    const std::string token = answer ? stringField(*answer, "token") : std::string();
+    const bool ok = safeId(id) && !token.empty();
+    if (ok) {
+        if (id != id_) picture_.reset();
+        id_ = id;
+        name_ = stringField(*answer, "name");
+        token_ = token;
+        fetchPicture();
+    } else {
+        id_.clear();
+        name_.clear();
+        token_.clear();
+        picture_.reset();
+    }
+    if (done) done(ok);
+}
+
+void ServerGameServices::fetchPicture() {
+    const std::string id = id_;
+    const int generation = generation_;
+    send(http_.get(config_.backend + "/services/avatar/" + id + ".png"),
+         [this, id, generation](const HttpRequest& r) {
+             if (generation != generation_ || !r.ok() || !looksLikePng(r.body)) return;
+             const std::string folder = config_.dataDir + "/avatars";
+             std::error_code ec;
+             std::filesystem::create_directories(folder, ec);
+             // The renderer draws pictures from files; a picture that cannot be kept stays absent.
+             if (ec || !writeFileAtomically(folder + "/" + id + ".png", r.body)) return;
+             picture_ = Picture::fromKey(folder + "/" + id);
+         });
+}
+
+void ServerGameServices::postJson(const std::string& path, const std::string& body,
+                                  std::function<void(bool)> done) {
+    if (!signedIn()) {
+        send(failed("not signed in"), [done = std::move(done)](const HttpRequest&) {
+            if (done) done(false);
+        });
+        return;
+    }
+    Headers headers = bearer();
+    headers.emplace_back("Content-Type", "application/json");
+    send(http_.postBody(config_.backend + path, body, headers),
+         [done = std::move(done)](const HttpRequest& r) {
+             if (done) done(answeredOk(r));
+         });
+}
+
+void ServerGameServices::reportAchievement(const std::string& id, double percent,
+                                           std::function<void(bool)> done) {
+    postJson("/services/achievement", dumped(json{{"id", id}, {"percent", percent}}),
+             std::move(done));
+}
+
+void ServerGameServices::reportScore(const std::string& leaderboard, long long score,
+                                     std::function<void(bool)> done) {
+    postJson("/services/score", dumped(json{{"leaderboard", leaderboard}, {"score", score}}),
+             std::move(done));
+}
+
+void ServerGameServices::showLeaderboard() {
+    if (!signedIn()) return;
+    const std::string query =
+        encodeForm({{"board", config_.leaderboard}, {"top", std::to_string(kTopPlayers)}});
+    send(http_.get(config_.backend + "/services/leaderboard?" + query, bearer()),
+         [this](const HttpRequest& r) {
+             const auto answer = jsonObject(r);
+             if (!answer || !screens_.leaderboard) return;
+             LeaderboardScreen screen;
+             if (const auto top = answer->find("top"); top != answer->end() && top->is_array())
+                 for (const auto& row : *top)
+                     if (row.is_object())
+                         screen.top.push_back(entry(row, stringField(row, "name")));
+             if (const auto me = answer->find("me"); me != answer->end() && me->is_object())
+                 screen.own = entry(*me, name_);
+             screens_.leaderboard(screen);
+         });
+}
+
+void ServerGameServices::showAchievements() {
+    if (!signedIn()) return;
+    send(http_.get(config_.backend + "/services/achievements", bearer()),
+         [this](const HttpRequest& r) {
+             const auto answer = jsonObject(r);
+             if (!answer || !screens_.achievements) return;
+             std::vector<AchievementProgress> list;
+             if (const auto all = answer->find("achievements");
+                 all != answer->end() && all->is_array())
+                 for (const auto& a : *all)
+                     if (a.is_object())
+                         list.push_back({stringField(a, "id"), numberField(a, "percent")});
+             screens_.achievements(list);
+         });
+}
+
+}  // namespace caseroll

@@ -1,0 +1,107 @@
+#include "support/live_game.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/game_builder.hpp"
+#include "platform/net/curl_http.hpp"
+#include "support/test_game.hpp"
+
+namespace caseroll::test {
+
+namespace {
+
+// Generous: a loopback answer takes a few frames; a stuck request should fail the test, not
+// hang it.
+constexpr int kFrameCap = 30000;
+
+std::shared_ptr<const GameData> dataFor(std::uint16_t port) {
+    auto copy = std::make_shared<GameData>(*realData());
+    copy->settings.backend = "http://127.0.0.1:" + std::to_string(port);
+    return copy;
+}
+
+}  // namespace
+
+LiveGame launch(std::uint16_t port, const server::test::Player& player, std::uint64_t seed) {
+    LiveGame t;
+    auto curl = CurlHttp::create();
+    if (!curl) {
+        ADD_FAILURE() << curl.error();
+        return t;
+    }
+    const auto data = dataFor(port);
+    Services s;
+    auto prefs = std::make_unique<MemoryPreferenceStore>();
+    auto clock = std::make_unique<ManualClock>();
+    auto random = std::make_unique<ScriptedRandom>(seed);
+    auto device = std::make_unique<FakeDevice>();
+    auto services = std::make_unique<FakeGameServices>();
+    services->id = player.id;
+    services->name = player.name;
+    services->token = player.token;
+    auto http = std::make_unique<WatchedHttp>(std::move(*curl));
+    t.prefs = prefs.get();
+    t.clock = clock.get();
+    t.random = random.get();
+    t.device = device.get();
+    t.services = services.get();
+    t.http = http.get();
+    s.prefs = std::move(prefs);
+    s.clock = std::move(clock);
+    s.random = std::move(random);
+    s.audio = std::make_unique<RecordingAudio>();
+    s.device = std::move(device);
+    s.gameServices = std::move(services);
+    s.http = std::move(http);
+    s.log = std::make_unique<DebugLog>();
+    s.pictures = std::make_unique<DataPictureLoader>(data);
+    auto built = buildGame(std::move(s), data);
+    if (!built) {
+        ADD_FAILURE() << built.error();
+        return t;
+    }
+    t.game = std::move(*built);
+    t.game->frame(0.01f);
+    return t;
+}
+
+bool LiveGame::settle(int quiet) {
+    // A routine that ends one request may start the next only in the following frame, so
+    // the game is settled once several frames in a row had nothing in flight.
+    int idle = 0;
+    for (int i = 0; i < kFrameCap; ++i) {
+        game->frame(0.01f);
+        if (http->inFlight() == 0) {
+            if (++idle >= quiet) return true;
+            continue;
+        }
+        idle = 0;
+        // Loopback answers need the server's threads, not more frames: let them run.
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+}
+
+bool LiveGame::signIn() {
+    return game && press("podklbut").ok() && settle();
+}
+
+Status LiveGame::pressShown(std::string_view name) {
+    Element* e = nullptr;
+    game->scene().walk([&](Element& x) {
+        if (!e && x.name() == name && x.button && x.shownInHierarchy()) e = &x;
+    });
+    if (!e) return Error{"no shown control '" + std::string(name) + "'"};
+    const Button b = *e->button;
+    return game->invoke(b.op, b.arg, e);
+}
+
+bool LiveGame::shown(const char* name) {
+    Element* e = game->scene().findByName(name);
+    return e && e->shownInHierarchy();
+}
+
+}  // namespace caseroll::test

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/runtime/game.hpp"
+#include "support/test_game.hpp"
+#include "support/test_server.hpp"
+#include "support/watched_http.hpp"
+
+namespace caseroll::test {
+
+// The real game talking to a TestServer over loopback HTTP with the real libcurl client;
+// only the store's sign-in is a fake, answering with an account the server signed in.
+struct LiveGame {
+    std::unique_ptr<Game> game;
+    MemoryPreferenceStore* prefs = nullptr;
+    ManualClock* clock = nullptr;
+    ScriptedRandom* random = nullptr;
+    FakeDevice* device = nullptr;
+    FakeGameServices* services = nullptr;
+    WatchedHttp* http = nullptr;
+
+    Game* operator->() { return game.get(); }
+
+    // Steps frames until `quiet` frames in a row had no request in flight; false when the
+    // frame cap is reached first.
+    bool settle(int quiet = 5);
+    // Presses "podklbut" and waits for the sign-in's requests to end.
+    bool signIn();
+    Status press(const std::string& name) { return game->press(name); }
+    // Presses the first shown control of that name (item cards share control names).
+    Status pressShown(std::string_view name);
+    bool shown(const char* name);
+};
+
+// A new launch: an empty preference store and the data's backend address pointed at `port`.
+LiveGame launch(std::uint16_t port, const server::test::Player& player, std::uint64_t seed = 1);
+
+}  // namespace caseroll::test

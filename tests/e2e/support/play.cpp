@@ -1,0 +1,58 @@
+#include "support/play.hpp"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "cases/case_script.hpp"
+#include "core/pref_keys.hpp"
+#include "inventory/save_weapon.hpp"
+
+namespace caseroll::test {
+
+std::ostream& operator<<(std::ostream& out, const Progress& p) {
+    out << "coins " << p.coins << ", rank " << p.rank << ", exp " << p.exp << ", cases " << p.cases
+        << ", items [";
+    for (const auto& [sprite, value, stat] : p.items)
+        out << " " << sprite << ":" << value << (stat ? "*" : "");
+    return out << " ]";
+}
+
+Progress progressOf(LiveGame& g) {
+    Progress p;
+    p.coins = g.prefs->getInt(keys::Coins);
+    p.rank = g.prefs->getInt(keys::Rank);
+    p.exp = g.prefs->getInt(keys::Exp);
+    p.cases = g.prefs->getInt(keys::CaseCount);
+    if (const SaveWeapon* inv = g->slots.saveWeapon.get())
+        for (const InvWeapon& w : inv->invitems)
+            p.items.emplace_back(w.SpriteName, w.knifePrice, w.stattrack);
+    return p;
+}
+
+void openCase(LiveGame& g, int k, bool keep) {
+    const std::string n = std::to_string(k);
+    ASSERT_TRUE(g.press("casetab").ok());
+    ASSERT_TRUE(g.press("casecard" + n).ok());
+    ASSERT_TRUE(g.press("open" + n).ok());
+    // With the pass the roll starts at once; otherwise the price is confirmed first.
+    if (g.shown("Yea")) ASSERT_TRUE(g.press("Yea").ok());
+    CaseScript& cs = *g->slots.cs.get();
+    for (int i = 0; i < 20000 && !cs.wasPlayedDrop; ++i) g->frame(0.01f);
+    ASSERT_TRUE(cs.wasPlayedDrop);
+    ASSERT_TRUE(g.press(keep ? "savebttn" : "sellbttn").ok());
+}
+
+void sellItem(LiveGame& g, std::size_t i) {
+    ASSERT_TRUE(g.press("invtab").ok());
+    SaveWeapon& inv = *g->slots.saveWeapon.get();
+    ASSERT_LT(i, inv.itemHolderList.size());
+    Element* card = inv.itemHolderList[i].get();
+    ASSERT_TRUE(card && card->button);
+    const Button b = *card->button;
+    ASSERT_TRUE(g->invoke(b.op, b.arg, card).ok());
+    ASSERT_TRUE(g.pressShown("sellbtn").ok());
+    g->frame(0.01f);
+}
+
+}  // namespace caseroll::test

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "core/game_data.hpp"
+#include "support/test_game.hpp"
+
+namespace caseroll {
+namespace {
+
+struct Screens {
+    test::TestGame t = test::startedGame();
+    Element& named(const char* name) { return *t->scene().findByName(name); }
+    std::string label(const char* name) { return ElementRef(&named(name)).text(); }
+    bool shown(const char* name) { return named(name).shownInHierarchy(); }
+    bool errorPlayed() {
+        return !t.audio->plays().empty() && t.audio->plays().back().clip == "Sounds/ErrorSound";
+    }
+};
+
+TEST(ServiceScreens, LeaderboardControlNeedsNetworkAndSignIn) {
+    struct Case {
+        bool network, signedIn, note;
+    };
+    for (const Case c :
+         {Case{true, true, false}, Case{true, false, true}, Case{false, true, true}}) {
+        Screens s;
+        s.t.device->network = c.network;
+        s.t.services->signedInFlag = c.signedIn;
+        ASSERT_TRUE(s.t->press("leaderbut").ok());
+        EXPECT_EQ(s.t.services->leaderboardScreens, 1);
+        EXPECT_EQ(s.label("notetxt"), c.note ? "No connection to Google Play Services" : "");
+        EXPECT_EQ(s.errorPlayed(), c.note);
+    }
+}
+
+TEST(ServiceScreens, LeaderboardPanelShowsTheTopAndTheOwnPlaceUntilClosed) {
+    Screens s;
+    s.t.services->signedInFlag = true;
+    s.t.services->board = LeaderboardScreen{
+        {{1, "Player 4410", 90000}, {2, "Player 0001", 1250}, {3, "Player 7777", 300}},
+        LeaderboardEntry{2, "Player 0001", 1250}};
+    ASSERT_TRUE(s.t->press("leaderbut").ok());
+    EXPECT_TRUE(s.shown("leaderpan"));
+    EXPECT_TRUE(s.shown("blockimage"));
+    EXPECT_EQ(s.label("leaderrow1"), "1.  Player 4410   90000");
+    EXPECT_EQ(s.label("leaderrow3"), "3.  Player 7777   300");
+    EXPECT_EQ(s.label("leaderrow4"), "");
+    EXPECT_EQ(s.label("leaderme"), "Your place: 2   1250");
+    ASSERT_TRUE(s.t->press("closeleader").ok());
+    EXPECT_FALSE(s.shown("leaderpan"));
+    EXPECT_FALSE(s.shown("blockimage"));
+
+    // A player with no score yet is told so, and a shorter board clears the old rows.
+    s.t.services->board = LeaderboardScreen{{{1, "Player 4410", 90000}}, std::nullopt};
+    ASSERT_TRUE(s.t->press("leaderbut").ok());
+    EXPECT_EQ(s.label("leaderrow2"), "");
+    EXPECT_EQ(s.label("leaderme"), "You have no score on this board yet");
+}
+
+TEST(ServiceScreens, AchievementsPanelListsEveryRankWithItsProgress) {
+    Screens s;
+    s.t.services->signedInFlag = true;
+    const auto& ids = s.t->data().settings.achievements;
+    s.t.services->progress =
+        std::vector<AchievementProgress>{{ids[0], 100}, {ids[2], 50}, {"other", 100}};
+    ASSERT_TRUE(s.t->press("achivbut").ok());
+    EXPECT_TRUE(s.shown("achivpan"));
+    EXPECT_EQ(s.label("achivrow1"), "Bronze 2: 100%");
+    EXPECT_EQ(s.label("achivrow2"), "Bronze 3: 0%");
+    EXPECT_EQ(s.label("achivrow3"), "Bronze 4: 50%");
+    EXPECT_EQ(s.label("achivrow17"), "Diamond: 0%");
+    ASSERT_TRUE(s.t->press("closeachiv").ok());
+    EXPECT_FALSE(s.shown("achivpan"));
+    EXPECT_FALSE(s.shown("blockimage"));
+}
+
+}  // namespace
+}  // namespace caseroll

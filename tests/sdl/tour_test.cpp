@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/sdl/pixels.hpp"
+
+namespace caseroll {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& p) {
+    std::stringstream s;
+    s << std::ifstream(p).rdbuf();
+    return s.str();
+}
+
+// The real server binary on a free port with its own database, stopped at the end.
+class LocalServer {
+public:
+    explicit LocalServer(const fs::path& dir) {
+        const fs::path out = dir / "server.out", pidFile = dir / "server.pid";
+        const std::string cmd = std::string(CASEROLL_SERVER_BIN) + " --port 0 --log-level warn --db " +
+                                (dir / "server.sqlite").string() + " >" + out.string() + " 2>" +
+                                (dir / "server.err").string() + " & echo $! >" + pidFile.string();
+        if (std::system(cmd.c_str()) != 0) return;
+        const std::regex listening("http://[0-9.]+:[0-9]+");
+        for (int i = 0; i < 200 && address_.empty(); ++i) {
+            std::smatch m;
+            const std::string text = readFile(out);
+            if (std::regex_search(text, m, listening)) address_ = m.str();
+            else std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        pid_ = std::atoi(readFile(pidFile).c_str());
+    }
+    ~LocalServer() {
+        if (pid_ > 0) kill(pid_, SIGTERM);
+    }
+    const std::string& address() const { return address_; }
+
+private:
+    std::string address_;
+    int pid_ = 0;
+};
+
+// The tour of docs/tour.txt (sign in, open, keep, sell from the inventory, rank up) against the
+// real server, as scripts/screenshots.sh plays it, with its screenshots kept in a scratch folder.
+TEST(Tour, OpensKeepsSellsAndRanksUpAgainstTheLocalServer) {
+    const fs::path dir = fs::temp_directory_path() / ("caseroll_tour_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "shots");
+    LocalServer server(dir);
+    ASSERT_FALSE(server.address().empty()) << readFile(dir / "server.err");
+
+    std::string script = readFile(fs::path(CASEROLL_SOURCE_DIR) / "docs" / "tour.txt");
+    ASSERT_FALSE(script.empty());
+    script = std::regex_replace(script, std::regex("docs/screenshots/"), (dir / "shots").string() + "/");
+    std::ofstream(dir / "tour.txt") << script;
+
+    const std::string cmd = "XDG_DATA_HOME=" + (dir / "data").string() + " " + CASEROLL_BIN +
+                            " --offscreen --script " + (dir / "tour.txt").string() + " --seed 5 --backend " +
+                            server.address() + " 2>" + (dir / "game.err").string();
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_TRUE(p);
+    std::array<char, 4096> buf{};
+    while (std::fgets(buf.data(), buf.size(), p)) out += buf.data();
+    const int status = pclose(p);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(dir / "game.err") << out;
+
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);)
+        if (!l.empty() && l.front() == '{') lines.push_back(nlohmann::json::parse(l));
+    ASSERT_EQ(lines.size(), 4u) << out;
+    const auto& drop = lines[0];
+    EXPECT_EQ(drop["case"], 1);
+    const int price = std::atoi(lines[1]["text"].get<std::string>().c_str());
+    EXPECT_GT(price, 0);
+    EXPECT_EQ(lines[2]["name"], "rank");
+    EXPECT_EQ(lines[2]["text"], "Bronze 2") << "990 experience and an opening make rank 2";
+    EXPECT_EQ(lines[3]["text"], std::to_string(20000 - 200 - 400 + price / 2));
+
+    for (const char* shot : {"profile", "caselist", "drop", "inventory"}) {
+        SCOPED_TRACE(shot);
+        auto pixels = sdl::readPng((dir / "shots" / (std::string(shot) + ".png")).string());
+        ASSERT_TRUE(pixels.ok()) << (pixels.ok() ? "" : pixels.error());
+        std::set<std::uint32_t> colours;
+        for (int y = 0; y < pixels->h; y += 7)
+            for (int x = 0; x < pixels->w; x += 7) {
+                const auto c = pixels->at(x, y);
+                colours.insert((std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b);
+            }
+        EXPECT_GT(colours.size(), 100u) << "a blank screen";
+    }
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace caseroll
