@@ -96,7 +96,8 @@ class CheckVersionComponent : public ::testing::Test {
         };
         nlohmann::json node = {{"name", "versioncheck"},
                                {"controllers", {{{"class", "CheckVersion"}, {"bind", bind}}}}};
-        SceneBuilder builder(t->scene(), makeControllerFactory(), t->data().layoutDir);
+        const ControllerFactory factory = makeControllerFactory();
+        SceneBuilder builder(t->scene(), factory, t->data().layoutDir);
         ASSERT_TRUE(builder.build(node, t->scene().root()).ok());
         ASSERT_TRUE(t->awakeScene().ok());
         sentBefore = t.http->sent.size();
