@@ -27,7 +27,8 @@ public:
     PictureSet loadFolder(const std::string& folder) const override {
         PictureSet set;
         if (folder.rfind("Sprites", 0) == 0)
-            for (const auto& k : gameData()->catalogue) set.push_back({k.SpriteName, "Sprites/" + k.SpriteName});
+            for (const auto& k : gameData()->catalogue)
+                set.push_back({k.SpriteName, "Sprites/" + k.SpriteName});
         return set;
     }
 };
@@ -44,7 +45,8 @@ std::unique_ptr<Game> gameWithItems(std::size_t n) {
     SaveData r;
     for (std::size_t i = 0; i < n; ++i) {
         const Knifes& k = cat[i % cat.size()];
-        r.shopList.emplace_back(k.SpriteName, static_cast<int>(i), k.type, k.weapName, k.knifePrice, false);
+        r.shopList.emplace_back(k.SpriteName, static_cast<int>(i), k.type, k.weapName, k.knifePrice,
+                                false);
     }
     game->prefs().setString(keys::SaveDataKey, toJson(r));
     game->slots.saveload->Loading();

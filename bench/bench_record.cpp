@@ -3,11 +3,11 @@
 // ordered_json, and simdjson's bare parse of the same text as the floor.
 #include <benchmark/benchmark.h>
 
-#include <nlohmann/json.hpp>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 #include <simdjson.h>
+#include <nlohmann/json.hpp>
 
 #include "core/save_data.hpp"
 
@@ -21,8 +21,8 @@ SaveData record(std::size_t items) {
     for (std::size_t i = 0; i < items; ++i)
         r.shopList.push_back(InvWeapon("viper_carbine_siren_lattice_" + std::to_string(i % 167),
                                        static_cast<int>(i), types[i % 6],
-                                       "Viper Carbine | Siren Lattice", static_cast<int>(100 + i % 900),
-                                       i % 10 == 0));
+                                       "Viper Carbine | Siren Lattice",
+                                       static_cast<int>(100 + i % 900), i % 10 == 0));
     r.promo.push_back(promolist{1, "WELCOME"});
     r.rank = 7;
     r.exp = 1234;
@@ -65,9 +65,13 @@ nlohmann::ordered_json toOrdered(const SaveData& r) {
     nlohmann::ordered_json j;
     auto& list = j["shopList"] = nlohmann::ordered_json::array();
     for (const auto& it : r.shopList)
-        list.push_back({{"knifeID", it.knifeID}, {"SpriteName", it.SpriteName},
-                        {"knifePrice", it.knifePrice}, {"bought", it.bought},
-                        {"stattrack", it.stattrack}, {"type", it.type}, {"weapName", it.weapName}});
+        list.push_back({{"knifeID", it.knifeID},
+                        {"SpriteName", it.SpriteName},
+                        {"knifePrice", it.knifePrice},
+                        {"bought", it.bought},
+                        {"stattrack", it.stattrack},
+                        {"type", it.type},
+                        {"weapName", it.weapName}});
     auto& promo = j["promo"] = nlohmann::ordered_json::array();
     for (const auto& p : r.promo) promo.push_back({{"boolean", p.boolean}, {"name", p.name}});
     j["rank"] = r.rank;

@@ -39,15 +39,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     Router router(ApiContext{*store.value(), settings, log});
-    HttpServer server(settings, [&router](const ApiRequest& req) { return router.handle(req); }, log);
+    HttpServer server(
+        settings, [&router](const ApiRequest& req) { return router.handle(req); }, log);
     auto port = server.start();
     if (!port) {
         log.message(LogLevel::Error, "listen", port.error());
         return 1;
     }
     const bool v6 = settings.bind.find(':') != std::string::npos;
-    std::printf("caseroll-server listening on http://%s%s%s:%u\n", v6 ? "[" : "", settings.bind.c_str(),
-                v6 ? "]" : "", static_cast<unsigned>(port.value()));
+    std::printf("caseroll-server listening on http://%s%s%s:%u\n", v6 ? "[" : "",
+                settings.bind.c_str(), v6 ? "]" : "", static_cast<unsigned>(port.value()));
     std::fflush(stdout);
     log.message(LogLevel::Info, "started",
                 isPostgresUrl(settings.db) ? "storage=postgresql" : "storage=sqlite");

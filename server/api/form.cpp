@@ -44,7 +44,8 @@ Result<FormFields> parseForm(std::string_view text) {
         if (pair.empty()) continue;
         const std::size_t eq = pair.find('=');
         auto name = percentDecode(pair.substr(0, eq), true);
-        auto value = percentDecode(eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1), true);
+        auto value = percentDecode(
+            eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1), true);
         if (!name || !value) return Error{"broken percent escape in the form"};
         if (name->empty()) return Error{"a form field has no name"};
         if (fields.size() == kMaxFields) return Error{"the form has too many fields"};

@@ -35,8 +35,8 @@ constexpr Route kRoutes[] = {
 ApiReply Router::handle(const ApiRequest& req) const {
     const std::string_view path = req.target.substr(0, req.target.find('?'));
     for (const Route& r : kRoutes) {
-        const bool match = r.prefix ? path.starts_with(r.path) && path.size() > r.path.size()
-                                    : path == r.path;
+        const bool match =
+            r.prefix ? path.starts_with(r.path) && path.size() > r.path.size() : path == r.path;
         if (!match) continue;
         if (req.method != r.method) {
             ApiReply reply = textReply(405, "method not allowed");

@@ -87,7 +87,8 @@ ApiReply signIn(const ApiContext& ctx, const ApiRequest& req) {
                                        unixSeconds(now - ctx.settings.sessionTtl));
         !st)
         return storageFailure(ctx.log, "sign-in", st.error());
-    return jsonReply(200, json{{"id", account->id}, {"name", account->name}, {"token", token.value()}},
+    return jsonReply(200,
+                     json{{"id", account->id}, {"name", account->name}, {"token", token.value()}},
                      account->id);
 }
 
@@ -95,7 +96,8 @@ ApiReply avatar(const ApiContext& ctx, const ApiRequest& req) {
     std::string_view path = req.target.substr(0, req.target.find('?'));
     constexpr std::string_view prefix = "/services/avatar/", suffix = ".png";
     if (!path.starts_with(prefix) || !path.ends_with(suffix)) return textReply(404, "not found");
-    const std::string_view id = path.substr(prefix.size(), path.size() - prefix.size() - suffix.size());
+    const std::string_view id =
+        path.substr(prefix.size(), path.size() - prefix.size() - suffix.size());
     if (!validName(id, 64)) return textReply(404, "not found");
     auto png = encodePng(identicon(id));
     if (!png) return storageFailure(ctx.log, "avatar", png.error());
@@ -149,9 +151,9 @@ ApiReply submitScore(const ApiContext& ctx, const ApiRequest& req) {
         !validName(board->get_ref<const std::string&>(), 128))
         return jsonError(400, "leaderboard must be a leaderboard id", account);
     const bool fits = score != body->end() &&
-                      (score->is_number_integer() && !(score->is_number_unsigned() &&
-                                                       score->get<std::uint64_t>() >
-                                                           std::numeric_limits<std::int64_t>::max()));
+                      (score->is_number_integer() &&
+                       !(score->is_number_unsigned() &&
+                         score->get<std::uint64_t>() > std::numeric_limits<std::int64_t>::max()));
     if (!fits) return jsonError(400, "score must be a whole number", account);
     if (auto st = ctx.store.submitScore(board->get_ref<const std::string&>(), account,
                                         score->get<std::int64_t>(), unixSeconds(ctx.now()));
@@ -165,10 +167,12 @@ ApiReply leaderboard(const ApiContext& ctx, const ApiRequest& req) {
     if (auto* reply = std::get_if<ApiReply>(&who)) return std::move(*reply);
     const std::string& account = std::get<std::string>(who);
     const std::size_t q = req.target.find('?');
-    auto query = parseForm(q == std::string_view::npos ? std::string_view{} : req.target.substr(q + 1));
+    auto query =
+        parseForm(q == std::string_view::npos ? std::string_view{} : req.target.substr(q + 1));
     if (!query) return jsonError(400, query.error(), account);
     const std::string* board = findField(query.value(), "board");
-    if (!board || !validName(*board, 128)) return jsonError(400, "board must be a leaderboard id", account);
+    if (!board || !validName(*board, 128))
+        return jsonError(400, "board must be a leaderboard id", account);
     int top = 10;
     if (const std::string* t = findField(query.value(), "top")) {
         const auto [end, ec] = std::from_chars(t->data(), t->data() + t->size(), top);
@@ -179,7 +183,8 @@ ApiReply leaderboard(const ApiContext& ctx, const ApiRequest& req) {
     if (!result) return storageFailure(ctx.log, "leaderboard", result.error());
     json rows = json::array();
     for (const auto& e : result->top)
-        rows.push_back({{"rank", e.rank}, {"id", e.accountId}, {"name", e.name}, {"score", e.score}});
+        rows.push_back(
+            {{"rank", e.rank}, {"id", e.accountId}, {"name", e.name}, {"score", e.score}});
     json me = nullptr;
     if (result->own) me = {{"rank", result->own->rank}, {"score", result->own->score}};
     return jsonReply(200, json{{"board", *board}, {"top", std::move(rows)}, {"me", std::move(me)}},

@@ -91,8 +91,9 @@ ApiReply saveRecord(const ApiContext& ctx, const ApiRequest& req) {
     if (!revision) return fail("header X-Record-Revision must be a whole number from 1 up");
     StoredRecord rec;
     rec.revision = *revision;
-    for (auto [name, out] : {std::pair{"SaveFile", &rec.saveFile}, std::pair{"LastSeen", &rec.lastSeen},
-                             std::pair{"DonateTime", &rec.donateTime}}) {
+    for (auto [name, out] :
+         {std::pair{"SaveFile", &rec.saveFile}, std::pair{"LastSeen", &rec.lastSeen},
+          std::pair{"DonateTime", &rec.donateTime}}) {
         const std::string* v = findField(form, name);
         if (!v) return fail(std::string("form field ") + name + " is missing");
         *out = *v;

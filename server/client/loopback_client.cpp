@@ -49,7 +49,9 @@ Result<ClientReply> LoopbackClient::once(std::string_view method, std::string_vi
     req.target(beast::string_view(target.data(), target.size()));
     req.version(11);
     req.set(http::field::host, "127.0.0.1");
-    if (!contentType.empty()) req.set(http::field::content_type, beast::string_view(contentType.data(), contentType.size()));
+    if (!contentType.empty())
+        req.set(http::field::content_type,
+                beast::string_view(contentType.data(), contentType.size()));
     for (const auto& [name, value] : headers) req.set(name, value);
     req.body() = body;
     req.prepare_payload();

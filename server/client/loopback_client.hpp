@@ -42,8 +42,9 @@ public:
     Result<ClientReply> get(std::string_view target, const HeaderList& headers = {});
 
 private:
-    Result<ClientReply> once(std::string_view method, std::string_view target, const std::string& body,
-                             const HeaderList& headers, std::string_view contentType);
+    Result<ClientReply> once(std::string_view method, std::string_view target,
+                             const std::string& body, const HeaderList& headers,
+                             std::string_view contentType);
 
     std::uint16_t port_;
     boost::asio::io_context ioc_;

@@ -12,7 +12,8 @@ namespace {
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -32,10 +33,20 @@ Status parseBytes(std::string_view key, std::string_view text, std::uint64_t& ou
     std::uint64_t unit = 1;
     if (!text.empty()) {
         switch (text.back()) {
-            case 'K': case 'k': unit = 1ull << 10; break;
-            case 'M': case 'm': unit = 1ull << 20; break;
-            case 'G': case 'g': unit = 1ull << 30; break;
-            default: break;
+            case 'K':
+            case 'k':
+                unit = 1ull << 10;
+                break;
+            case 'M':
+            case 'm':
+                unit = 1ull << 20;
+                break;
+            case 'G':
+            case 'g':
+                unit = 1ull << 30;
+                break;
+            default:
+                break;
         }
         if (unit != 1) text.remove_suffix(1);
     }
@@ -159,14 +170,16 @@ Result<CommandLine> parseCommandLine(const std::vector<std::string>& args) {
             // --promo SLOT=CODE is the short form of --promo.SLOT CODE.
             const std::size_t eq = value.find('=');
             if (eq == std::string::npos) return Error{"flag --promo expects SLOT=CODE"};
-            if (auto st = applySetting(cl.settings, "promo." + value.substr(0, eq), value.substr(eq + 1));
+            if (auto st =
+                    applySetting(cl.settings, "promo." + value.substr(0, eq), value.substr(eq + 1));
                 !st)
                 return Error{st.error()};
             continue;
         }
         if (auto st = applySetting(cl.settings, key, value); !st) return Error{st.error()};
     }
-    if (!cl.help && cl.settings.db.empty()) return Error{"--db is required (a file path or a postgresql:// URL)"};
+    if (!cl.help && cl.settings.db.empty())
+        return Error{"--db is required (a file path or a postgresql:// URL)"};
     return cl;
 }
 

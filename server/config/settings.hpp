@@ -15,8 +15,8 @@ namespace caseroll::server {
 struct Settings {
     std::string bind = "127.0.0.1";
     std::uint16_t port = 8480;
-    std::string db;  // a file path (SQLite) or a postgresql:// URL
-    unsigned threads = 0;  // 0: one per hardware thread
+    std::string db;                         // a file path (SQLite) or a postgresql:// URL
+    unsigned threads = 0;                   // 0: one per hardware thread
     std::uint64_t bodyLimit = 32ull << 20;  // url-encoding a 10,000-item record can triple it
     std::uint32_t headerLimit = 16 << 10;
     std::chrono::milliseconds readTimeout{30'000};

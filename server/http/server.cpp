@@ -24,7 +24,9 @@ HttpServer::HttpServer(const Settings& settings, RequestHandler handler, Logger&
       acceptor_(asio::make_strand(ioc_)),
       retry_(acceptor_.get_executor()) {}
 
-HttpServer::~HttpServer() { stop(); }
+HttpServer::~HttpServer() {
+    stop();
+}
 
 Result<std::uint16_t> HttpServer::start() {
     boost::system::error_code ec;
@@ -35,8 +37,9 @@ Result<std::uint16_t> HttpServer::start() {
     if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
     if (!ec) acceptor_.bind(endpoint, ec);
     if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) return Error{"cannot listen on " + shared_.settings.bind + ":" +
-                         std::to_string(shared_.settings.port) + ": " + ec.message()};
+    if (ec)
+        return Error{"cannot listen on " + shared_.settings.bind + ":" +
+                     std::to_string(shared_.settings.port) + ": " + ec.message()};
     const std::uint16_t port = acceptor_.local_endpoint(ec).port();
     if (ec) return Error{"cannot read the bound port: " + ec.message()};
     accept();
@@ -53,21 +56,22 @@ void HttpServer::stop() {
 }
 
 void HttpServer::accept() {
-    acceptor_.async_accept(asio::make_strand(ioc_), [this](boost::system::error_code ec, tcp::socket socket) {
-        if (ec == asio::error::operation_aborted) return;
-        if (!ec) {
-            // Over the limit the connection still gets a 503, so the client learns why.
-            const bool over = shared_.open.fetch_add(1) >= shared_.settings.maxConnections;
-            std::make_shared<Session>(std::move(socket), shared_, over)->run();
-            accept();
-            return;
-        }
-        shared_.log.message(LogLevel::Warn, "accept", ec.message());
-        retry_.expires_after(std::chrono::milliseconds(50));
-        retry_.async_wait([this](boost::system::error_code waitEc) {
-            if (!waitEc) accept();
+    acceptor_.async_accept(
+        asio::make_strand(ioc_), [this](boost::system::error_code ec, tcp::socket socket) {
+            if (ec == asio::error::operation_aborted) return;
+            if (!ec) {
+                // Over the limit the connection still gets a 503, so the client learns why.
+                const bool over = shared_.open.fetch_add(1) >= shared_.settings.maxConnections;
+                std::make_shared<Session>(std::move(socket), shared_, over)->run();
+                accept();
+                return;
+            }
+            shared_.log.message(LogLevel::Warn, "accept", ec.message());
+            retry_.expires_after(std::chrono::milliseconds(50));
+            retry_.async_wait([this](boost::system::error_code waitEc) {
+                if (!waitEc) accept();
+            });
         });
-    });
 }
 
 void HttpServer::runWorker() {

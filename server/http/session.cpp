@@ -14,7 +14,9 @@ namespace {
 constexpr std::size_t kDrainLimit = 4u << 20;
 constexpr std::chrono::seconds kDrainTime{2};
 
-std::string_view view(beast::string_view s) { return {s.data(), s.size()}; }
+std::string_view view(beast::string_view s) {
+    return {s.data(), s.size()};
+}
 
 bool isParseError(const beast::error_code& ec) {
     return ec.category() == beast::http::make_error_code(http::error::bad_method).category();
@@ -25,10 +27,13 @@ bool isParseError(const beast::error_code& ec) {
 Session::Session(asio::ip::tcp::socket&& socket, ConnectionShared& shared, bool overLimit)
     : stream_(std::move(socket)), shared_(shared), overLimit_(overLimit) {}
 
-Session::~Session() { shared_.open.fetch_sub(1); }
+Session::~Session() {
+    shared_.open.fetch_sub(1);
+}
 
 void Session::run() {
-    asio::dispatch(stream_.get_executor(), beast::bind_front_handler(&Session::begin, shared_from_this()));
+    asio::dispatch(stream_.get_executor(),
+                   beast::bind_front_handler(&Session::begin, shared_from_this()));
 }
 
 void Session::begin() {
@@ -60,8 +65,9 @@ void Session::onHeader(beast::error_code ec, std::size_t) {
     if (beast::iequals(req[http::field::expect], "100-continue")) {
         continue_ = {http::status::continue_, req.version()};
         stream_.expires_after(shared_.settings.readTimeout);
-        return http::async_write(stream_, continue_,
-                                 beast::bind_front_handler(&Session::onContinue, shared_from_this()));
+        return http::async_write(
+            stream_, continue_,
+            beast::bind_front_handler(&Session::onContinue, shared_from_this()));
     }
     readBody();
 }
@@ -90,8 +96,10 @@ void Session::refuse(const beast::error_code& ec) {
         stream_.socket().close(ignored);
         return;
     }
-    if (ec == http::error::body_limit) return reply(textReply(413, "the request body is too large"), false);
-    if (ec == http::error::header_limit) return reply(textReply(431, "the request header is too large"), false);
+    if (ec == http::error::body_limit)
+        return reply(textReply(413, "the request body is too large"), false);
+    if (ec == http::error::header_limit)
+        return reply(textReply(431, "the request header is too large"), false);
     reply(textReply(400, "malformed HTTP request"), false);
 }
 
@@ -124,13 +132,15 @@ void Session::reply(ApiReply r, bool keepAlive) {
     res_.keep_alive(keepAlive);
     res_.prepare_payload();
     stream_.expires_after(shared_.settings.readTimeout);
-    http::async_write(stream_, res_,
-                      beast::bind_front_handler(&Session::onWrite, shared_from_this(), keepAlive, r.status));
+    http::async_write(
+        stream_, res_,
+        beast::bind_front_handler(&Session::onWrite, shared_from_this(), keepAlive, r.status));
 }
 
 void Session::onWrite(bool keepAlive, int status, beast::error_code ec, std::size_t) {
     const bool parsed = parser_ && parser_->is_header_done();
-    const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_);
+    const auto elapsed =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_);
     shared_.log.request(RequestLine{
         parsed ? view(parser_->get().method_string()) : std::string_view("-"),
         parsed ? view(parser_->get().target()).substr(0, view(parser_->get().target()).find('?'))

@@ -17,7 +17,8 @@ Result<std::unique_ptr<RecordStore>> openStore(const Settings& s) {
         if (!pg) return Error{pg.error()};
         return std::unique_ptr<RecordStore>(std::move(pg.value()));
     }
-    const std::size_t threads = s.threads ? s.threads : std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads =
+        s.threads ? s.threads : std::max(1u, std::thread::hardware_concurrency());
     auto lite = SqliteStore::open(s.db, threads);
     if (!lite) return Error{lite.error()};
     return std::unique_ptr<RecordStore>(std::move(lite.value()));

@@ -14,7 +14,8 @@ Error connError(PGconn* conn, std::string_view what) {
 
 }  // namespace
 
-Result<std::unique_ptr<PgConn>> PgConn::connect(const std::string& url, const PgStatements& statements) {
+Result<std::unique_ptr<PgConn>> PgConn::connect(const std::string& url,
+                                                const PgStatements& statements) {
     PGconn* raw = PQconnectdb(url.c_str());
     if (!raw) return Error{"PostgreSQL connect: out of memory"};
     std::unique_ptr<PgConn> conn(new PgConn(raw, statements));

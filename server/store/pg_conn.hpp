@@ -36,7 +36,8 @@ using PgStatements = std::span<const PgStatement>;
 class PgConn {
 public:
     // The URL may hold a password: it goes to libpq and nowhere else.
-    static Result<std::unique_ptr<PgConn>> connect(const std::string& url, const PgStatements& statements);
+    static Result<std::unique_ptr<PgConn>> connect(const std::string& url,
+                                                   const PgStatements& statements);
     PgConn(const PgConn&) = delete;
     PgConn& operator=(const PgConn&) = delete;
     ~PgConn() { PQfinish(conn_); }

@@ -33,19 +33,24 @@ COMMIT;
 constexpr PgStatement kStatements[] = {
     {"insert_account",
      "INSERT INTO accounts(id, credential_hash, name, created_at)"
-     " VALUES($1, $2, $3, extract(epoch from now())::bigint) ON CONFLICT(credential_hash) DO NOTHING"},
+     " VALUES($1, $2, $3, extract(epoch from now())::bigint) ON CONFLICT(credential_hash) DO "
+     "NOTHING"},
     {"account_by_credential", "SELECT id, name FROM accounts WHERE credential_hash = $1"},
-    {"insert_session", "INSERT INTO sessions(token_hash, account_id, created_at) VALUES($1, $2, $3)"},
+    {"insert_session",
+     "INSERT INTO sessions(token_hash, account_id, created_at) VALUES($1, $2, $3)"},
     {"prune_sessions", "DELETE FROM sessions WHERE account_id = $1 AND created_at < $2"},
-    {"session_account", "SELECT account_id FROM sessions WHERE token_hash = $1 AND created_at >= $2"},
+    {"session_account",
+     "SELECT account_id FROM sessions WHERE token_hash = $1 AND created_at >= $2"},
     {"create_record",
      "INSERT INTO records(id, save_file, last_seen, coins, donate, donate_time, revision)"
      " VALUES($1, ''::bytea, ''::bytea, 0, 0, ''::bytea, 0) ON CONFLICT(id) DO NOTHING"},
     {"fetch_record",
-     "SELECT save_file, last_seen, coins, donate, donate_time, revision FROM records WHERE id = $1"},
+     "SELECT save_file, last_seen, coins, donate, donate_time, revision FROM records WHERE id = "
+     "$1"},
     {"save_record",
      "INSERT INTO records AS r(id, save_file, last_seen, coins, donate, donate_time, revision)"
-     " VALUES($1, $2, $3, $4, $5, $6, $7) ON CONFLICT(id) DO UPDATE SET save_file = excluded.save_file,"
+     " VALUES($1, $2, $3, $4, $5, $6, $7) ON CONFLICT(id) DO UPDATE SET save_file = "
+     "excluded.save_file,"
      " last_seen = excluded.last_seen, coins = excluded.coins, donate = excluded.donate,"
      " donate_time = excluded.donate_time, revision = excluded.revision"
      " WHERE excluded.revision > r.revision RETURNING revision"},
@@ -56,7 +61,8 @@ constexpr PgStatement kStatements[] = {
      " percent = excluded.percent, updated_at = excluded.updated_at"
      " WHERE excluded.percent > a.percent"},
     {"achievements",
-     "SELECT achievement_id, percent FROM achievements WHERE account_id = $1 ORDER BY achievement_id"},
+     "SELECT achievement_id, percent FROM achievements WHERE account_id = $1 ORDER BY "
+     "achievement_id"},
     {"submit_score",
      "INSERT INTO scores AS s(board, account_id, score, updated_at) VALUES($1, $2, $3, $4)"
      " ON CONFLICT(board, account_id) DO UPDATE SET score = excluded.score,"
@@ -73,7 +79,9 @@ constexpr PgStatement kStatements[] = {
      " WHERE s.board = $1 AND s.account_id = $2"},
 };
 
-std::string num(std::int64_t v) { return std::to_string(v); }
+std::string num(std::int64_t v) {
+    return std::to_string(v);
+}
 
 std::string num(double v) {
     char text[40];
@@ -104,7 +112,8 @@ Result<std::unique_ptr<PgStore>> PgStore::open(const std::string& url, std::size
     return store;
 }
 
-Result<Account> PgStore::accountForCredential(std::string_view credentialHash, const Account& fresh) {
+Result<Account> PgStore::accountForCredential(std::string_view credentialHash,
+                                              const Account& fresh) {
     auto conn = pool_.borrow();
     if (auto r = conn->run("insert_account", {{fresh.id}, {credentialHash}, {fresh.name}}); !r)
         return Error{r.error()};
@@ -117,7 +126,8 @@ Result<Account> PgStore::accountForCredential(std::string_view credentialHash, c
 Status PgStore::addSession(std::string_view tokenHash, std::string_view accountId,
                            std::int64_t createdAt, std::int64_t pruneBefore) {
     auto conn = pool_.borrow();
-    if (auto r = conn->run("prune_sessions", {{accountId}, {num(pruneBefore)}}); !r) return Error{r.error()};
+    if (auto r = conn->run("prune_sessions", {{accountId}, {num(pruneBefore)}}); !r)
+        return Error{r.error()};
     if (auto r = conn->run("insert_session", {{tokenHash}, {accountId}, {num(createdAt)}}); !r)
         return Error{r.error()};
     return success();
@@ -171,7 +181,8 @@ Result<SaveOutcome> PgStore::saveRecord(std::string_view id, const StoredRecord&
 Status PgStore::reportAchievement(std::string_view accountId, std::string_view achievementId,
                                   double percent, std::int64_t at) {
     auto conn = pool_.borrow();
-    if (auto r = conn->run("report_achievement", {{accountId}, {achievementId}, {num(percent)}, {num(at)}});
+    if (auto r = conn->run("report_achievement",
+                           {{accountId}, {achievementId}, {num(percent)}, {num(at)}});
         !r)
         return Error{r.error()};
     return success();

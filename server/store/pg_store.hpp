@@ -15,9 +15,10 @@ class PgStore final : public RecordStore {
 public:
     static Result<std::unique_ptr<PgStore>> open(const std::string& url, std::size_t connections);
 
-    Result<Account> accountForCredential(std::string_view credentialHash, const Account& fresh) override;
-    Status addSession(std::string_view tokenHash, std::string_view accountId, std::int64_t createdAt,
-                      std::int64_t pruneBefore) override;
+    Result<Account> accountForCredential(std::string_view credentialHash,
+                                         const Account& fresh) override;
+    Status addSession(std::string_view tokenHash, std::string_view accountId,
+                      std::int64_t createdAt, std::int64_t pruneBefore) override;
     Result<std::optional<std::string>> sessionAccount(std::string_view tokenHash,
                                                       std::int64_t notBefore) override;
     Result<bool> createRecord(std::string_view id) override;

@@ -8,14 +8,16 @@ SqliteStmt::~SqliteStmt() {
 }
 
 SqliteStmt& SqliteStmt::text(std::string_view v) {
-    const int rc = sqlite3_bind_text64(stmt_, next_++, v.data(), v.size(), SQLITE_STATIC, SQLITE_UTF8);
+    const int rc =
+        sqlite3_bind_text64(stmt_, next_++, v.data(), v.size(), SQLITE_STATIC, SQLITE_UTF8);
     if (rc != SQLITE_OK && bindError_ == SQLITE_OK) bindError_ = rc;
     return *this;
 }
 
 SqliteStmt& SqliteStmt::blob(std::string_view v) {
     // A null pointer would bind NULL rather than an empty blob.
-    const int rc = sqlite3_bind_blob64(stmt_, next_++, v.empty() ? "" : v.data(), v.size(), SQLITE_STATIC);
+    const int rc =
+        sqlite3_bind_blob64(stmt_, next_++, v.empty() ? "" : v.data(), v.size(), SQLITE_STATIC);
     if (rc != SQLITE_OK && bindError_ == SQLITE_OK) bindError_ = rc;
     return *this;
 }
@@ -32,25 +34,30 @@ SqliteStmt& SqliteStmt::real(double v) {
     return *this;
 }
 
-int SqliteStmt::step() { return bindError_ != SQLITE_OK ? bindError_ : sqlite3_step(stmt_); }
+int SqliteStmt::step() {
+    return bindError_ != SQLITE_OK ? bindError_ : sqlite3_step(stmt_);
+}
 
 std::string SqliteStmt::columnText(int i) {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
-    return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i))) : std::string();
+    return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)))
+             : std::string();
 }
 
 std::string SqliteStmt::columnBlob(int i) {
     const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
-    return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i))) : std::string();
+    return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)))
+             : std::string();
 }
 
 Result<std::unique_ptr<SqliteConn>> SqliteConn::open(const std::string& path) {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        Error e{"cannot open SQLite file " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory")};
+        Error e{"cannot open SQLite file " + path + ": " +
+                (db ? sqlite3_errmsg(db) : "out of memory")};
         sqlite3_close(db);
         return e;
     }
@@ -81,7 +88,8 @@ std::unique_ptr<SqliteStmt> SqliteConn::prepare(const char* sql) {
     auto it = cache_.find(sql);
     if (it == cache_.end()) {
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+            SQLITE_OK)
             return nullptr;
         it = cache_.emplace(sql, stmt).first;
     }

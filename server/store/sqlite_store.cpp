@@ -31,7 +31,8 @@ constexpr const char* kAccountByCredential =
     "SELECT id, name FROM accounts WHERE credential_hash = ?";
 constexpr const char* kInsertSession =
     "INSERT INTO sessions(token_hash, account_id, created_at) VALUES(?, ?, ?)";
-constexpr const char* kPruneSessions = "DELETE FROM sessions WHERE account_id = ? AND created_at < ?";
+constexpr const char* kPruneSessions =
+    "DELETE FROM sessions WHERE account_id = ? AND created_at < ?";
 constexpr const char* kSessionAccount =
     "SELECT account_id FROM sessions WHERE token_hash = ? AND created_at >= ?";
 constexpr const char* kCreateRecord =
@@ -189,7 +190,8 @@ Result<std::vector<AchievementEntry>> SqliteStore::achievements(std::string_view
     sel->text(accountId);
     std::vector<AchievementEntry> out;
     int rc;
-    while ((rc = sel->step()) == SQLITE_ROW) out.push_back({sel->columnText(0), sel->columnReal(1)});
+    while ((rc = sel->step()) == SQLITE_ROW)
+        out.push_back({sel->columnText(0), sel->columnReal(1)});
     if (rc != SQLITE_DONE) return conn->error("list achievements");
     return out;
 }
@@ -205,7 +207,8 @@ Status SqliteStore::submitScore(std::string_view board, std::string_view account
     return success();
 }
 
-Result<Board> SqliteStore::leaderboard(std::string_view board, std::string_view accountId, int top) {
+Result<Board> SqliteStore::leaderboard(std::string_view board, std::string_view accountId,
+                                       int top) {
     auto conn = pool_.borrow();
     Board out;
     {
@@ -220,8 +223,10 @@ Result<Board> SqliteStore::leaderboard(std::string_view board, std::string_view 
     if (!own) return conn->error("prepare");
     own->text(board).text(accountId);
     const int rc = own->step();
-    if (rc == SQLITE_ROW) out.own = boardEntry(*own);
-    else if (rc != SQLITE_DONE) return conn->error("read own place");
+    if (rc == SQLITE_ROW)
+        out.own = boardEntry(*own);
+    else if (rc != SQLITE_DONE)
+        return conn->error("read own place");
     return out;
 }
 

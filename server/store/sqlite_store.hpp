@@ -14,11 +14,13 @@ namespace caseroll::server {
 // also take one lock, so this process never waits in SQLite's busy loop for itself.
 class SqliteStore final : public RecordStore {
 public:
-    static Result<std::unique_ptr<SqliteStore>> open(const std::string& path, std::size_t connections);
+    static Result<std::unique_ptr<SqliteStore>> open(const std::string& path,
+                                                     std::size_t connections);
 
-    Result<Account> accountForCredential(std::string_view credentialHash, const Account& fresh) override;
-    Status addSession(std::string_view tokenHash, std::string_view accountId, std::int64_t createdAt,
-                      std::int64_t pruneBefore) override;
+    Result<Account> accountForCredential(std::string_view credentialHash,
+                                         const Account& fresh) override;
+    Status addSession(std::string_view tokenHash, std::string_view accountId,
+                      std::int64_t createdAt, std::int64_t pruneBefore) override;
     Result<std::optional<std::string>> sessionAccount(std::string_view tokenHash,
                                                       std::int64_t notBefore) override;
     Result<bool> createRecord(std::string_view id) override;

@@ -22,12 +22,18 @@ Rgb fromHue(double hue) {
     const double x = c * (1 - std::fabs(std::fmod(hue / 60.0, 2.0) - 1));
     const double m = l - c / 2;
     double r = 0, g = 0, b = 0;
-    if (hue < 60) r = c, g = x;
-    else if (hue < 120) r = x, g = c;
-    else if (hue < 180) g = c, b = x;
-    else if (hue < 240) g = x, b = c;
-    else if (hue < 300) r = x, b = c;
-    else r = c, b = x;
+    if (hue < 60)
+        r = c, g = x;
+    else if (hue < 120)
+        r = x, g = c;
+    else if (hue < 180)
+        g = c, b = x;
+    else if (hue < 240)
+        g = x, b = c;
+    else if (hue < 300)
+        r = x, b = c;
+    else
+        r = c, b = x;
     auto byte = [m](double v) { return static_cast<std::uint8_t>(std::lround((v + m) * 255)); };
     return {byte(r), byte(g), byte(b)};
 }

@@ -6,7 +6,8 @@ namespace caseroll::server {
 namespace {
 
 void putU32(std::string& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xff));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<char>((v >> shift) & 0xff));
 }
 
 void putChunk(std::string& out, const char type[4], const std::string& data) {

@@ -57,7 +57,8 @@ std::optional<Options> parse(int argc, char** argv) {
             auto v = next();
             if (!v) return std::nullopt;
             if (!parseNumber(*v, n) || n < 0 || n > 3) {
-                std::fprintf(stderr, "caseroll: --open-case takes a case number from 0 to 3, not '%.*s'\n",
+                std::fprintf(stderr,
+                             "caseroll: --open-case takes a case number from 0 to 3, not '%.*s'\n",
                              static_cast<int>(v->size()), v->data());
                 return std::nullopt;
             }
@@ -66,7 +67,8 @@ std::optional<Options> parse(int argc, char** argv) {
             auto v = next();
             if (!v) return std::nullopt;
             if (!parseNumber(*v, n) || n < 0) {
-                std::fprintf(stderr, "caseroll: --seed takes a whole number of 0 or more, not '%.*s'\n",
+                std::fprintf(stderr,
+                             "caseroll: --seed takes a whole number of 0 or more, not '%.*s'\n",
                              static_cast<int>(v->size()), v->data());
                 return std::nullopt;
             }
@@ -92,8 +94,10 @@ std::optional<Options> parse(int argc, char** argv) {
             auto v = next();
             if (!v) return std::nullopt;
             if (v->rfind("http://", 0) != 0 && v->rfind("https://", 0) != 0) {
-                std::fprintf(stderr, "caseroll: --backend takes an http:// or https:// address, not '%.*s'\n",
-                             static_cast<int>(v->size()), v->data());
+                std::fprintf(
+                    stderr,
+                    "caseroll: --backend takes an http:// or https:// address, not '%.*s'\n",
+                    static_cast<int>(v->size()), v->data());
                 return std::nullopt;
             }
             o.backend = *v;
@@ -158,7 +162,8 @@ int main(int argc, char** argv) {
         return caseroll::runScript(session, options->script);
     }
     if (session.offscreen) {
-        std::fprintf(stderr, "caseroll: no display to open a window on; use --script FILE or --headless\n");
+        std::fprintf(stderr,
+                     "caseroll: no display to open a window on; use --script FILE or --headless\n");
         return 2;
     }
     return caseroll::runWindow(session);

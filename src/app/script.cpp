@@ -14,7 +14,8 @@ struct Words {
     std::string_view rest;
 
     void skipSpace() {
-        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
+            rest.remove_prefix(1);
     }
     bool empty() {
         skipSpace();
@@ -48,12 +49,19 @@ struct Words {
 };
 
 std::optional<Kind> kindOf(std::string_view w) {
-    static const std::pair<std::string_view, Kind> kinds[] = {
-        {"press", Kind::Press},   {"type", Kind::Type},         {"wait", Kind::Wait},
-        {"frames", Kind::Frames}, {"screenshot", Kind::Screenshot}, {"quit", Kind::Quit},
-        {"call", Kind::Call},     {"print-drop", Kind::PrintDrop},  {"print-rect", Kind::PrintRect},
-        {"print-text", Kind::PrintText}, {"set-pref", Kind::SetPref}, {"wait-shown", Kind::WaitShown},
-        {"wait-hidden", Kind::WaitHidden}};
+    static const std::pair<std::string_view, Kind> kinds[] = {{"press", Kind::Press},
+                                                              {"type", Kind::Type},
+                                                              {"wait", Kind::Wait},
+                                                              {"frames", Kind::Frames},
+                                                              {"screenshot", Kind::Screenshot},
+                                                              {"quit", Kind::Quit},
+                                                              {"call", Kind::Call},
+                                                              {"print-drop", Kind::PrintDrop},
+                                                              {"print-rect", Kind::PrintRect},
+                                                              {"print-text", Kind::PrintText},
+                                                              {"set-pref", Kind::SetPref},
+                                                              {"wait-shown", Kind::WaitShown},
+                                                              {"wait-hidden", Kind::WaitHidden}};
     for (const auto& [name, k] : kinds)
         if (name == w) return k;
     return std::nullopt;
@@ -62,7 +70,9 @@ std::optional<Kind> kindOf(std::string_view w) {
 // Longest a single wait may run, in seconds of game time.
 constexpr double kMaxWait = 3600;
 
-Error at(int line, const std::string& message) { return Error{"line " + std::to_string(line) + ": " + message}; }
+Error at(int line, const std::string& message) {
+    return Error{"line " + std::to_string(line) + ": " + message};
+}
 
 Result<ScriptCommand> parseLine(std::string_view line, int number) {
     Words words{line};
@@ -99,8 +109,8 @@ Result<ScriptCommand> parseLine(std::string_view line, int number) {
             const std::string s = words.remainder();
             double v = 0;
             const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-            if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v) || v < 0 ||
-                v > kMaxWait)
+            if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v) ||
+                v < 0 || v > kMaxWait)
                 return at(number, "wait takes a number of seconds from 0 to 3600, not '" + s + "'");
             c.seconds = v;
             return c;
@@ -109,7 +119,8 @@ Result<ScriptCommand> parseLine(std::string_view line, int number) {
             const std::string s = words.remainder();
             long v = 0;
             const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-            if (s.empty() || ec != std::errc() || end != s.data() + s.size() || v < 0 || v > 1000000)
+            if (s.empty() || ec != std::errc() || end != s.data() + s.size() || v < 0 ||
+                v > 1000000)
                 return at(number, "frames takes a whole number from 0 to 1000000, not '" + s + "'");
             c.frames = v;
             return c;
@@ -138,15 +149,18 @@ Result<ScriptCommand> parseLine(std::string_view line, int number) {
             const std::string s = words.remainder();
             double v = 0;
             const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-            if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v) || v <= 0 || v > kMaxWait)
+            if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v) || v <= 0 ||
+                v > kMaxWait)
                 return at(number, word + " waits from 0 to 3600 seconds, not '" + s + "'");
             c.seconds = v;
             return c;
         }
         case Kind::Quit:
-        case Kind::PrintDrop: break;
+        case Kind::PrintDrop:
+            break;
     }
-    if (!words.empty()) return at(number, word + " takes no more than that, not '" + words.remainder() + "'");
+    if (!words.empty())
+        return at(number, word + " takes no more than that, not '" + words.remainder() + "'");
     return c;
 }
 

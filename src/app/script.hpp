@@ -11,13 +11,24 @@ namespace caseroll {
 // One line of an input script.
 struct ScriptCommand {
     enum class Kind {
-        Press, Type, Wait, Frames, Screenshot, Quit, Call, PrintDrop, PrintRect, PrintText, SetPref,
-        WaitShown, WaitHidden
+        Press,
+        Type,
+        Wait,
+        Frames,
+        Screenshot,
+        Quit,
+        Call,
+        PrintDrop,
+        PrintRect,
+        PrintText,
+        SetPref,
+        WaitShown,
+        WaitHidden
     };
     Kind kind = Kind::Quit;
     int line = 0;
-    std::string name;   // control name, operation or path
-    std::string arg;    // option index, text or operation argument
+    std::string name;  // control name, operation or path
+    std::string arg;   // option index, text or operation argument
     bool hasArg = false;
     double seconds = 0;
     long frames = 0;

@@ -18,7 +18,9 @@ namespace caseroll {
 
 namespace {
 
-Error at(int line, const std::string& message) { return Error{"line " + std::to_string(line) + ": " + message}; }
+Error at(int line, const std::string& message) {
+    return Error{"line " + std::to_string(line) + ": " + message};
+}
 
 }  // namespace
 
@@ -39,18 +41,26 @@ Status ScriptRunner::step(const ScriptCommand& c) {
     const int expBefore = game.prefs().getInt(keys::Exp);
     Status result = Ok{};
     switch (c.kind) {
-        case Kind::Press: result = press(c); break;
-        case Kind::Type: result = type(c); break;
+        case Kind::Press:
+            result = press(c);
+            break;
+        case Kind::Type:
+            result = type(c);
+            break;
         case Kind::Wait: {
             const int fps = std::max(1, game.time().targetFps());
             result = runFrames(std::lround(c.seconds * fps), c.line);
             break;
         }
-        case Kind::Frames: result = runFrames(c.frames, c.line); break;
+        case Kind::Frames:
+            result = runFrames(c.frames, c.line);
+            break;
         case Kind::Screenshot:
             if (auto st = session_.screenshot(c.name, c.arg); !st) result = at(c.line, st.error());
             break;
-        case Kind::Quit: quit_ = true; break;
+        case Kind::Quit:
+            quit_ = true;
+            break;
         case Kind::Call:
             if (auto st = game.invoke(c.name, c.arg, nullptr); !st) result = at(c.line, st.error());
             break;
@@ -63,9 +73,13 @@ Status ScriptRunner::step(const ScriptCommand& c) {
         case Kind::PrintText:
             if (auto st = printText(c); !st) result = at(c.line, st.error());
             break;
-        case Kind::SetPref: setPref(c); break;
+        case Kind::SetPref:
+            setPref(c);
+            break;
         case Kind::WaitShown:
-        case Kind::WaitHidden: result = waitFor(c, c.kind == Kind::WaitShown); break;
+        case Kind::WaitHidden:
+            result = waitFor(c, c.kind == Kind::WaitShown);
+            break;
     }
     if (result) noteRollStart(expBefore);
     return result;
@@ -97,9 +111,12 @@ Element* ScriptRunner::shownElement(const std::string& name, std::string& why) {
     Scene& scene = session_.game().scene();
     Element* e = scene.findShownByName(name);
     if (!e) e = scene.findByName(name);
-    if (!e) why = "no control named '" + name + "'";
-    else if (!e->shownInHierarchy()) why = "control '" + name + "' is not shown";
-    else return e;
+    if (!e)
+        why = "no control named '" + name + "'";
+    else if (!e->shownInHierarchy())
+        why = "control '" + name + "' is not shown";
+    else
+        return e;
     return nullptr;
 }
 
@@ -112,8 +129,10 @@ Status ScriptRunner::press(const ScriptCommand& c) {
         if (!c.hasArg) return at(c.line, "dropdown '" + c.name + "' needs an option index");
         char* end = nullptr;
         const long index = std::strtol(c.arg.c_str(), &end, 10);
-        if (c.arg.empty() || *end != '\0') return at(c.line, "option index '" + c.arg + "' is not a whole number");
-        if (auto st = sdl::pickOption(game, *e, static_cast<int>(index)); !st) return at(c.line, st.error());
+        if (c.arg.empty() || *end != '\0')
+            return at(c.line, "option index '" + c.arg + "' is not a whole number");
+        if (auto st = sdl::pickOption(game, *e, static_cast<int>(index)); !st)
+            return at(c.line, st.error());
         return Ok{};
     }
     if (c.hasArg) return at(c.line, "'" + c.name + "' is not a dropdown, so it takes no option");
@@ -166,7 +185,8 @@ void ScriptRunner::setPref(const ScriptCommand& c) {
 Status ScriptRunner::waitFor(const ScriptCommand& c, bool shown) {
     // What is waited on comes over the network, in real time: the frames run at the target
     // rate and the limit is on the wall clock, even in a run that is otherwise unpaced.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(c.seconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(c.seconds);
     const bool paced = paced_;
     paced_ = true;
     Status result = Ok{};
@@ -178,8 +198,8 @@ Status ScriptRunner::waitFor(const ScriptCommand& c, bool shown) {
         }
         if (e->shownInHierarchy() == shown) break;
         if (std::chrono::steady_clock::now() >= deadline) {
-            result = at(c.line, "'" + c.name + "' was still " + (shown ? "hidden" : "shown") + " after " +
-                                    std::to_string(std::lround(c.seconds)) + " s");
+            result = at(c.line, "'" + c.name + "' was still " + (shown ? "hidden" : "shown") +
+                                    " after " + std::to_string(std::lround(c.seconds)) + " s");
             break;
         }
         if (auto st = runFrames(1, c.line); !st) {

@@ -16,9 +16,13 @@ namespace caseroll {
 void casechoose::declare(Binder& bind) {
     bind.refs("b", b);
     bind.refs("opencasesbut", opencasesbut);
-    for (auto [field, ref] : {std::pair{"caseslist", &caseslist}, {"upline", &upline},
-                              {"opencasepan", &opencasepan}, {"casesopen", &casesopen},
-                              {"cross", &cross}, {"podtvwin", &podtvwin}, {"blockim2", &blockim2}})
+    for (auto [field, ref] : {std::pair{"caseslist", &caseslist},
+                              {"upline", &upline},
+                              {"opencasepan", &opencasepan},
+                              {"casesopen", &casesopen},
+                              {"cross", &cross},
+                              {"podtvwin", &podtvwin},
+                              {"blockim2", &blockim2}})
         bind.ref(field, *ref);
 }
 
@@ -31,10 +35,14 @@ void casechoose::start() {
 
 int casechoose::priceOf(int caseNumber) {
     switch (caseNumber) {
-        case 1: return 200;
-        case 2: return 400;
-        case 3: return 5000;
-        default: return 0;
+        case 1:
+            return 200;
+        case 2:
+            return 400;
+        case 3:
+            return 5000;
+        default:
+            return 0;
     }
 }
 
@@ -98,13 +106,20 @@ void casechoose::Ok() {
 
 bool casechoose::invoke(std::string_view op, std::string_view arg) {
     const int n = std::atoi(std::string(arg).c_str());
-    if (op == "opencase") opencase(n);
-    else if (op == "openscroll") openscroll();
-    else if (op == "CloseDrop") CloseDrop();
-    else if (op == "podtv") podtv(n);
-    else if (op == "Ok") Ok();
-    else if (op == "cancel") cancel();
-    else return false;
+    if (op == "opencase")
+        opencase(n);
+    else if (op == "openscroll")
+        openscroll();
+    else if (op == "CloseDrop")
+        CloseDrop();
+    else if (op == "podtv")
+        podtv(n);
+    else if (op == "Ok")
+        Ok();
+    else if (op == "cancel")
+        cancel();
+    else
+        return false;
     return true;
 }
 

@@ -5,14 +5,14 @@
 
 #include "cases/case_choose.hpp"
 #include "cases/scroll.hpp"
-#include "core/save_load.hpp"
-#include "inventory/save_weapon.hpp"
-#include "localization/text.hpp"
-#include "menu/buttons_audio.hpp"
 #include "core/game_data.hpp"
 #include "core/picture_lookup.hpp"
 #include "core/pref_keys.hpp"
 #include "core/rarity.hpp"
+#include "core/save_load.hpp"
+#include "inventory/save_weapon.hpp"
+#include "localization/text.hpp"
+#include "menu/buttons_audio.hpp"
 #include "menu/main_menu.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
@@ -36,14 +36,23 @@ float moveTowards(float from, float to, float maxStep) {
 void CaseScript::declare(Binder& b) {
     b.refs("cells", cells);
     b.ref("strip", strip);
-    for (auto [field, ref] : {std::pair{"cross", &cross}, {"leftpanblock", &leftpanblock},
-                              {"dropPan", &dropPan}, {"finalDrop", &finalDrop},
-                              {"upSmoke", &upSmoke}, {"downSmoke", &downSmoke},
-                              {"costtxt", &costtxt}, {"afterstat", &afterstat},
-                              {"savebttn", &savebttn}, {"sellbttn", &sellbttn}, {"shop", &shop},
-                              {"blockimage", &blockimage}, {"Note", &Note},
-                              {"notetxt", &notetxt}, {"casesopen", &casesopen},
-                              {"caseslist", &caseslist}, {"upmenu", &upmenu},
+    for (auto [field, ref] : {std::pair{"cross", &cross},
+                              {"leftpanblock", &leftpanblock},
+                              {"dropPan", &dropPan},
+                              {"finalDrop", &finalDrop},
+                              {"upSmoke", &upSmoke},
+                              {"downSmoke", &downSmoke},
+                              {"costtxt", &costtxt},
+                              {"afterstat", &afterstat},
+                              {"savebttn", &savebttn},
+                              {"sellbttn", &sellbttn},
+                              {"shop", &shop},
+                              {"blockimage", &blockimage},
+                              {"Note", &Note},
+                              {"notetxt", &notetxt},
+                              {"casesopen", &casesopen},
+                              {"caseslist", &caseslist},
+                              {"upmenu", &upmenu},
                               {"dropcase", &dropcase}})
         b.ref(field, *ref);
     b.clips("ac", ac);
@@ -72,12 +81,18 @@ Scroll* CaseScript::mover() const {
 }
 
 bool CaseScript::invoke(std::string_view op, std::string_view arg) {
-    if (op == "SaveKnife") SaveKnife();
-    else if (op == "Sellknife") Sellknife();
-    else if (op == "Notetxt") Notetxt(arg);
-    else if (op == "caseBttn") caseBttn(std::atoi(std::string(arg).c_str()));
-    else if (op == "caseBttnRew") caseBttnRew(std::atoi(std::string(arg).c_str()));
-    else return false;
+    if (op == "SaveKnife")
+        SaveKnife();
+    else if (op == "Sellknife")
+        Sellknife();
+    else if (op == "Notetxt")
+        Notetxt(arg);
+    else if (op == "caseBttn")
+        caseBttn(std::atoi(std::string(arg).c_str()));
+    else if (op == "caseBttnRew")
+        caseBttnRew(std::atoi(std::string(arg).c_str()));
+    else
+        return false;
     return true;
 }
 
@@ -94,7 +109,9 @@ void CaseScript::openCase(int caseint, bool pay) {
     beginRoll(caseint);
 }
 
-void CaseScript::caseBttn(int caseint) { openCase(caseint, true); }
+void CaseScript::caseBttn(int caseint) {
+    openCase(caseint, true);
+}
 
 void CaseScript::caseBttnRew(int caseint) {
     openCase(caseint, false);
@@ -175,8 +192,8 @@ void CaseScript::simulateCase() {
     Game& g = game();
     Element* row = strip.get();
     if (!row || cells.size() < 6) return;
-    const bool known = currentCase >= 0 && currentCase <= 3 &&
-                       static_cast<std::size_t>(currentCase) < ws.size();
+    const bool known =
+        currentCase >= 0 && currentCase <= 3 && static_cast<std::size_t>(currentCase) < ws.size();
     for (int i = 0; i < 130; ++i) {
         const int a = g.random().range(0, 1000);
         Element* tmpl = cells[0].get();
@@ -244,8 +261,8 @@ void CaseScript::stop(Element& cell) {
     if (temp == 0) {
         if (currentCase != 11) {
             if (rarityOf(type)) {
-                g.prefs().setInt(keys::Exp,
-                                 g.prefs().getInt(keys::Exp) + experienceFor(ExpAction::Roll, type));
+                g.prefs().setInt(
+                    keys::Exp, g.prefs().getInt(keys::Exp) + experienceFor(ExpAction::Roll, type));
                 if (auto glow = glowFor(smokes, type)) {
                     upSmoke.setPicture(glow->up);
                     downSmoke.setPicture(glow->down);

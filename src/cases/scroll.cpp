@@ -17,6 +17,8 @@ void Scroll::update() {
     element().moveBy({cs->scrollSpeed * 100.0f * game().time().delta(), 0});
 }
 
-void Scroll::Destroychild() { game().scene().removeChildren(element()); }
+void Scroll::Destroychild() {
+    game().scene().removeChildren(element());
+}
 
 }  // namespace caseroll

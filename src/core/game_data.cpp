@@ -41,7 +41,8 @@ std::vector<std::string> names(const json& j, const char* key) {
 }
 
 Result<std::vector<CaseData>> parseCases(const json& j) {
-    if (!j.contains("cases") || !j["cases"].is_array()) return Error{"cases.json has no cases list"};
+    if (!j.contains("cases") || !j["cases"].is_array())
+        return Error{"cases.json has no cases list"};
     std::vector<CaseData> out;
     for (const auto& c : j["cases"]) {
         CaseData d;
@@ -98,8 +99,10 @@ Result<GameData> loadGameData(const std::string& dataDir, const std::string& ass
     auto cases = parseCases(*cs);
     if (!cases) return Error{cases.error()};
     d.cases = std::move(*cases);
-    if (auto st = readJsonFile(dataDir + "/settings.json")) d.settings = parseSettings(*st);
-    else return Error{st.error()};
+    if (auto st = readJsonFile(dataDir + "/settings.json"))
+        d.settings = parseSettings(*st);
+    else
+        return Error{st.error()};
     auto texts = readJsonFile(dataDir + "/texts/messages.json");
     if (!texts) return Error{texts.error()};
     auto messages = parseMessages(*texts);

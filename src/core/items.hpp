@@ -20,8 +20,8 @@ struct InvWeapon {
     std::string weapName;
 
     InvWeapon() = default;
-    InvWeapon(std::string NewName, std::int32_t NewId, std::string Newtype,
-              std::string newNameWeap, std::int32_t newknifePrice, bool stat)
+    InvWeapon(std::string NewName, std::int32_t NewId, std::string Newtype, std::string newNameWeap,
+              std::int32_t newknifePrice, bool stat)
         : knifeID(NewId),
           SpriteName(std::move(NewName)),
           knifePrice(newknifePrice),

@@ -36,13 +36,27 @@ public:
             s_.append(t.data() + run, i - run);
             run = i + 1;
             switch (c) {
-                case '"': s_.append("\\\""); break;
-                case '\\': s_.append("\\\\"); break;
-                case '\n': s_.append("\\n"); break;
-                case '\r': s_.append("\\r"); break;
-                case '\t': s_.append("\\t"); break;
-                case '\b': s_.append("\\b"); break;
-                case '\f': s_.append("\\f"); break;
+                case '"':
+                    s_.append("\\\"");
+                    break;
+                case '\\':
+                    s_.append("\\\\");
+                    break;
+                case '\n':
+                    s_.append("\\n");
+                    break;
+                case '\r':
+                    s_.append("\\r");
+                    break;
+                case '\t':
+                    s_.append("\\t");
+                    break;
+                case '\b':
+                    s_.append("\\b");
+                    break;
+                case '\f':
+                    s_.append("\\f");
+                    break;
                 default: {
                     static constexpr char hex[] = "0123456789abcdef";
                     const char esc[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
@@ -93,13 +107,20 @@ bool readItem(Element v, InvWeapon& it) {
     for (auto field : obj) {
         const std::string_view k = field.key;
         bool ok = true;
-        if (k == "knifeID") ok = readInt(field.value, it.knifeID);
-        else if (k == "SpriteName") ok = readString(field.value, it.SpriteName);
-        else if (k == "knifePrice") ok = readInt(field.value, it.knifePrice);
-        else if (k == "bought") ok = readBool(field.value, it.bought);
-        else if (k == "stattrack") ok = readBool(field.value, it.stattrack);
-        else if (k == "type") ok = readString(field.value, it.type);
-        else if (k == "weapName") ok = readString(field.value, it.weapName);
+        if (k == "knifeID")
+            ok = readInt(field.value, it.knifeID);
+        else if (k == "SpriteName")
+            ok = readString(field.value, it.SpriteName);
+        else if (k == "knifePrice")
+            ok = readInt(field.value, it.knifePrice);
+        else if (k == "bought")
+            ok = readBool(field.value, it.bought);
+        else if (k == "stattrack")
+            ok = readBool(field.value, it.stattrack);
+        else if (k == "type")
+            ok = readString(field.value, it.type);
+        else if (k == "weapName")
+            ok = readString(field.value, it.weapName);
         if (!ok) return false;
     }
     return true;
@@ -179,21 +200,36 @@ Result<SaveData> fromJson(std::string_view text) {
         const std::string_view k = field.key;
         const Element v = field.value;
         bool ok = true;
-        if (k == "shopList") ok = readList<InvWeapon>(v, r.shopList, readItem);
-        else if (k == "promo") ok = readList<promolist>(v, r.promo, readPromo);
-        else if (k == "rank") ok = readInt(v, r.rank);
-        else if (k == "exp") ok = readInt(v, r.exp);
-        else if (k == "money") ok = readInt(v, r.money);
-        else if (k == "weaps") ok = readInt(v, r.weaps);
-        else if (k == "cases") ok = readInt(v, r.cases);
-        else if (k == "donate") ok = readInt(v, r.donate);
-        else if (k == "ads") ok = readInt(v, r.ads);
-        else if (k == "free") ok = readInt(v, r.free);
-        else if (k == "ban") ok = readInt(v, r.ban);
-        else if (k == "name") ok = readString(v, r.name);
-        else if (k == "name2") ok = readString(v, r.name2);
-        else if (k == "timetwelve") ok = readString(v, r.timetwelve);
-        if (!ok) return Error{"record field '" + std::string(k) + "' has a value of the wrong kind"};
+        if (k == "shopList")
+            ok = readList<InvWeapon>(v, r.shopList, readItem);
+        else if (k == "promo")
+            ok = readList<promolist>(v, r.promo, readPromo);
+        else if (k == "rank")
+            ok = readInt(v, r.rank);
+        else if (k == "exp")
+            ok = readInt(v, r.exp);
+        else if (k == "money")
+            ok = readInt(v, r.money);
+        else if (k == "weaps")
+            ok = readInt(v, r.weaps);
+        else if (k == "cases")
+            ok = readInt(v, r.cases);
+        else if (k == "donate")
+            ok = readInt(v, r.donate);
+        else if (k == "ads")
+            ok = readInt(v, r.ads);
+        else if (k == "free")
+            ok = readInt(v, r.free);
+        else if (k == "ban")
+            ok = readInt(v, r.ban);
+        else if (k == "name")
+            ok = readString(v, r.name);
+        else if (k == "name2")
+            ok = readString(v, r.name2);
+        else if (k == "timetwelve")
+            ok = readString(v, r.timetwelve);
+        if (!ok)
+            return Error{"record field '" + std::string(k) + "' has a value of the wrong kind"};
     }
     return r;
 }

@@ -35,13 +35,19 @@ void SaveLoad::awake() {
     if (!item.empty()) bundleim = Picture{item, "Sprites/" + item};
 }
 
-void SaveLoad::start() { game().log().write(game().prefs().getString(keys::SaveDataKey)); }
+void SaveLoad::start() {
+    game().log().write(game().prefs().getString(keys::SaveDataKey));
+}
 
 bool SaveLoad::invoke(std::string_view op, std::string_view) {
-    if (op == "delete") deleteAccount();
-    else if (op == "Saving") Saving();
-    else if (op == "Loading") Loading();
-    else return false;
+    if (op == "delete")
+        deleteAccount();
+    else if (op == "Saving")
+        Saving();
+    else if (op == "Loading")
+        Loading();
+    else
+        return false;
     return true;
 }
 
@@ -54,8 +60,8 @@ void SaveLoad::Saving(int) {
     SaveWeapon* inv = g.slots.saveWeapon.get();
     std::vector<InvWeapon> none;
     std::vector<InvWeapon>& items = inv ? inv->invitems : none;
-    const auto kept = std::count_if(items.begin(), items.end(),
-                                    [](const InvWeapon& w) { return !w.bought; });
+    const auto kept =
+        std::count_if(items.begin(), items.end(), [](const InvWeapon& w) { return !w.bought; });
     // Written at 0 too: otherwise selling the last item would leave the old count standing.
     prefs.setInt(keys::WeapCount, static_cast<int>(kept));
     if (menu) menu->UpdateProfile();
@@ -136,7 +142,8 @@ bool SaveLoad::apply(SaveData& r) {
     prefs.setInt(keys::donate, r.donate);
     if (menu) menu->applyAdsState();
     if (RankManager* ranks = g.slots.rankManager.get()) {
-        if (auto pic = pictureByName(ranks->ranks, std::to_string(r.rank))) ranks->rankim.setPicture(*pic);
+        if (auto pic = pictureByName(ranks->ranks, std::to_string(r.rank)))
+            ranks->rankim.setPicture(*pic);
         ranks->Levels();
     }
     if (inv) {
@@ -147,7 +154,8 @@ bool SaveLoad::apply(SaveData& r) {
             // Normally one picture; an item without one is dropped and lost at the next save.
             const auto* pictures = inv->picturesNamed(item.SpriteName);
             if (!pictures) continue;
-            for (std::size_t i = 0; i + 1 < pictures->size(); ++i) inv->addCard(item, (*pictures)[i]);
+            for (std::size_t i = 0; i + 1 < pictures->size(); ++i)
+                inv->addCard(item, (*pictures)[i]);
             inv->addCard(std::move(item), pictures->back());
             built = true;
         }

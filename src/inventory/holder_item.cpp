@@ -43,11 +43,16 @@ std::string lowerCase(std::string_view s) {
 }  // namespace
 
 void HolderItem::declare(Binder& b) {
-    for (auto [field, ref] : {std::pair{"itemImage", &itemImage}, {"itemPrice", &itemPrice},
-                              {"itemStat", &itemStat}, {"itemStat2", &itemStat2},
-                              {"sellbutton", &sellbutton}, {"cost", &cost},
-                              {"TempText1", &TempText1}, {"TempText2", &TempText2},
-                              {"itemim2", &itemim2}, {"upsmoke", &upsmoke},
+    for (auto [field, ref] : {std::pair{"itemImage", &itemImage},
+                              {"itemPrice", &itemPrice},
+                              {"itemStat", &itemStat},
+                              {"itemStat2", &itemStat2},
+                              {"sellbutton", &sellbutton},
+                              {"cost", &cost},
+                              {"TempText1", &TempText1},
+                              {"TempText2", &TempText2},
+                              {"itemim2", &itemim2},
+                              {"upsmoke", &upsmoke},
                               {"downsmoke", &downsmoke}})
         b.ref(field, *ref);
 }
@@ -71,17 +76,24 @@ void HolderItem::start() {
     Game& g = game();
     g.slots.holderItem.set(this);
     const std::string picture = itemImage && itemImage->image ? itemImage->image->picture.name : "";
-    if (const Knifes* entry = catalogueBySprite(g.data().catalogue, picture)) OldID = entry->knifeID;
+    if (const Knifes* entry = catalogueBySprite(g.data().catalogue, picture))
+        OldID = entry->knifeID;
 }
 
 bool HolderItem::invoke(std::string_view op, std::string_view arg) {
     if (!arg.empty() && arg != std::to_string(element().id())) return false;
-    if (op == "ViewBuy") ViewBuy();
-    else if (op == "CancelBuy") CancelBuy();
-    else if (op == "SellWeap") SellWeap();
-    else if (op == "SellAndClose") sellAndClose();
-    else if (op == "Destroy") Destroy();
-    else return false;
+    if (op == "ViewBuy")
+        ViewBuy();
+    else if (op == "CancelBuy")
+        CancelBuy();
+    else if (op == "SellWeap")
+        SellWeap();
+    else if (op == "SellAndClose")
+        sellAndClose();
+    else if (op == "Destroy")
+        Destroy();
+    else
+        return false;
     return true;
 }
 
@@ -119,7 +131,9 @@ void HolderItem::describe(CardLook& out, const InvWeapon& item, const Picture& p
                put(item.stattrack ? "S" : "-");
 }
 
-bool HolderItem::inContract() const { return places_.contrpan.shown(); }
+bool HolderItem::inContract() const {
+    return places_.contrpan.shown();
+}
 
 void HolderItem::ViewBuy() {
     Game& g = game();
@@ -154,7 +168,8 @@ void HolderItem::ViewBuy() {
             downsmoke.setPicture(glow->down);
             upsmoke.setPicture(glow->up);
         }
-        const std::string small = itemImage && itemImage->image ? itemImage->image->picture.name : "";
+        const std::string small =
+            itemImage && itemImage->image ? itemImage->image->picture.name : "";
         if (auto large = largeById(menu->weaps, OldID, small)) itemim2.setPicture(*large);
     }
     if (pan && window) {
@@ -230,6 +245,8 @@ void HolderItem::SellWeap() {
     }
 }
 
-void HolderItem::Destroy() { game().scene().remove(element()); }
+void HolderItem::Destroy() {
+    game().scene().remove(element());
+}
 
 }  // namespace caseroll

@@ -31,7 +31,8 @@ struct CardLook {
     bool fits = false;
 
     bool operator==(const CardLook& o) const {
-        return fits && o.fits && size == o.size && std::memcmp(bytes.data(), o.bytes.data(), size) == 0;
+        return fits && o.fits && size == o.size &&
+               std::memcmp(bytes.data(), o.bytes.data(), size) == 0;
     }
 };
 

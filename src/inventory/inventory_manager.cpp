@@ -17,10 +17,14 @@ void InventoryManager::start() {
 }
 
 bool InventoryManager::invoke(std::string_view op, std::string_view) {
-    if (op == "GoRight") GoRight();
-    else if (op == "GoLeft") GoLeft();
-    else if (op == "ChangePage") ChangePage();
-    else return false;
+    if (op == "GoRight")
+        GoRight();
+    else if (op == "GoLeft")
+        GoLeft();
+    else if (op == "ChangePage")
+        ChangePage();
+    else
+        return false;
     return true;
 }
 

@@ -63,10 +63,10 @@ void SaveWeapon::start() {
 bool SaveWeapon::invoke(std::string_view op, std::string_view) {
     using Op = void (SaveWeapon::*)();
     static constexpr std::pair<std::string_view, Op> ops[] = {
-        {"SearchWeap", &SaveWeapon::SearchWeap}, {"ViewSimple", &SaveWeapon::ViewSimple},
-        {"ViewAqua", &SaveWeapon::ViewAqua},     {"ViewBlue", &SaveWeapon::ViewBlue},
-        {"ViewPurple", &SaveWeapon::ViewPurple}, {"ViewPink", &SaveWeapon::ViewPink},
-        {"ViewRed", &SaveWeapon::ViewRed},       {"ViewAll", &SaveWeapon::ViewAll},
+        {"SearchWeap", &SaveWeapon::SearchWeap},     {"ViewSimple", &SaveWeapon::ViewSimple},
+        {"ViewAqua", &SaveWeapon::ViewAqua},         {"ViewBlue", &SaveWeapon::ViewBlue},
+        {"ViewPurple", &SaveWeapon::ViewPurple},     {"ViewPink", &SaveWeapon::ViewPink},
+        {"ViewRed", &SaveWeapon::ViewRed},           {"ViewAll", &SaveWeapon::ViewAll},
         {"Destroychild", &SaveWeapon::Destroychild}, {"SortFunc2", &SaveWeapon::SortFunc2}};
     for (const auto& [name, fn] : ops)
         if (name == op) {
@@ -81,7 +81,9 @@ const std::vector<Picture>* SaveWeapon::picturesNamed(const std::string& name) c
     return it == byName_.end() ? nullptr : &it->second;
 }
 
-HolderItem* SaveWeapon::holderScript() const { return cardOf(holder); }
+HolderItem* SaveWeapon::holderScript() const {
+    return cardOf(holder);
+}
 
 void SaveWeapon::SavingWeap2(const Picture& picture, bool stat) {
     for (const Knifes& k : game().data().catalogue)
@@ -236,12 +238,24 @@ void SaveWeapon::viewRarity(const RarityClass& r) {
     closeDropdown();
 }
 
-void SaveWeapon::ViewSimple() { viewRarity(kRarities[0]); }
-void SaveWeapon::ViewAqua() { viewRarity(kRarities[1]); }
-void SaveWeapon::ViewBlue() { viewRarity(kRarities[2]); }
-void SaveWeapon::ViewPurple() { viewRarity(kRarities[3]); }
-void SaveWeapon::ViewPink() { viewRarity(kRarities[4]); }
-void SaveWeapon::ViewRed() { viewRarity(kRarities[5]); }
+void SaveWeapon::ViewSimple() {
+    viewRarity(kRarities[0]);
+}
+void SaveWeapon::ViewAqua() {
+    viewRarity(kRarities[1]);
+}
+void SaveWeapon::ViewBlue() {
+    viewRarity(kRarities[2]);
+}
+void SaveWeapon::ViewPurple() {
+    viewRarity(kRarities[3]);
+}
+void SaveWeapon::ViewPink() {
+    viewRarity(kRarities[4]);
+}
+void SaveWeapon::ViewRed() {
+    viewRarity(kRarities[5]);
+}
 
 void SaveWeapon::ViewAll() {
     v = 7;

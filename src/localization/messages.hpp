@@ -55,9 +55,9 @@ inline constexpr std::string_view LeaderPlace = "leader_place";
 inline constexpr std::string_view LeaderNone = "leader_none";
 
 inline constexpr std::array<std::string_view, 18> kAll{
-    NoCoins, ItemBought, ItemSold,  YouGot,    NoGameServices, RankUp,  BtnSell,      BtnClose,
-    BtnBuy,  BtnCancel,  WaitVideo, FreeTimer, PromoUsed,      PromoOk, PromoMissing, PromoEmpty,
-    LeaderPlace, LeaderNone};
+    NoCoins,   ItemBought, ItemSold,     YouGot,     NoGameServices, RankUp,
+    BtnSell,   BtnClose,   BtnBuy,       BtnCancel,  WaitVideo,      FreeTimer,
+    PromoUsed, PromoOk,    PromoMissing, PromoEmpty, LeaderPlace,    LeaderNone};
 }  // namespace msg
 
 // The two timer texts were only ever written in English and Russian.

@@ -7,8 +7,11 @@
 namespace caseroll {
 
 void ButtonsAudio::declare(Binder& b) {
-    for (auto [field, clip] : {std::pair{"Click", &Click}, {"clicktabs", &clicktabs},
-                               {"Contract", &Contract}, {"coinUp", &coinUp}, {"BuySom", &BuySom},
+    for (auto [field, clip] : {std::pair{"Click", &Click},
+                               {"clicktabs", &clicktabs},
+                               {"Contract", &Contract},
+                               {"coinUp", &coinUp},
+                               {"BuySom", &BuySom},
                                {"ErrorSound", &ErrorSound}})
         b.clip(field, *clip);
     b.ref("soundonobj", soundonobj);
@@ -40,10 +43,18 @@ void ButtonsAudio::play(const AudioClip& clip, bool honourSetting) {
     player_->play(clip);
 }
 
-void ButtonsAudio::Sound() { play(Click, true); }
-void ButtonsAudio::SoundLeft() { play(clicktabs, true); }
-void ButtonsAudio::Contractaft() { play(Contract, true); }
-void ButtonsAudio::upcoin() { play(coinUp, true); }
+void ButtonsAudio::Sound() {
+    play(Click, true);
+}
+void ButtonsAudio::SoundLeft() {
+    play(clicktabs, true);
+}
+void ButtonsAudio::Contractaft() {
+    play(Contract, true);
+}
+void ButtonsAudio::upcoin() {
+    play(coinUp, true);
+}
 
 void ButtonsAudio::BuyS() {
     // Nothing sets the volume back: every later effect of the run plays at 0.4.
@@ -51,8 +62,12 @@ void ButtonsAudio::BuyS() {
     play(BuySom, true);
 }
 
-void ButtonsAudio::SoundError() { play(ErrorSound, true); }
-void ButtonsAudio::SoundOff() { play(Click, false); }
+void ButtonsAudio::SoundError() {
+    play(ErrorSound, true);
+}
+void ButtonsAudio::SoundOff() {
+    play(Click, false);
+}
 
 void ButtonsAudio::SoundDisable() {
     game().prefs().setInt(keys::Sound, 0);
@@ -69,10 +84,14 @@ void ButtonsAudio::SoundOn() {
 bool ButtonsAudio::invoke(std::string_view op, std::string_view) {
     using Op = void (ButtonsAudio::*)();
     static constexpr std::pair<std::string_view, Op> ops[] = {
-        {"Sound", &ButtonsAudio::Sound},         {"SoundLeft", &ButtonsAudio::SoundLeft},
-        {"Contractaft", &ButtonsAudio::Contractaft}, {"upcoin", &ButtonsAudio::upcoin},
-        {"BuyS", &ButtonsAudio::BuyS},           {"SoundError", &ButtonsAudio::SoundError},
-        {"SoundOff", &ButtonsAudio::SoundOff},   {"SoundDisable", &ButtonsAudio::SoundDisable},
+        {"Sound", &ButtonsAudio::Sound},
+        {"SoundLeft", &ButtonsAudio::SoundLeft},
+        {"Contractaft", &ButtonsAudio::Contractaft},
+        {"upcoin", &ButtonsAudio::upcoin},
+        {"BuyS", &ButtonsAudio::BuyS},
+        {"SoundError", &ButtonsAudio::SoundError},
+        {"SoundOff", &ButtonsAudio::SoundOff},
+        {"SoundDisable", &ButtonsAudio::SoundDisable},
         {"SoundOn", &ButtonsAudio::SoundOn}};
     for (const auto& [name, fn] : ops)
         if (name == op) {

@@ -11,34 +11,70 @@
 namespace caseroll {
 
 void MainMenu::declare(Binder& b) {
-    for (auto [field, ref] : {std::pair{"IF", &IF}, {"playername", &playername},
-                              {"playername2", &playername2}, {"moneytxt", &moneytxt},
-                              {"MoneyCount", &MoneyCount}, {"CaseCount", &CaseCount},
-                              {"WeapCount", &WeapCount}, {"inputpromooj", &inputpromooj},
-                              {"sendpromo", &sendpromo}, {"policy", &policy},
-                              {"progressdonate", &progressdonate}, {"progbar", &progbar},
-                              {"infodonat", &infodonat}, {"shop", &shop},
-                              {"rewardbut1", &rewardbut1}, {"rewardbut2", &rewardbut2},
-                              {"MoneyFrame", &MoneyFrame}, {"drop1", &drop1}, {"drop2", &drop2},
-                              {"drop3", &drop3}, {"linecase", &linecase}, {"lineinv", &lineinv},
-                              {"lineset", &lineset}, {"linechat", &linechat},
-                              {"linetrade", &linetrade}, {"lineprof", &lineprof},
-                              {"InvAct", &InvAct}, {"CaseAct", &CaseAct}, {"ContrAct", &ContrAct},
-                              {"ShopAct", &ShopAct}, {"donatim", &donatim},
-                              {"moneytext", &moneytext}, {"Note", &Note}, {"Notelvl", &Notelvl},
-                              {"noteVideo", &noteVideo}, {"notetxt", &notetxt},
+    for (auto [field, ref] : {std::pair{"IF", &IF},
+                              {"playername", &playername},
+                              {"playername2", &playername2},
+                              {"moneytxt", &moneytxt},
+                              {"MoneyCount", &MoneyCount},
+                              {"CaseCount", &CaseCount},
+                              {"WeapCount", &WeapCount},
+                              {"inputpromooj", &inputpromooj},
+                              {"sendpromo", &sendpromo},
+                              {"policy", &policy},
+                              {"progressdonate", &progressdonate},
+                              {"progbar", &progbar},
+                              {"infodonat", &infodonat},
+                              {"shop", &shop},
+                              {"rewardbut1", &rewardbut1},
+                              {"rewardbut2", &rewardbut2},
+                              {"MoneyFrame", &MoneyFrame},
+                              {"drop1", &drop1},
+                              {"drop2", &drop2},
+                              {"drop3", &drop3},
+                              {"linecase", &linecase},
+                              {"lineinv", &lineinv},
+                              {"lineset", &lineset},
+                              {"linechat", &linechat},
+                              {"linetrade", &linetrade},
+                              {"lineprof", &lineprof},
+                              {"InvAct", &InvAct},
+                              {"CaseAct", &CaseAct},
+                              {"ContrAct", &ContrAct},
+                              {"ShopAct", &ShopAct},
+                              {"donatim", &donatim},
+                              {"moneytext", &moneytext},
+                              {"Note", &Note},
+                              {"Notelvl", &Notelvl},
+                              {"noteVideo", &noteVideo},
+                              {"notetxt", &notetxt},
                               {"notetxt2", &notetxt2},
-                              {"inventorypanel", &inventorypanel}, {"profilepanel", &profilepanel},
-                              {"shoppanel", &shoppanel}, {"contrpan", &contrpan},
-                              {"tradepan", &tradepan}, {"chatpan", &chatpan}, {"caseop", &caseop},
-                              {"settingspan", &settingspan}, {"casepan", &casepan},
-                              {"upcase", &upcase}, {"upinv", &upinv}, {"profileim", &profileim},
-                              {"caseim", &caseim}, {"inventim", &inventim}, {"settimg", &settimg},
-                              {"chatimg", &chatimg}, {"tradeimg", &tradeimg}, {"noad", &noad},
-                              {"buyad", &buyad}, {"boughtad", &boughtad}, {"moneyim", &moneyim},
-                              {"bundle", &bundle}, {"casedrop", &casedrop},
-                              {"casefinal", &casefinal}, {"opencasepan", &opencasepan},
-                              {"medalpan", &medalpan}, {"blockimage", &blockimage}})
+                              {"inventorypanel", &inventorypanel},
+                              {"profilepanel", &profilepanel},
+                              {"shoppanel", &shoppanel},
+                              {"contrpan", &contrpan},
+                              {"tradepan", &tradepan},
+                              {"chatpan", &chatpan},
+                              {"caseop", &caseop},
+                              {"settingspan", &settingspan},
+                              {"casepan", &casepan},
+                              {"upcase", &upcase},
+                              {"upinv", &upinv},
+                              {"profileim", &profileim},
+                              {"caseim", &caseim},
+                              {"inventim", &inventim},
+                              {"settimg", &settimg},
+                              {"chatimg", &chatimg},
+                              {"tradeimg", &tradeimg},
+                              {"noad", &noad},
+                              {"buyad", &buyad},
+                              {"boughtad", &boughtad},
+                              {"moneyim", &moneyim},
+                              {"bundle", &bundle},
+                              {"casedrop", &casedrop},
+                              {"casefinal", &casefinal},
+                              {"opencasepan", &opencasepan},
+                              {"medalpan", &medalpan},
+                              {"blockimage", &blockimage}})
         b.ref(field, *ref);
     const char* suffix[4] = {"", "2", "3", "4"};
     for (int i = 0; i < 4; ++i) {
@@ -46,12 +82,20 @@ void MainMenu::declare(Binder& b) {
         b.ref(std::string("myidbut") + suffix[i], myidbut[i]);
         b.ref(std::string("myidinput") + suffix[i], myidinput[i]);
     }
-    for (auto [field, pic] :
-         {std::pair{"Noactive", &Noactive}, {"Active", &Active}, {"profilesp", &profilesp},
-          {"profilesppres", &profilesppres}, {"casesp", &casesp}, {"casesppres", &casesppres},
-          {"inventsp", &inventsp}, {"inventsppres", &inventsppres}, {"settimgsp", &settimgsp},
-          {"settimgsppres", &settimgsppres}, {"chatsp", &chatsp}, {"chatpres", &chatpres},
-          {"tradesp", &tradesp}, {"tradepres", &tradepres}})
+    for (auto [field, pic] : {std::pair{"Noactive", &Noactive},
+                              {"Active", &Active},
+                              {"profilesp", &profilesp},
+                              {"profilesppres", &profilesppres},
+                              {"casesp", &casesp},
+                              {"casesppres", &casesppres},
+                              {"inventsp", &inventsp},
+                              {"inventsppres", &inventsppres},
+                              {"settimgsp", &settimgsp},
+                              {"settimgsppres", &settimgsppres},
+                              {"chatsp", &chatsp},
+                              {"chatpres", &chatpres},
+                              {"tradesp", &tradesp},
+                              {"tradepres", &tradepres}})
         b.picture(field, *pic);
     b.value("timer", timer);
     b.ref("inputpromo", inputpromo);
@@ -96,8 +140,8 @@ void MainMenu::start() {
     prefs.setString(keys::LastRewardAd, now);
     rewardbut1.hide();
     rewardbut2.hide();
-    for (const auto& e : {MoneyFrame, drop3, drop2, drop1, linecase, lineinv, lineset, linechat,
-                          linetrade})
+    for (const auto& e :
+         {MoneyFrame, drop3, drop2, drop1, linecase, lineinv, lineset, linechat, linetrade})
         e.hide();
     lineprof.show();
     for (const auto& e : {InvAct, CaseAct, ContrAct, ShopAct}) e.setPicture(Noactive);
@@ -106,8 +150,8 @@ void MainMenu::start() {
     inventorypanel.show();
     if (auto* inv = inventorypanel.get()) inv->setScale({0, 0, 0});
     profilepanel.show();
-    for (const auto& e : {shoppanel, contrpan, tradepan, chatpan, caseop, settingspan, casepan,
-                          upcase, upinv})
+    for (const auto& e :
+         {shoppanel, contrpan, tradepan, chatpan, caseop, settingspan, casepan, upcase, upinv})
         e.hide();
     profileim.setPicture(profilesppres);
     caseim.setPicture(casesp);
@@ -193,16 +237,26 @@ void MainMenu::ShowInput() {
 }
 
 bool MainMenu::invoke(std::string_view op, std::string_view arg) {
-    if (op == "ChangeName") ChangeName();
-    else if (op == "Copy") Copy();
-    else if (op == "ShowInput") ShowInput();
-    else if (op == "SendPromoCode") SendPromoCode();
-    else if (op == "updatever") updatever();
-    else if (op == "UpdateProfile") UpdateProfile();
-    else if (op == "RewardVideo") RewardVideo(std::atoi(std::string(arg).c_str()));
-    else if (op == "TimerGo") TimerGo();
-    else if (op == "TempTime") TempTime();
-    else return invokeTab(op);
+    if (op == "ChangeName")
+        ChangeName();
+    else if (op == "Copy")
+        Copy();
+    else if (op == "ShowInput")
+        ShowInput();
+    else if (op == "SendPromoCode")
+        SendPromoCode();
+    else if (op == "updatever")
+        updatever();
+    else if (op == "UpdateProfile")
+        UpdateProfile();
+    else if (op == "RewardVideo")
+        RewardVideo(std::atoi(std::string(arg).c_str()));
+    else if (op == "TimerGo")
+        TimerGo();
+    else if (op == "TempTime")
+        TempTime();
+    else
+        return invokeTab(op);
     return true;
 }
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/items.hpp"
-#include "platform/time/date_time.hpp"
 #include "platform/runtime/controller.hpp"
+#include "platform/time/date_time.hpp"
 
 namespace caseroll {
 
@@ -26,7 +26,8 @@ public:
     void ChangeName();
     void Copy();
     void ShowInput();
-    // The Leaderboard control: asks for the services' leaderboard, and says so when they cannot answer.
+    // The Leaderboard control: asks for the services' leaderboard, and says so when they cannot
+    // answer.
     void LeaderBut();
     // Tabs and pop-ups of the main screen.
     void profile();

@@ -47,9 +47,12 @@ void MainMenu::switchTab(const Tab& tab) {
     opencasepan.hide();
     upcase.setShown(tab.topBar && tab.topBar == upcase);
     upinv.setShown(tab.topBar && tab.topBar == upinv);
-    const std::array<std::pair<ElementRef, const Picture*>, 6> icons{
-        {{profileim, &profilesp}, {caseim, &casesp}, {tradeimg, &tradesp}, {chatimg, &chatsp},
-         {inventim, &inventsp}, {settimg, &settimgsp}}};
+    const std::array<std::pair<ElementRef, const Picture*>, 6> icons{{{profileim, &profilesp},
+                                                                      {caseim, &casesp},
+                                                                      {tradeimg, &tradesp},
+                                                                      {chatimg, &chatsp},
+                                                                      {inventim, &inventsp},
+                                                                      {settimg, &settimgsp}}};
     for (const auto& [im, normal] : icons) im.setPicture(im == tab.icon ? tab.pressed : *normal);
 }
 
@@ -96,8 +99,8 @@ void MainMenu::Contract() {
     closeDropdown();
     for (const auto& e : {moneyim, donatim, moneytext}) e.show();
     contrpan.show();
-    for (const auto& p : {profilepanel, tradepan, chatpan, shoppanel, inventorypanel, settingspan,
-                          casepan})
+    for (const auto& p :
+         {profilepanel, tradepan, chatpan, shoppanel, inventorypanel, settingspan, casepan})
         p.hide();
     upcase.hide();
     upinv.show();
@@ -113,30 +116,52 @@ void MainMenu::Shop() {
     for (const auto& e : {casedrop, casefinal, blockimage, casepan}) e.hide();
 }
 
-void MainMenu::openLink(const std::string& url) { game().device().openLink(url); }
+void MainMenu::openLink(const std::string& url) {
+    game().device().openLink(url);
+}
 
 bool MainMenu::invokeTab(std::string_view op) {
     const Settings& s = game().data().settings;
-    if (op == "profile") profile();
-    else if (op == "caseandshop") caseandshop();
-    else if (op == "tradeshow") tradeshow();
-    else if (op == "chatshow") chatshow();
-    else if (op == "invent") invent();
-    else if (op == "settings") settings();
-    else if (op == "Contract") Contract();
-    else if (op == "Shop") Shop();
-    else if (op == "DestroyBlock") DestroyBlock();
-    else if (op == "PolicyOn") showPair(policy, true);
-    else if (op == "PolicyOff") showPair(policy, false);
-    else if (op == "ShowBundle") showPair(bundle, true);
-    else if (op == "CloseBundle") showPair(bundle, false);
-    else if (op == "LeaderBut") LeaderBut();
-    else if (op == "ShowMedal") showPair(medalpan, true);
-    else if (op == "CloseMedal") showPair(medalpan, false);
-    else if (op == "Like") openLink(s.storeLink);
-    else if (op == "AnotherGames") openLink(s.otherGameLink);
-    else if (op == "VK") openLink(s.socialLink);
-    else return false;
+    if (op == "profile")
+        profile();
+    else if (op == "caseandshop")
+        caseandshop();
+    else if (op == "tradeshow")
+        tradeshow();
+    else if (op == "chatshow")
+        chatshow();
+    else if (op == "invent")
+        invent();
+    else if (op == "settings")
+        settings();
+    else if (op == "Contract")
+        Contract();
+    else if (op == "Shop")
+        Shop();
+    else if (op == "DestroyBlock")
+        DestroyBlock();
+    else if (op == "PolicyOn")
+        showPair(policy, true);
+    else if (op == "PolicyOff")
+        showPair(policy, false);
+    else if (op == "ShowBundle")
+        showPair(bundle, true);
+    else if (op == "CloseBundle")
+        showPair(bundle, false);
+    else if (op == "LeaderBut")
+        LeaderBut();
+    else if (op == "ShowMedal")
+        showPair(medalpan, true);
+    else if (op == "CloseMedal")
+        showPair(medalpan, false);
+    else if (op == "Like")
+        openLink(s.storeLink);
+    else if (op == "AnotherGames")
+        openLink(s.otherGameLink);
+    else if (op == "VK")
+        openLink(s.socialLink);
+    else
+        return false;
     return true;
 }
 

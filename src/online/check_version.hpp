@@ -9,7 +9,7 @@ namespace caseroll {
 // compares it with its own version text and raises one of two events. Addresses, version text
 // and listeners are settings of the layout.
 class CheckVersion final : public ControllerOf<CheckVersion> {
-  public:
+public:
     std::string_view className() const override { return "CheckVersion"; }
     void declare(Binder& b) override;
     void start() override;
@@ -19,7 +19,7 @@ class CheckVersion final : public ControllerOf<CheckVersion> {
     void QuitApplication();
     void Store();
 
-  private:
+private:
     Routine GetVersionControl();
 
     std::string URLVersionControl;

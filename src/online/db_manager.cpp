@@ -37,9 +37,13 @@ void DBManager::declare(Binder& b) {
     b.ref("progressbar", progressbar);
 }
 
-void DBManager::awake() { game().slots.dBManager.set(this); }
+void DBManager::awake() {
+    game().slots.dBManager.set(this);
+}
 
-std::string DBManager::url(const char* path) const { return game().data().settings.backend + path; }
+std::string DBManager::url(const char* path) const {
+    return game().data().settings.backend + path;
+}
 
 std::vector<std::pair<std::string, std::string>> DBManager::authHeaders() const {
     // The server keeps a record only for the account whose session comes with the request.
@@ -69,10 +73,10 @@ Routine DBManager::RegisterUser() {
 Routine DBManager::GetUser() {
     Game& g = game();
     PreferenceStore& prefs = g.prefs();
-    auto req = g.http().post(url(kFetch),
-                             {{"Id", prefs.getString(keys::googleid)},
-                              {"SaveFile", prefs.getString(keys::SaveDataKey)}},
-                             authHeaders());
+    auto req = g.http().post(
+        url(kFetch),
+        {{"Id", prefs.getString(keys::googleid)}, {"SaveFile", prefs.getString(keys::SaveDataKey)}},
+        authHeaders());
     co_await waitDone(req);
     if (!req->ok()) {
         g.log().write("Ошибка" + req->error);
@@ -176,9 +180,12 @@ void DBManager::Reconnect() {
 }
 
 bool DBManager::invoke(std::string_view op, std::string_view) {
-    if (op == "Reconnect") Reconnect();
-    else if (op == "Aut") Aut();
-    else return false;
+    if (op == "Reconnect")
+        Reconnect();
+    else if (op == "Aut")
+        Aut();
+    else
+        return false;
     return true;
 }
 

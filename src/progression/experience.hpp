@@ -28,10 +28,10 @@ struct RankStep {
 };
 
 inline constexpr RankStep kRanks[18] = {
-    {"Bronze 1", 1000},    {"Bronze 2", 2000},   {"Bronze 3", 3000},   {"Bronze 4", 4000},
-    {"Silver 1", 5000},    {"Silver 2", 6000},   {"Silver 3", 7000},   {"Silver 4", 8000},
-    {"Gold 1", 9000},      {"Gold 2", 10000},    {"Gold 3", 11000},    {"Gold 4", 12000},
-    {"Master 1", 13000},   {"Master 2", 14000},  {"Master 3", 15000},  {"Platinum 1", 16000},
+    {"Bronze 1", 1000},     {"Bronze 2", 2000},  {"Bronze 3", 3000},  {"Bronze 4", 4000},
+    {"Silver 1", 5000},     {"Silver 2", 6000},  {"Silver 3", 7000},  {"Silver 4", 8000},
+    {"Gold 1", 9000},       {"Gold 2", 10000},   {"Gold 3", 11000},   {"Gold 4", 12000},
+    {"Master 1", 13000},    {"Master 2", 14000}, {"Master 3", 15000}, {"Platinum 1", 16000},
     {"Platinum 2", 100000}, {"Diamond", 0},
 };
 

@@ -6,12 +6,12 @@
 
 #include "core/game_data.hpp"
 #include "core/picture_lookup.hpp"
+#include "core/pref_keys.hpp"
 #include "core/save_load.hpp"
-#include "online/db_manager.hpp"
 #include "localization/text.hpp"
 #include "menu/buttons_audio.hpp"
 #include "menu/main_menu.hpp"
-#include "core/pref_keys.hpp"
+#include "online/db_manager.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "progression/experience.hpp"
@@ -23,9 +23,12 @@ void RankManager::declare(Binder& b) {
     b.ref("rank", rank);
     b.ref("progressim", progressim);
     b.ref("process", process);
-    for (auto [field, ref] : {std::pair{"autpan", &autpan}, {"podklbut", &podklbut},
-                              {"progressbar", &progressbar}, {"avatar", &avatar},
-                              {"avatar3", &avatar3}, {"avatar4", &avatar4}})
+    for (auto [field, ref] : {std::pair{"autpan", &autpan},
+                              {"podklbut", &podklbut},
+                              {"progressbar", &progressbar},
+                              {"avatar", &avatar},
+                              {"avatar3", &avatar3},
+                              {"avatar4", &avatar4}})
         b.ref(field, *ref);
 }
 
@@ -35,7 +38,9 @@ void RankManager::awake() {
     progressbar.hide();
 }
 
-void RankManager::start() { autpan.show(); }
+void RankManager::start() {
+    autpan.show();
+}
 
 void RankManager::Aut() {
     podklbut.hide();
@@ -155,9 +160,12 @@ void RankManager::update() {
 }
 
 bool RankManager::invoke(std::string_view op, std::string_view) {
-    if (op == "AchivBut") AchivBut();
-    else if (op == "Aut") Aut();
-    else return false;
+    if (op == "AchivBut")
+        AchivBut();
+    else if (op == "Aut")
+        Aut();
+    else
+        return false;
     return true;
 }
 

@@ -11,7 +11,7 @@ namespace caseroll {
 // The leaderboard and achievements screens of game services that have none of their own:
 // filled from the services' answers and shown over the main screen until closed.
 class ServicesPanels final : public ControllerOf<ServicesPanels> {
-  public:
+public:
     static constexpr std::size_t kLeaderRows = 10;
     static constexpr std::size_t kAchievementRows = 17;
 

@@ -55,12 +55,12 @@ TEST(HeadlessRun, BadArgumentsGetAMessageAndAFailureStatus) {
         const char* args;
         const char* says;
     };
-    for (const Case& c : {Case{"--headless --open-case 4", "case number from 0 to 3"},
-                          Case{"--headless --open-case one", "case number from 0 to 3"},
-                          Case{"--headless --open-case 1 --seed -3", "--seed takes"},
-                          Case{"--headless --open-case", "needs a value"},
-                          Case{"--headless", "needs --open-case"},
-                          Case{"--headless --open-case 1 --fast", "unknown argument '--fast'"}}) {
+    for (const Case& c :
+         {Case{"--headless --open-case 4", "case number from 0 to 3"},
+          Case{"--headless --open-case one", "case number from 0 to 3"},
+          Case{"--headless --open-case 1 --seed -3", "--seed takes"},
+          Case{"--headless --open-case", "needs a value"}, Case{"--headless", "needs --open-case"},
+          Case{"--headless --open-case 1 --fast", "unknown argument '--fast'"}}) {
         const Outcome r = run(c.args);
         EXPECT_NE(r.status, 0) << c.args;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << " said: " << r.out;

@@ -141,8 +141,9 @@ TEST(OpeningFlow, KeepAndSellValues) {
             EXPECT_EQ(inv.invitems[0].stattrack, c.red);
         } else {
             EXPECT_TRUE(inv.invitems.empty());
-            EXPECT_NE(ElementRef(o.at("notetxt")).text().find(" has sold for " + std::to_string(c.coins)),
-                      std::string::npos);
+            EXPECT_NE(
+                ElementRef(o.at("notetxt")).text().find(" has sold for " + std::to_string(c.coins)),
+                std::string::npos);
         }
         o.t.frames(1);
         EXPECT_EQ(o.cs().scrollSpeed, -25);

@@ -122,7 +122,8 @@ TEST(Roll, ExperienceOnceAndDropSoundOncePerOpening) {
     r.cs->beginRoll(1);
     r.runToStop();
     const std::string type = r.cs->hit2->tag();
-    const int expected = std::map<std::string, int>{{"purple", 70}, {"pink", 100}, {"red", 250}}[type];
+    const int expected =
+        std::map<std::string, int>{{"purple", 70}, {"pink", 100}, {"red", 250}}[type];
     EXPECT_EQ(r.t.prefs->getInt(keys::Exp), expected);
     EXPECT_EQ(r.t.prefs->getInt(keys::Rank), 1);
     const int ticks = r.ticks();
@@ -131,7 +132,8 @@ TEST(Roll, ExperienceOnceAndDropSoundOncePerOpening) {
     EXPECT_EQ(r.drops(), 1);
     EXPECT_EQ(r.ticks(), ticks) << "no tick at rest";
     Element* upSmoke = r.t->scene().findByName("upSmoke");
-    EXPECT_EQ(upSmoke->image->picture.name, "up" + std::string(1, char(std::toupper(type[0]))) + type.substr(1));
+    EXPECT_EQ(upSmoke->image->picture.name,
+              "up" + std::string(1, char(std::toupper(type[0]))) + type.substr(1));
     EXPECT_TRUE(r.t->scene().findByName("dropPan")->shown());
     EXPECT_TRUE(r.t->scene().findByName("savebttn")->shown());
     EXPECT_FALSE(r.t->scene().findByName("shop")->shown());
@@ -249,15 +251,16 @@ TEST(Roll, StatTrackCellsAreWorthTheFullPricePlainOnesHalf) {
         int price, sellcost;
         bool stattrack;
     };
-    for (const Case& c : {Case{0, pools.fioletW[0], 101, 50, false},
-                          Case{999, pools.redW[0], 9001, 9001, true}}) {
+    for (const Case& c :
+         {Case{0, pools.fioletW[0], 101, 50, false}, Case{999, pools.redW[0], 9001, 9001, true}}) {
         Roll r(7, dataWithPrice(c.sprite, c.price));
         r.t.random->pushFloat(3.1f);
         r.scriptCells(c.a, 0);
         r.cs->beginRoll(1);
         r.runToStop();
         EXPECT_EQ(r.cs->sellcost, c.sellcost) << c.sprite;
-        EXPECT_EQ(ElementRef(r.t->scene().findByName("costtxt")).text(), std::to_string(c.sellcost));
+        EXPECT_EQ(ElementRef(r.t->scene().findByName("costtxt")).text(),
+                  std::to_string(c.sellcost));
         EXPECT_EQ(r.t->scene().findByName("afterstat")->shown(), c.stattrack);
         EXPECT_EQ(r.cs->nametemp, r.t->data().catalogue[0].weapName.empty() ? "" : r.cs->nametemp);
         EXPECT_EQ(r.t->scene().findByName("finalDrop")->image->picture.key, "Large/" + c.sprite);

@@ -37,7 +37,8 @@ TEST(SaveDataJson, ItemsAndCodesKeepFieldOrderAndRoundTrip) {
     EXPECT_EQ(back->money, -5);
     EXPECT_EQ(back->name2, "Ника");
     EXPECT_EQ(back->name, r.name);
-    EXPECT_NE(text.find(R"("name":"tab\there \"quoted\" back\\slash\nline\u0001")"), std::string::npos)
+    EXPECT_NE(text.find(R"("name":"tab\there \"quoted\" back\\slash\nline\u0001")"),
+              std::string::npos)
         << text;
     EXPECT_EQ(toJson(*back), text);
 }
@@ -55,9 +56,9 @@ TEST(SaveDataJson, MissingKeysKeepNewValuesAndUnknownKeysAreIgnored) {
 }
 
 TEST(SaveDataJson, UnreadableTextIsAnError) {
-    for (const char* text : {"", "{", "[1,2]", "null", R"({"money":"lots"})", R"({"rank":1.5})",
-                             R"({"shopList":{}})", R"({"shopList":[1]})", R"({"money":99999999999})",
-                             "{\"name\":\"a\"} trailing"}) {
+    for (const char* text :
+         {"", "{", "[1,2]", "null", R"({"money":"lots"})", R"({"rank":1.5})", R"({"shopList":{}})",
+          R"({"shopList":[1]})", R"({"money":99999999999})", "{\"name\":\"a\"} trailing"}) {
         EXPECT_FALSE(fromJson(text).ok()) << text;
     }
 }

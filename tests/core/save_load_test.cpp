@@ -74,7 +74,8 @@ TEST(Loading, ItemsWithoutAPictureAreDroppedAndLostAtTheNextSave) {
     Inventory f;
     InvWeapon ghost = Inventory::item(f.entry("blue"));
     ghost.SpriteName = "no_such_picture";
-    ASSERT_TRUE(f.load({Inventory::item(f.entry("simple")), ghost, Inventory::item(f.entry("pink"))}));
+    ASSERT_TRUE(
+        f.load({Inventory::item(f.entry("simple")), ghost, Inventory::item(f.entry("pink"))}));
     ASSERT_EQ(f.inv->invitems.size(), 2u);
     EXPECT_EQ(f.inv->invitems[1].type, "pink");
     EXPECT_EQ(f.holder(1)->itemID, 1);

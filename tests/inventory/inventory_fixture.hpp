@@ -38,7 +38,8 @@ struct Inventory {
         return t.game->data().catalogue.front();
     }
     static InvWeapon item(const Knifes& k, int value = -1, bool stat = false) {
-        return InvWeapon(k.SpriteName, 0, k.type, k.weapName, value < 0 ? k.knifePrice : value, stat);
+        return InvWeapon(k.SpriteName, 0, k.type, k.weapName, value < 0 ? k.knifePrice : value,
+                         stat);
     }
     // n items, cycling through the catalogue.
     std::vector<InvWeapon> items(std::size_t n) const {

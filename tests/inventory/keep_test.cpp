@@ -106,8 +106,16 @@ TEST(Keep, RebuildsMatchTheRecordWhateverChanged) {
         std::function<std::vector<InvWeapon>(std::vector<InvWeapon>, const Inventory&)> change;
     };
     const Case cases[] = {
-        {"append", [](auto l, const Inventory& f) { l.push_back(f.items(7).back()); return l; }},
-        {"remove one in the middle", [](auto l, const Inventory&) { l.erase(l.begin() + 12); return l; }},
+        {"append",
+         [](auto l, const Inventory& f) {
+             l.push_back(f.items(7).back());
+             return l;
+         }},
+        {"remove one in the middle",
+         [](auto l, const Inventory&) {
+             l.erase(l.begin() + 12);
+             return l;
+         }},
         {"remove ten apart",
          [](auto l, const Inventory&) {
              for (int i = 0; i < 10; ++i) l.erase(l.begin() + 2 * i);
@@ -118,8 +126,16 @@ TEST(Keep, RebuildsMatchTheRecordWhateverChanged) {
              l.insert(l.begin() + 5, Inventory::item(f.entry("red", 3), 777, true));
              return l;
          }},
-        {"same item, new value", [](auto l, const Inventory&) { l[3].knifePrice += 1; return l; }},
-        {"reversed", [](auto l, const Inventory&) { std::reverse(l.begin(), l.end()); return l; }},
+        {"same item, new value",
+         [](auto l, const Inventory&) {
+             l[3].knifePrice += 1;
+             return l;
+         }},
+        {"reversed",
+         [](auto l, const Inventory&) {
+             std::reverse(l.begin(), l.end());
+             return l;
+         }},
         {"emptied", [](auto, const Inventory&) { return std::vector<InvWeapon>{}; }},
     };
     for (const Case& c : cases) {

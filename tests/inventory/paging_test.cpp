@@ -39,7 +39,9 @@ void expectPages(std::size_t cards, const std::vector<Page>& pages) {
     EXPECT_FALSE(f.arrowShown("invleft"));
 }
 
-TEST(Paging, TwentyCardsFitOnePage) { expectPages(20, {{0, 20, false, false}}); }
+TEST(Paging, TwentyCardsFitOnePage) {
+    expectPages(20, {{0, 20, false, false}});
+}
 
 TEST(Paging, TheTwentyFirstCardOpensASecondPage) {
     // 21 / 2 is not above 20: no arrow past page 2.

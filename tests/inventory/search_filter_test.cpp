@@ -71,9 +71,10 @@ TEST(Filter, EachRarityShowsItsClassAtOnceWithItsCaption) {
         const char* type;
         const char* caption;
     };
-    for (const Case& c : {Case{"ViewSimple", "simple", "Common"}, Case{"ViewAqua", "aqua", "Uncommon"},
-                          Case{"ViewBlue", "blue", "Rare"}, Case{"ViewPurple", "purple", "Epic"},
-                          Case{"ViewPink", "pink", "Legendary"}, Case{"ViewRed", "red", "Arcane"}}) {
+    for (const Case& c :
+         {Case{"ViewSimple", "simple", "Common"}, Case{"ViewAqua", "aqua", "Uncommon"},
+          Case{"ViewBlue", "blue", "Rare"}, Case{"ViewPurple", "purple", "Epic"},
+          Case{"ViewPink", "pink", "Legendary"}, Case{"ViewRed", "red", "Arcane"}}) {
         Inventory f;
         ASSERT_TRUE(f.load(f.items(334)));
         ASSERT_TRUE(f.t->invoke(std::string("SaveWeapon.") + c.op, "").ok());
@@ -119,7 +120,8 @@ TEST(Filter, TheDropdownOffersEveryFilter) {
                                              "SaveWeapon.ViewAqua", "SaveWeapon.ViewBlue",
                                              "SaveWeapon.ViewPurple", "SaveWeapon.ViewPink",
                                              "SaveWeapon.ViewRed"}));
-    for (const auto& o : drop->dropdown->options) EXPECT_TRUE(f.t->invoke(o.op, o.arg).ok()) << o.op;
+    for (const auto& o : drop->dropdown->options)
+        EXPECT_TRUE(f.t->invoke(o.op, o.arg).ok()) << o.op;
 }
 
 }  // namespace

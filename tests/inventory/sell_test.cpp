@@ -14,8 +14,12 @@ int clicks(const Inventory& f, const char* clip) {
 }
 
 // The open window: a child of the inventory screen named "Sell".
-Element* openWindow(Inventory& f) { return f.screen().findChild("Sell"); }
-Element* blocker(Inventory& f) { return f.screen().findChild("blockImage(Clone)"); }
+Element* openWindow(Inventory& f) {
+    return f.screen().findChild("Sell");
+}
+Element* blocker(Inventory& f) {
+    return f.screen().findChild("blockImage(Clone)");
+}
 
 TEST(CardWindow, OpensOverTheListWithTheItemLargeAndItsGlow) {
     Inventory f;
@@ -65,7 +69,8 @@ TEST(CardWindow, CloseReturnsTheWindowToItsCardAndRemovesTheBlocker) {
 
 TEST(CardWindow, AnItemWorthOneCannotBeSold) {
     Inventory f;
-    ASSERT_TRUE(f.load({Inventory::item(f.entry("simple"), 1), Inventory::item(f.entry("simple"), 2)}));
+    ASSERT_TRUE(
+        f.load({Inventory::item(f.entry("simple"), 1), Inventory::item(f.entry("simple"), 2)}));
     for (std::size_t i : {0u, 1u}) {
         ASSERT_TRUE(f.pressCard(i).ok());
         Element* window = openWindow(f);

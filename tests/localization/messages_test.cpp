@@ -63,8 +63,8 @@ TEST(Messages, LookupFollowsTheLanguageRuleAndTheTimerFallbacks) {
     };
     const MessageCatalogue& catalogue = test::realData()->messages;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.stored.value_or("(none)") + " on system " + std::to_string(c.system) +
-                     ", " + std::string(c.key));
+        SCOPED_TRACE(c.stored.value_or("(none)") + " on system " + std::to_string(c.system) + ", " +
+                     std::string(c.key));
         Situation s(c.stored, c.system);
         EXPECT_EQ(message(catalogue, c.key, s.prefs, s.device), c.expected);
     }

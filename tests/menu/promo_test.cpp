@@ -26,7 +26,7 @@ bool endsWith(const std::string& s, std::string_view tail) {
 // A signed-in player with a backend whose slots hold `codes`; every other slot answers a text
 // nobody types.
 class Promo : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         t = test::startedGame();
         ASSERT_TRUE(t.game);

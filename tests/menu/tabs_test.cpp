@@ -23,20 +23,24 @@ TEST(Tabs, EachTabShowsItsPanelMarksAndBars) {
         bool coins;
         const char* topBar;  // null: none
     };
-    const char* panels[] = {"profilepanel", "casepan", "tradepan", "chatpan", "inventorypanel",
-                            "settingspan", "contrpan", "shoppanel"};
+    const char* panels[] = {"profilepanel",   "casepan",     "tradepan", "chatpan",
+                            "inventorypanel", "settingspan", "contrpan", "shoppanel"};
     const char* lines[] = {"lineprof", "linecase", "linetrade", "linechat", "lineinv", "lineset"};
-    for (const Case& c : {Case{"casetab", "casepan", "linecase", "caseim", "UI/casesppres", true, "upcase"},
-                          Case{"tradetab", "tradepan", "linetrade", "tradeimg", "UI/tradepres", false, nullptr},
-                          Case{"chattab", "chatpan", "linechat", "chatimg", "UI/chatpres", false, nullptr},
-                          Case{"invtab", "inventorypanel", "lineinv", "inventim", "UI/inventsppres", true, "upinv"},
-                          Case{"settab", "settingspan", "lineset", "settimg", "UI/settimgsppres", false, nullptr},
-                          Case{"profiletab", "profilepanel", "lineprof", "profileim", "UI/profilesppres", false, nullptr}}) {
+    for (const Case& c :
+         {Case{"casetab", "casepan", "linecase", "caseim", "UI/casesppres", true, "upcase"},
+          Case{"tradetab", "tradepan", "linetrade", "tradeimg", "UI/tradepres", false, nullptr},
+          Case{"chattab", "chatpan", "linechat", "chatimg", "UI/chatpres", false, nullptr},
+          Case{"invtab", "inventorypanel", "lineinv", "inventim", "UI/inventsppres", true, "upinv"},
+          Case{"settab", "settingspan", "lineset", "settimg", "UI/settimgsppres", false, nullptr},
+          Case{"profiletab", "profilepanel", "lineprof", "profileim", "UI/profilesppres", false,
+               nullptr}}) {
         Screen s;
         s.at("opencasepan")->show();
         ASSERT_TRUE(s.t->press(c.control).ok()) << c.control;
-        for (const char* p : panels) EXPECT_EQ(s.shown(p), std::string(p) == c.panel) << c.control << " " << p;
-        for (const char* l : lines) EXPECT_EQ(s.shown(l), std::string(l) == c.underline) << c.control << " " << l;
+        for (const char* p : panels)
+            EXPECT_EQ(s.shown(p), std::string(p) == c.panel) << c.control << " " << p;
+        for (const char* l : lines)
+            EXPECT_EQ(s.shown(l), std::string(l) == c.underline) << c.control << " " << l;
         EXPECT_FALSE(s.shown("opencasepan")) << "an opening in progress is hidden";
         EXPECT_EQ(s.picture(c.icon), c.pressed);
         EXPECT_EQ(s.shown("MoneyFrame"), c.coins) << c.control;
@@ -81,7 +85,8 @@ TEST(Tabs, DestroyBlockRemovesOneCardBlockWherePanelsAreShown) {
         Element& b = s.t->scene().create(*inv, "blockimage(Clone)");
         (void)b;
     }
-    ASSERT_TRUE(s.t->press("casetab").ok());  // the inventory panel is shown until this tab hides it
+    ASSERT_TRUE(
+        s.t->press("casetab").ok());  // the inventory panel is shown until this tab hides it
     s.t.frames(1);
     int left = 0;
     for (const auto& c : inv->children()) left += c->name() == "blockimage(Clone)";
@@ -98,7 +103,8 @@ TEST(Tabs, PopupsAndLinks) {
     ASSERT_TRUE(s.t->press("medalbut").ok());
     EXPECT_TRUE(s.shown("medalpan"));
     EXPECT_TRUE(s.shown("blockimage"));
-    EXPECT_EQ(ElementRef(s.at("medal_goldtxt")).text(), "Gold medal.Issued for opening 1000 cases.");
+    EXPECT_EQ(ElementRef(s.at("medal_goldtxt")).text(),
+              "Gold medal.Issued for opening 1000 cases.");
     ASSERT_TRUE(s.t->press("closemedal").ok());
     EXPECT_FALSE(s.shown("medalpan"));
     EXPECT_FALSE(s.shown("blockimage"));

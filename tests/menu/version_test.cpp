@@ -83,7 +83,7 @@ TEST(Version, TheShippedBuildVersionIsABuildNumber) {
 
 // A CheckVersion placed by layout data, with its events bound to controls' operations.
 class CheckVersionComponent : public ::testing::Test {
-  protected:
+protected:
     void place(nlohmann::json bind) {
         t = test::startedGame();
         ASSERT_TRUE(t.game);

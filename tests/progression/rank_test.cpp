@@ -42,7 +42,8 @@ TEST(Ranks, ThresholdRaisesOneStepWithNoteAndAchievement) {
     EXPECT_EQ(r.label("notetxt2"), "Congratulations! Your rank has gone up! Bronze 2!");
     ASSERT_EQ(r.t.services->achievements.size(), 1u);
     EXPECT_EQ(r.t.services->achievements[0], r.t->data().settings.achievements[0]);
-    EXPECT_TRUE(r.t->log().contains("Получено достижение: " + r.t->data().settings.achievements[0]));
+    EXPECT_TRUE(
+        r.t->log().contains("Получено достижение: " + r.t->data().settings.achievements[0]));
     EXPECT_EQ(r.t->scene().findByName("rankim")->image->picture.key, "RanksIco/2");
     r.t.frames(1);
     EXPECT_TRUE(r.t->scene().findByName("Notelvl")->shown());
@@ -70,12 +71,12 @@ TEST(Ranks, ProgressBarAndLabelAcrossTheLadder) {
         const char* label;
         const char* name;
     };
-    for (const Case& c : {Case{1, 333, 1, 0.333f, "33.3%", "Bronze 1"},
-                          Case{5, 2500, 5, 0.5f, "50%", "Silver 1"},
-                          Case{17, 17000, 17, 0.17f, "17%", "Platinum 2"},
-                          Case{17, 99999, 17, 0.99999f, "100%", "Platinum 2"},
-                          Case{18, 18000, 18, 1.0f, "100%", "Diamond"},
-                          Case{18, 500000, 18, 1.0f, "100%", "Diamond"}}) {
+    for (const Case& c :
+         {Case{1, 333, 1, 0.333f, "33.3%", "Bronze 1"}, Case{5, 2500, 5, 0.5f, "50%", "Silver 1"},
+          Case{17, 17000, 17, 0.17f, "17%", "Platinum 2"},
+          Case{17, 99999, 17, 0.99999f, "100%", "Platinum 2"},
+          Case{18, 18000, 18, 1.0f, "100%", "Diamond"},
+          Case{18, 500000, 18, 1.0f, "100%", "Diamond"}}) {
         Ranks r;
         r.set(c.rank, c.exp);
         r.rm().Levels();
@@ -94,8 +95,8 @@ TEST(Ranks, AchievementsControlNeedsNetworkAndSignIn) {
         ASSERT_TRUE(r.t->press("achivbut").ok());
         EXPECT_EQ(r.t.services->achievementScreens, 1);
         EXPECT_EQ(r.label("notetxt"), signedIn ? "" : "No connection to Google Play Services");
-        const bool errorPlayed = !r.t.audio->plays().empty() &&
-                                 r.t.audio->plays().back().clip == "Sounds/ErrorSound";
+        const bool errorPlayed =
+            !r.t.audio->plays().empty() && r.t.audio->plays().back().clip == "Sounds/ErrorSound";
         EXPECT_EQ(errorPlayed, !signedIn);
     }
 }

@@ -14,7 +14,9 @@ namespace {
 using sdl::EditKey;
 using sdl::Pixels;
 
-RectSpec at(float x, float y, float w, float h) { return RectSpec{{0, 0}, {0, 0}, {0, 0}, {x, y}, {w, h}}; }
+RectSpec at(float x, float y, float w, float h) {
+    return RectSpec{{0, 0}, {0, 0}, {0, 0}, {x, y}, {w, h}};
+}
 
 // The real game in an offscreen window, played through the pointer and keyboard.
 class FrontEnd : public ::testing::Test {
@@ -158,7 +160,8 @@ TEST_F(FrontEnd, AScrollViewFollowsTheWheelAndDragsWithinItsContent) {
 
     input_->wheel({900, 400}, {0, -100});
     scene().updateLayout();
-    EXPECT_FLOAT_EQ(content.worldRect().bottom(), view.worldRect().bottom()) << "scrolled past the end";
+    EXPECT_FLOAT_EQ(content.worldRect().bottom(), view.worldRect().bottom())
+        << "scrolled past the end";
     input_->wheel({900, 400}, {0, 100});
     scene().updateLayout();
     EXPECT_FLOAT_EQ(content.worldRect().top(), view.worldRect().top()) << "scrolled past the start";
@@ -202,11 +205,23 @@ struct ImageCase {
 TEST_F(FrontEnd, ImagesDrawByTheirMode) {
     const Picture coin = Picture::fromKey("UI/coin");
     const ImageCase cases[] = {
-        {"plain", Image{coin, {}, {}, 1, false, false}, true, {{0.5f, 0.5f, true}, {0.1f, 0.5f, true}}},
-        {"kept aspect", Image{coin, {}, {}, 1, true, false}, true, {{0.5f, 0.5f, true}, {0.1f, 0.5f, false}}},
-        {"left half", Image{coin, {}, {}, 0.5f, false, false}, true, {{0.3f, 0.5f, true}, {0.7f, 0.5f, false}}},
+        {"plain",
+         Image{coin, {}, {}, 1, false, false},
+         true,
+         {{0.5f, 0.5f, true}, {0.1f, 0.5f, true}}},
+        {"kept aspect",
+         Image{coin, {}, {}, 1, true, false},
+         true,
+         {{0.5f, 0.5f, true}, {0.1f, 0.5f, false}}},
+        {"left half",
+         Image{coin, {}, {}, 0.5f, false, false},
+         true,
+         {{0.3f, 0.5f, true}, {0.7f, 0.5f, false}}},
         {"fill past one", Image{coin, {}, {}, 3, false, false}, true, {{0.7f, 0.5f, true}}},
-        {"transparent", Image{coin, {}, {1, 1, 1, 0}, 1, false, false}, true, {{0.5f, 0.5f, false}}},
+        {"transparent",
+         Image{coin, {}, {1, 1, 1, 0}, 1, false, false},
+         true,
+         {{0.5f, 0.5f, false}}},
         {"hidden", Image{coin, {}, {}, 1, false, false}, false, {{0.5f, 0.5f, false}}},
     };
     const Rect r{200, 300, 800, 400};

@@ -34,11 +34,12 @@ fs::path scratch(const std::string& name) {
 }
 
 // Runs the real binary on a script, offscreen, with stdout and stderr kept apart.
-Outcome runScript(const std::string& name, const std::string& script, const std::string& extra = "--seed 3") {
+Outcome runScript(const std::string& name, const std::string& script,
+                  const std::string& extra = "--seed 3") {
     const fs::path file = scratch(name + ".txt"), err = scratch(name + ".err");
     std::ofstream(file) << script;
-    const std::string cmd = std::string(CASEROLL_BIN) + " --offscreen --script " + file.string() + " " + extra +
-                            " 2>" + err.string();
+    const std::string cmd = std::string(CASEROLL_BIN) + " --offscreen --script " + file.string() +
+                            " " + extra + " 2>" + err.string();
     Outcome r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -70,22 +71,25 @@ Pixels load(const std::string& path) {
 // Mean absolute channel difference between a cell picture drawn 1:1 with its top-left at
 // (left, top) and the screenshot, over the pixels the cell's backdrop alone decides: opaque
 // backdrop, no item picture above it, away from the marker and the StatTrack mark.
-double cellMismatch(const Pixels& shot, const Pixels& backdrop, const Pixels& item, int left, int top,
-                    int markerL, int markerR) {
+double cellMismatch(const Pixels& shot, const Pixels& backdrop, const Pixels& item, int left,
+                    int top, int markerL, int markerR) {
     double sum = 0;
     long n = 0;
     for (int y = backdrop.h / 4; y < backdrop.h; y += 2)
         for (int x = 0; x < backdrop.w; x += 2) {
             const int sx = left + x, sy = top + y;
             if (sx >= markerL && sx < markerR) continue;
-            if (sx < 0 || sy < 0 || sx >= shot.w || sy >= shot.h) return std::numeric_limits<double>::max();
+            if (sx < 0 || sy < 0 || sx >= shot.w || sy >= shot.h)
+                return std::numeric_limits<double>::max();
             if (backdrop.at(x, y).a < 250) continue;
             // The item picture is scaled into the cell; any cover nearby rules the pixel out.
             bool covered = false;
             for (int dy = -2; dy <= 2 && !covered; ++dy)
                 for (int dx = -2; dx <= 2 && !covered; ++dx) {
-                    const int ix = (x + dx) * item.w / backdrop.w, iy = (y + dy) * item.h / backdrop.h;
-                    if (ix >= 0 && iy >= 0 && ix < item.w && iy < item.h && item.at(ix, iy).a > 0) covered = true;
+                    const int ix = (x + dx) * item.w / backdrop.w,
+                              iy = (y + dy) * item.h / backdrop.h;
+                    if (ix >= 0 && iy >= 0 && ix < item.w && iy < item.h && item.at(ix, iy).a > 0)
+                        covered = true;
                 }
             if (covered) continue;
             const auto a = shot.at(sx, sy), b = backdrop.at(x, y);
@@ -106,8 +110,10 @@ TEST(ScriptRun, TheStripStopsWithTheDropUnderTheMarker) {
                                 "print-drop\n"
                                 "print-rect strip\n"
                                 "print-rect marker\n"
-                                "screenshot " + shotPath.string() + " opencasepan\n"
-                                "quit\n",
+                                "screenshot " +
+                                    shotPath.string() +
+                                    " opencasepan\n"
+                                    "quit\n",
                                 "--seed 11");
     ASSERT_EQ(r.status, 0) << r.err;
     const auto lines = jsonLines(r.out);
@@ -143,23 +149,28 @@ TEST(ScriptRun, TheStripStopsWithTheDropUnderTheMarker) {
     // fit better than any other rarity's face there.
     const int markerL = static_cast<int>(marker["x"].get<double>());
     const int markerR = markerL + static_cast<int>(marker["w"].get<double>());
-    const Pixels item = load(std::string(CASEROLL_ASSET_DIR) + "/Sprites/" + drop["sprite"].get<std::string>() + ".png");
+    const Pixels item = load(std::string(CASEROLL_ASSET_DIR) + "/Sprites/" +
+                             drop["sprite"].get<std::string>() + ".png");
     std::unordered_map<std::string, Pixels> faces;
     for (const auto& rc : kRarities)
-        faces[std::string(rc.type)] = load(std::string(CASEROLL_ASSET_DIR) + "/UI/cell_" + std::string(rc.type) + ".png");
+        faces[std::string(rc.type)] =
+            load(std::string(CASEROLL_ASSET_DIR) + "/UI/cell_" + std::string(rc.type) + ".png");
     const Pixels& face = faces[rarity];
     ASSERT_GT(face.w, 0);
-    const int top = static_cast<int>(strip["y"].get<double>() + (strip["h"].get<double>() - face.h) / 2);
+    const int top =
+        static_cast<int>(strip["y"].get<double>() + (strip["h"].get<double>() - face.h) / 2);
     double best = std::numeric_limits<double>::max();
     int bestLeft = 0, bestTop = 0;
     for (int left = 960 - face.w; left <= 960; ++left)
         for (int t = top - 1; t <= top + 1; ++t)
-            if (const double m = cellMismatch(shot, face, item, left, t, markerL, markerR); m < best) {
+            if (const double m = cellMismatch(shot, face, item, left, t, markerL, markerR);
+                m < best) {
                 best = m;
                 bestLeft = left;
                 bestTop = t;
             }
-    EXPECT_LT(best, 6.0) << "no " << rarity << " cell with " << drop["sprite"] << " near the marker";
+    EXPECT_LT(best, 6.0) << "no " << rarity << " cell with " << drop["sprite"]
+                         << " near the marker";
     EXPECT_LE(bestLeft, 960);
     EXPECT_GT(bestLeft + face.w, 960);
     for (const auto& [type, other] : faces) {
@@ -178,8 +189,10 @@ struct BadScript {
 
 TEST(ScriptRun, AFailingLineStopsTheScriptAndIsNamed) {
     const BadScript cases[] = {
-        {"unknown command", "frames 1\n\n# a comment\njump 3\n", "line 4", "unknown command 'jump'"},
-        {"unknown control", "frames 2\npress nosuchcontrol\nquit\n", "line 2", "no control named 'nosuchcontrol'"},
+        {"unknown command", "frames 1\n\n# a comment\njump 3\n", "line 4",
+         "unknown command 'jump'"},
+        {"unknown control", "frames 2\npress nosuchcontrol\nquit\n", "line 2",
+         "no control named 'nosuchcontrol'"},
         {"hidden control", "press open1\n", "line 1", "'open1' is not shown"},
         {"bad number", "wait soon\n", "line 1", "wait takes a number"},
         {"unknown operation", "call CaseScript.fly 1\n", "line 1", "unknown operation"},

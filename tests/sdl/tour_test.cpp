@@ -35,7 +35,8 @@ class LocalServer {
 public:
     explicit LocalServer(const fs::path& dir) {
         const fs::path out = dir / "server.out", pidFile = dir / "server.pid";
-        const std::string cmd = std::string(CASEROLL_SERVER_BIN) + " --port 0 --log-level warn --db " +
+        const std::string cmd = std::string(CASEROLL_SERVER_BIN) +
+                                " --port 0 --log-level warn --db " +
                                 (dir / "server.sqlite").string() + " >" + out.string() + " 2>" +
                                 (dir / "server.err").string() + " & echo $! >" + pidFile.string();
         if (std::system(cmd.c_str()) != 0) return;
@@ -43,8 +44,10 @@ public:
         for (int i = 0; i < 200 && address_.empty(); ++i) {
             std::smatch m;
             const std::string text = readFile(out);
-            if (std::regex_search(text, m, listening)) address_ = m.str();
-            else std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            if (std::regex_search(text, m, listening))
+                address_ = m.str();
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
         pid_ = std::atoi(readFile(pidFile).c_str());
     }
@@ -61,19 +64,22 @@ private:
 // The tour of docs/tour.txt (sign in, open, keep, sell from the inventory, rank up) against the
 // real server, as scripts/screenshots.sh plays it, with its screenshots kept in a scratch folder.
 TEST(Tour, OpensKeepsSellsAndRanksUpAgainstTheLocalServer) {
-    const fs::path dir = fs::temp_directory_path() / ("caseroll_tour_" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("caseroll_tour_" + std::to_string(::getpid()));
     fs::create_directories(dir / "shots");
     LocalServer server(dir);
     ASSERT_FALSE(server.address().empty()) << readFile(dir / "server.err");
 
     std::string script = readFile(fs::path(CASEROLL_SOURCE_DIR) / "docs" / "tour.txt");
     ASSERT_FALSE(script.empty());
-    script = std::regex_replace(script, std::regex("docs/screenshots/"), (dir / "shots").string() + "/");
+    script =
+        std::regex_replace(script, std::regex("docs/screenshots/"), (dir / "shots").string() + "/");
     std::ofstream(dir / "tour.txt") << script;
 
     const std::string cmd = "XDG_DATA_HOME=" + (dir / "data").string() + " " + CASEROLL_BIN +
-                            " --offscreen --script " + (dir / "tour.txt").string() + " --seed 5 --backend " +
-                            server.address() + " 2>" + (dir / "game.err").string();
+                            " --offscreen --script " + (dir / "tour.txt").string() +
+                            " --seed 5 --backend " + server.address() + " 2>" +
+                            (dir / "game.err").string();
     std::string out;
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_TRUE(p);

@@ -16,7 +16,10 @@ TEST(Letterbox, FitsTheReferenceScreenWholeAndMapsPointsBack) {
     const Vec2 ref{1920, 1080};
     const Fit fits[] = {
         {"same shape, smaller", {1280, 720}, 2.0f / 3.0f, {0, 0}},
-        {"taller: bars above and below", {1000, 1000}, 1000.0f / 1920.0f, {0, (1000 - 1080 * 1000.0f / 1920.0f) / 2}},
+        {"taller: bars above and below",
+         {1000, 1000},
+         1000.0f / 1920.0f,
+         {0, (1000 - 1080 * 1000.0f / 1920.0f) / 2}},
         {"wider: bars left and right", {3000, 1080}, 1, {540, 0}},
         {"HiDPI", {3840, 2160}, 2, {0, 0}},
     };

@@ -26,7 +26,8 @@ protected:
         owner_ = *a;
         other_ = *b;
         auto c = server().client();
-        auto r = c.postForm("/vault/db/getdata5.php", saveFields(owner_.id, kSeed), saveHeaders(owner_.token, 1));
+        auto r = c.postForm("/vault/db/getdata5.php", saveFields(owner_.id, kSeed),
+                            saveHeaders(owner_.token, 1));
         ASSERT_TRUE(r && r->status == 200);
     }
     // The owner's record is still the seeded one at revision 1.
@@ -63,14 +64,17 @@ const std::string kSave = "Id={id}&SaveFile=hacked&LastSeen=x&Coins=1&Donate=0&D
 const FormCase kFormCases[] = {
     {"save_without_token", "POST", "/vault/db/getdata5.php", Token::None, "9", kSave, 401},
     {"save_with_unknown_token", "POST", "/vault/db/getdata5.php", Token::Unknown, "9", kSave, 401},
-    {"save_with_other_players_token", "POST", "/vault/db/getdata5.php", Token::OtherPlayers, "9", kSave, 401},
+    {"save_with_other_players_token", "POST", "/vault/db/getdata5.php", Token::OtherPlayers, "9",
+     kSave, 401},
     {"save_with_basic_auth", "POST", "/vault/db/getdata5.php", Token::NotBearer, "9", kSave, 401},
-    {"fetch_with_other_players_token", "POST", "/vault/db/lognew3.php", Token::OtherPlayers, nullptr,
+    {"fetch_with_other_players_token", "POST", "/vault/db/lognew3.php", Token::OtherPlayers,
+     nullptr, "Id={id}&SaveFile=", 401},
+    {"register_without_token", "POST", "/vault/db/regcase3.php", Token::None, nullptr,
      "Id={id}&SaveFile=", 401},
-    {"register_without_token", "POST", "/vault/db/regcase3.php", Token::None, nullptr, "Id={id}&SaveFile=", 401},
     {"broken_percent_escape", "POST", "/vault/db/getdata5.php", Token::Own, "9",
      "Id={id}&SaveFile=%zz&LastSeen=x&Coins=1&Donate=0&DonateTime=5", 400},
-    {"truncated_percent_escape", "POST", "/vault/db/getdata5.php", Token::Own, "9", kSave + "%4", 400},
+    {"truncated_percent_escape", "POST", "/vault/db/getdata5.php", Token::Own, "9", kSave + "%4",
+     400},
     {"id_given_twice", "POST", "/vault/db/getdata5.php", Token::Own, "9", kSave + "&Id=other", 400},
     {"no_id", "POST", "/vault/db/lognew3.php", Token::Own, nullptr, "SaveFile=", 400},
     {"no_save_file", "POST", "/vault/db/getdata5.php", Token::Own, "9",
@@ -84,8 +88,10 @@ const FormCase kFormCases[] = {
     {"path_outside_the_api", "GET", "/index.html", Token::None, nullptr, "", 404},
     {"get_on_a_form_endpoint", "GET", "/vault/db/getdata5.php", Token::Own, "9", "", 405},
     {"post_on_time", "POST", "/vault/db/time.php", Token::None, nullptr, "", 405},
-    {"unknown_promo_slot", "POST", "/vault/db/getdata6.php", Token::None, nullptr, "Promo=1&Idpromo=1", 404},
-    {"promo_without_slot", "POST", "/vault/db/getdata6.php", Token::None, nullptr, "Idpromo=1", 400},
+    {"unknown_promo_slot", "POST", "/vault/db/getdata6.php", Token::None, nullptr,
+     "Promo=1&Idpromo=1", 404},
+    {"promo_without_slot", "POST", "/vault/db/getdata6.php", Token::None, nullptr, "Idpromo=1",
+     400},
 };
 
 TEST_P(BadInputTest, FormRequestsAreRefusedAndChangeNothing) {
@@ -93,11 +99,20 @@ TEST_P(BadInputTest, FormRequestsAreRefusedAndChangeNothing) {
         SCOPED_TRACE(c.name);
         HeaderList headers;
         switch (c.token) {
-            case Token::Own: headers = bearer(owner_.token); break;
-            case Token::None: break;
-            case Token::Unknown: headers = bearer(std::string(64, 'a')); break;
-            case Token::OtherPlayers: headers = bearer(other_.token); break;
-            case Token::NotBearer: headers = {{"Authorization", "Basic " + owner_.token}}; break;
+            case Token::Own:
+                headers = bearer(owner_.token);
+                break;
+            case Token::None:
+                break;
+            case Token::Unknown:
+                headers = bearer(std::string(64, 'a'));
+                break;
+            case Token::OtherPlayers:
+                headers = bearer(other_.token);
+                break;
+            case Token::NotBearer:
+                headers = {{"Authorization", "Basic " + owner_.token}};
+                break;
         }
         if (c.revision) headers.emplace_back("X-Record-Revision", c.revision);
         auto client = server().client();
@@ -140,10 +155,12 @@ TEST_P(BadInputTest, RawRequestsAreRefusedWithoutReadingThemWhole) {
          "HTTP/1.1 413"},
         {"chunked_body_over_limit", chunkedOver(kLimit), "HTTP/1.1 413"},
         {"header_over_limit",
-         "GET /vault/db/time.php HTTP/1.1\r\nHost: x\r\nX-Filler: " + std::string(8 << 10, 'b') + "\r\n\r\n",
+         "GET /vault/db/time.php HTTP/1.1\r\nHost: x\r\nX-Filler: " + std::string(8 << 10, 'b') +
+             "\r\n\r\n",
          "HTTP/1.1 431"},
         {"not_http", "HELLO THERE\r\n\r\n", "HTTP/1.1 400"},
-        {"bad_content_length", "POST /vault/db/getdata5.php HTTP/1.1\r\nHost: x\r\nContent-Length: ten\r\n\r\n",
+        {"bad_content_length",
+         "POST /vault/db/getdata5.php HTTP/1.1\r\nHost: x\r\nContent-Length: ten\r\n\r\n",
          "HTTP/1.1 400"},
     };
     for (const RawCase& c : cases) {
@@ -162,8 +179,10 @@ TEST_P(BadInputTest, RawRequestsAreRefusedWithoutReadingThemWhole) {
 TEST_P(BadInputTest, ExpectContinueWithinLimitIsAnswered) {
     const std::string body = withId(kSave, owner_.id);
     const std::string head = "POST /vault/db/getdata5.php HTTP/1.1\r\nHost: x\r\nContent-Length: " +
-                             std::to_string(body.size()) + "\r\nExpect: 100-continue\r\nConnection: close\r\n"
-                             "Authorization: Bearer " + owner_.token + "\r\nX-Record-Revision: 2\r\n\r\n";
+                             std::to_string(body.size()) +
+                             "\r\nExpect: 100-continue\r\nConnection: close\r\n"
+                             "Authorization: Bearer " +
+                             owner_.token + "\r\nX-Record-Revision: 2\r\n\r\n";
     const std::string answer = rawExchange(server().port(), head + body);
     EXPECT_EQ(answer.substr(0, 25), "HTTP/1.1 100 Continue\r\n\r\n");
     EXPECT_NE(answer.find("HTTP/1.1 200 OK"), std::string::npos) << answer;
@@ -172,17 +191,20 @@ TEST_P(BadInputTest, ExpectContinueWithinLimitIsAnswered) {
 TEST_P(BadInputTest, IdWithSqlMetacharactersIsStoredVerbatim) {
     const std::string id = "x'); DROP TABLE records; --\"\\ %_* \xd0\x98\xd0\xb4";
     const std::string token = "token-for-a-strange-id";
-    auto acct = server().store().accountForCredential(sha256Hex("strange-credential"), {id, "Strange"});
+    auto acct =
+        server().store().accountForCredential(sha256Hex("strange-credential"), {id, "Strange"});
     ASSERT_TRUE(acct) << acct.error();
     ASSERT_EQ(acct->id, id);
     ASSERT_TRUE(server().store().addSession(sha256Hex(token), id, 4'000'000'000, 0));
 
     const std::string record = R"({"name":"O'Brien \"the\" ; DELETE FROM accounts; --"})";
     auto client = server().client();
-    auto saved = client.postForm("/vault/db/getdata5.php", saveFields(id, record), saveHeaders(token, 1));
+    auto saved =
+        client.postForm("/vault/db/getdata5.php", saveFields(id, record), saveHeaders(token, 1));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->status, 200) << saved->body;
-    auto fetched = client.postForm("/vault/db/lognew3.php", {{"Id", id}, {"SaveFile", ""}}, bearer(token));
+    auto fetched =
+        client.postForm("/vault/db/lognew3.php", {{"Id", id}, {"SaveFile", ""}}, bearer(token));
     ASSERT_TRUE(fetched);
     EXPECT_EQ(fetched->status, 200);
     EXPECT_EQ(fetched->body, record);
@@ -195,7 +217,8 @@ TEST_P(BadInputTest, ConnectionsOverTheLimitGet503) {
     ASSERT_TRUE(small);
     IdleConnection first(small->port()), second(small->port());
     ASSERT_TRUE(first.connected() && second.connected());
-    const std::string answer = rawExchange(small->port(), "GET /vault/db/time.php HTTP/1.1\r\nHost: x\r\n\r\n");
+    const std::string answer =
+        rawExchange(small->port(), "GET /vault/db/time.php HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 503");
 }
 

@@ -27,14 +27,16 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
         std::vector<char*> argv;
         std::string bin = CASEROLL_SERVER_BIN;
         argv.push_back(bin.data());
         std::vector<std::string> copy = args;
         for (auto& a : copy) argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&pid_, bin.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        if (posix_spawn(&pid_, bin.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
         out_ = out[0];
@@ -82,8 +84,10 @@ void expectServes(const std::string& db) {
     ServerProcess proc({"--port", "0", "--db", db, "--newest-version", "31"}, err);
     const std::string line = proc.firstLine();
     std::smatch m;
-    ASSERT_TRUE(std::regex_match(line, m, std::regex(R"(caseroll-server listening on http://127\.0\.0\.1:(\d+))")))
-        << line << "\n" << readFile(err);
+    ASSERT_TRUE(std::regex_match(
+        line, m, std::regex(R"(caseroll-server listening on http://127\.0\.0\.1:(\d+))")))
+        << line << "\n"
+        << readFile(err);
     const int port = std::stoi(m[1]);
     ASSERT_GT(port, 0);
 
@@ -93,7 +97,8 @@ void expectServes(const std::string& db) {
     EXPECT_EQ(r->body, "31");
     EXPECT_EQ(proc.terminate(), 0);
     const std::string log = readFile(err);
-    EXPECT_NE(log.find("method=POST path=/vault/db/version4.php status=200"), std::string::npos) << log;
+    EXPECT_NE(log.find("method=POST path=/vault/db/version4.php status=200"), std::string::npos)
+        << log;
     EXPECT_EQ(log.find("password"), std::string::npos);
 }
 

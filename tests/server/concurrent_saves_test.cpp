@@ -55,16 +55,21 @@ TEST_P(ConcurrentSavesTest, EveryClientEndsWithItsLastRecord) {
                 LoopbackClient c = server().client();
                 for (int rev : laneOrder(lane, rng)) {
                     std::this_thread::sleep_for(std::chrono::microseconds(pause(rng)));
-                    auto r = c.postForm("/vault/db/getdata5.php", saveFields(players[i].id, recordOf(players[i].id, rev), rev),
-                                        saveHeaders(players[i].token, rev));
+                    auto r =
+                        c.postForm("/vault/db/getdata5.php",
+                                   saveFields(players[i].id, recordOf(players[i].id, rev), rev),
+                                   saveHeaders(players[i].token, rev));
                     if (statusOf(r) == 200) {
                         ++saved;
-                    } else if (statusOf(r) == 409 && std::strtoll(r->header("x-record-revision").c_str(), nullptr, 10) > rev) {
+                    } else if (statusOf(r) == 409 &&
+                               std::strtoll(r->header("x-record-revision").c_str(), nullptr, 10) >
+                                   rev) {
                         ++stale;
                     } else {
                         ++failures;
                         std::lock_guard lock(errorMutex);
-                        if (firstError.empty()) firstError = std::to_string(statusOf(r)) + " " + bodyOf(r);
+                        if (firstError.empty())
+                            firstError = std::to_string(statusOf(r)) + " " + bodyOf(r);
                     }
                 }
             });
@@ -77,7 +82,8 @@ TEST_P(ConcurrentSavesTest, EveryClientEndsWithItsLastRecord) {
     EXPECT_GE(saved.load(), kClients);
     auto c = server().client();
     for (const Player& p : players) {
-        auto r = c.postForm("/vault/db/lognew3.php", {{"Id", p.id}, {"SaveFile", ""}}, bearer(p.token));
+        auto r =
+            c.postForm("/vault/db/lognew3.php", {{"Id", p.id}, {"SaveFile", ""}}, bearer(p.token));
         ASSERT_EQ(statusOf(r), 200);
         EXPECT_EQ(r->header("x-record-revision"), std::to_string(kSaves));
         EXPECT_EQ(r->body, recordOf(p.id, kSaves));

@@ -23,7 +23,8 @@ TEST(FormTest, DecodesTheGamesForms) {
 }
 
 TEST(FormTest, RefusesBrokenForms) {
-    for (const char* text : {"a=%", "a=%4", "a=%G1", "=1", "a=1&a=2"}) EXPECT_FALSE(parseForm(text)) << text;
+    for (const char* text : {"a=%", "a=%4", "a=%G1", "=1", "a=1&a=2"})
+        EXPECT_FALSE(parseForm(text)) << text;
     std::string many;
     for (int i = 0; i < 40; ++i) many += "f" + std::to_string(i) + "=1&";
     EXPECT_FALSE(parseForm(many));
@@ -32,7 +33,8 @@ TEST(FormTest, RefusesBrokenForms) {
 TEST(FormTest, EncodeThenDecodeKeepsEveryByte) {
     std::string all;
     for (int c = 0; c < 256; ++c) all.push_back(static_cast<char>(c));
-    const std::vector<std::pair<std::string, std::string>> fields = {{"SaveFile", all}, {"Id", "x'; --&="}};
+    const std::vector<std::pair<std::string, std::string>> fields = {{"SaveFile", all},
+                                                                     {"Id", "x'; --&="}};
     auto parsed = parseForm(encodeForm(fields));
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed.value(), (FormFields{fields.begin(), fields.end()}));

@@ -40,15 +40,20 @@ TEST_P(RecordSyncTest, RegisterFetchSaveRoundTrip) {
 
     const std::string record = bigRecord(3);
     auto saved = c.postForm("/vault/db/getdata5.php",
-                            {{"Id", p->id}, {"SaveFile", record}, {"LastSeen", "2024-05-01 10:00:00"},
-                             {"Coins", "123456"}, {"Donate", "-7"}, {"DonateTime", "5"}},
+                            {{"Id", p->id},
+                             {"SaveFile", record},
+                             {"LastSeen", "2024-05-01 10:00:00"},
+                             {"Coins", "123456"},
+                             {"Donate", "-7"},
+                             {"DonateTime", "5"}},
                             saveHeaders(p->token, 1));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->status, 200) << saved->body;
     EXPECT_EQ(saved->header("x-record-revision"), "1");
 
     // Registering again keeps the record.
-    reg = c.postForm("/vault/db/regcase3.php", {{"Id", p->id}, {"SaveFile", "ignored"}}, bearer(p->token));
+    reg = c.postForm("/vault/db/regcase3.php", {{"Id", p->id}, {"SaveFile", "ignored"}},
+                     bearer(p->token));
     ASSERT_TRUE(reg);
     EXPECT_EQ(reg->status, 200);
 
@@ -71,10 +76,12 @@ TEST_P(RecordSyncTest, TenThousandItemRecordRoundTrips) {
     const std::string record = bigRecord(11'000);
     ASSERT_GT(record.size(), 1u << 20);
     auto c = server().client();
-    auto saved = c.postForm("/vault/db/getdata5.php", saveFields(p->id, record), saveHeaders(p->token, 1));
+    auto saved =
+        c.postForm("/vault/db/getdata5.php", saveFields(p->id, record), saveHeaders(p->token, 1));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->status, 200) << saved->body;
-    auto fetched = c.postForm("/vault/db/lognew3.php", {{"Id", p->id}, {"SaveFile", ""}}, bearer(p->token));
+    auto fetched =
+        c.postForm("/vault/db/lognew3.php", {{"Id", p->id}, {"SaveFile", ""}}, bearer(p->token));
     ASSERT_TRUE(fetched);
     EXPECT_EQ(fetched->body.size(), record.size());
     EXPECT_TRUE(fetched->body == record);
@@ -88,7 +95,8 @@ struct Post {
 
 TEST_P(RecordSyncTest, OnlyNewerRevisionsAreStored) {
     const Post posts[] = {
-        {5, 200, "5"}, {3, 409, "5"}, {5, 409, "5"}, {6, 200, "6"}, {1, 409, "6"}, {100, 200, "100"},
+        {5, 200, "5"}, {3, 409, "5"}, {5, 409, "5"},
+        {6, 200, "6"}, {1, 409, "6"}, {100, 200, "100"},
     };
     auto p = server().newPlayer();
     ASSERT_TRUE(p);
@@ -117,10 +125,18 @@ TEST_P(RecordSyncTest, RecordsOfDifferentAccountsStayApart) {
     auto b = server().newPlayer();
     ASSERT_TRUE(a && b);
     auto c = server().client();
-    ASSERT_EQ(statusOf(c.postForm("/vault/db/getdata5.php", saveFields(a->id, "A"), saveHeaders(a->token, 7))), 200);
-    ASSERT_EQ(statusOf(c.postForm("/vault/db/getdata5.php", saveFields(b->id, "B"), saveHeaders(b->token, 1))), 200);
-    EXPECT_EQ(bodyOf(c.postForm("/vault/db/lognew3.php", {{"Id", a->id}, {"SaveFile", ""}}, bearer(a->token))), "A");
-    EXPECT_EQ(bodyOf(c.postForm("/vault/db/lognew3.php", {{"Id", b->id}, {"SaveFile", ""}}, bearer(b->token))), "B");
+    ASSERT_EQ(statusOf(c.postForm("/vault/db/getdata5.php", saveFields(a->id, "A"),
+                                  saveHeaders(a->token, 7))),
+              200);
+    ASSERT_EQ(statusOf(c.postForm("/vault/db/getdata5.php", saveFields(b->id, "B"),
+                                  saveHeaders(b->token, 1))),
+              200);
+    EXPECT_EQ(bodyOf(c.postForm("/vault/db/lognew3.php", {{"Id", a->id}, {"SaveFile", ""}},
+                                bearer(a->token))),
+              "A");
+    EXPECT_EQ(bodyOf(c.postForm("/vault/db/lognew3.php", {{"Id", b->id}, {"SaveFile", ""}},
+                                bearer(b->token))),
+              "B");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RecordSyncTest, allBackends(), backendParamName);

@@ -11,10 +11,14 @@ namespace {
 using nlohmann::json;
 using ServicesTest = BackendTest;
 
-json parsed(const Result<ClientReply>& r) { return json::parse(bodyOf(r), nullptr, false); }
+json parsed(const Result<ClientReply>& r) {
+    return json::parse(bodyOf(r), nullptr, false);
+}
 
-Result<ClientReply> postJson(LoopbackClient& c, const char* path, const json& body, const std::string& token) {
-    return c.request("POST", path, body.dump(), token.empty() ? HeaderList{} : bearer(token), "application/json");
+Result<ClientReply> postJson(LoopbackClient& c, const char* path, const json& body,
+                             const std::string& token) {
+    return c.request("POST", path, body.dump(), token.empty() ? HeaderList{} : bearer(token),
+                     "application/json");
 }
 
 TEST_P(ServicesTest, SameCredentialSignsInAsSameAccount) {
@@ -34,7 +38,8 @@ TEST_P(ServicesTest, SameCredentialSignsInAsSameAccount) {
     // Both sessions of the account work.
     auto c = server().client();
     for (const std::string& token : {first->token, second->token})
-        EXPECT_EQ(statusOf(c.postForm("/vault/db/regcase3.php", {{"Id", first->id}, {"SaveFile", ""}}, bearer(token))),
+        EXPECT_EQ(statusOf(c.postForm("/vault/db/regcase3.php",
+                                      {{"Id", first->id}, {"SaveFile", ""}}, bearer(token))),
                   200);
 }
 
@@ -44,11 +49,14 @@ TEST_P(ServicesTest, SecretsAreNeitherStoredNorLogged) {
     ASSERT_TRUE(p);
     const std::string record = "private-record-body-text";
     auto c = server().client();
-    ASSERT_EQ(statusOf(c.postForm("/vault/db/getdata5.php", saveFields(p->id, record), saveHeaders(p->token, 1))), 200);
+    ASSERT_EQ(statusOf(c.postForm("/vault/db/getdata5.php", saveFields(p->id, record),
+                                  saveHeaders(p->token, 1))),
+              200);
 
     const std::string log = server().logText();
     EXPECT_NE(log.find("account=" + p->id), std::string::npos) << log;
-    for (const std::string& secret : {p->token, credential, record}) EXPECT_EQ(log.find(secret), std::string::npos);
+    for (const std::string& secret : {p->token, credential, record})
+        EXPECT_EQ(log.find(secret), std::string::npos);
     if (GetParam() == Backend::Sqlite) {
         const std::string db = server().sqliteBytes();
         EXPECT_NE(db.find(p->id), std::string::npos);
@@ -68,7 +76,8 @@ TEST_P(ServicesTest, BadSignInsAreRefused) {
     auto c = server().client();
     for (const auto& [name, body] : cases) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(statusOf(c.request("POST", "/services/signin", body, {}, "application/json")), 400);
+        EXPECT_EQ(statusOf(c.request("POST", "/services/signin", body, {}, "application/json")),
+                  400);
     }
 }
 
@@ -77,13 +86,20 @@ TEST_P(ServicesTest, AchievementsKeepTheirHighestPercent) {
     ASSERT_TRUE(p);
     auto c = server().client();
     const std::tuple<const char*, double, int> reports[] = {
-        {"CgkIcaseroll00001A", 50, 200}, {"CgkIcaseroll00001A", 30, 200}, {"CgkIcaseroll00002A", 100, 200},
-        {"CgkIcaseroll00003A", 101, 400}, {"bad id!", 10, 400},
+        {"CgkIcaseroll00001A", 50, 200},
+        {"CgkIcaseroll00001A", 30, 200},
+        {"CgkIcaseroll00002A", 100, 200},
+        {"CgkIcaseroll00003A", 101, 400},
+        {"bad id!", 10, 400},
     };
     for (const auto& [id, percent, status] : reports)
-        EXPECT_EQ(statusOf(postJson(c, "/services/achievement", {{"id", id}, {"percent", percent}}, p->token)), status)
+        EXPECT_EQ(statusOf(postJson(c, "/services/achievement", {{"id", id}, {"percent", percent}},
+                                    p->token)),
+                  status)
             << id << " " << percent;
-    EXPECT_EQ(statusOf(postJson(c, "/services/achievement", {{"id", "CgkIcaseroll00004A"}, {"percent", 1}}, "")), 401);
+    EXPECT_EQ(statusOf(postJson(c, "/services/achievement",
+                                {{"id", "CgkIcaseroll00004A"}, {"percent", 1}}, "")),
+              401);
 
     const json list = parsed(c.get("/services/achievements", bearer(p->token)));
     EXPECT_EQ(list, json::parse(R"({"achievements":[{"id":"CgkIcaseroll00001A","percent":50.0},
@@ -102,13 +118,16 @@ TEST_P(ServicesTest, LeaderboardRanksBestScoresAndPlacesTheCaller) {
     // Player 2's lower second score does not replace the first; 0 and 3 tie.
     const std::pair<int, long long> scores[] = {{0, 500}, {1, 900}, {2, 700}, {2, 100}, {3, 500}};
     for (const auto& [who, score] : scores)
-        ASSERT_EQ(statusOf(postJson(c, "/services/score", {{"leaderboard", "CgkIcaserollLB0001"}, {"score", score}},
+        ASSERT_EQ(statusOf(postJson(c, "/services/score",
+                                    {{"leaderboard", "CgkIcaserollLB0001"}, {"score", score}},
                                     players[who].token)),
                   200);
-    ASSERT_EQ(statusOf(postJson(c, "/services/score", {{"leaderboard", "other_board"}, {"score", 5}}, players[0].token)),
+    ASSERT_EQ(statusOf(postJson(c, "/services/score",
+                                {{"leaderboard", "other_board"}, {"score", 5}}, players[0].token)),
               200);
 
-    const json board = parsed(c.get("/services/leaderboard?board=CgkIcaserollLB0001&top=2", bearer(players[3].token)));
+    const json board = parsed(
+        c.get("/services/leaderboard?board=CgkIcaserollLB0001&top=2", bearer(players[3].token)));
     ASSERT_EQ(board["top"].size(), 2u) << board.dump();
     EXPECT_EQ(board["top"][0]["id"], players[1].id);
     EXPECT_EQ(board["top"][0]["rank"], 1);
@@ -117,14 +136,19 @@ TEST_P(ServicesTest, LeaderboardRanksBestScoresAndPlacesTheCaller) {
     EXPECT_EQ(board["top"][1]["score"], 700);
     EXPECT_EQ(board["me"], json::parse(R"({"rank":3,"score":500})"));
 
-    const json empty = parsed(c.get("/services/leaderboard?board=nobody_here", bearer(players[0].token)));
+    const json empty =
+        parsed(c.get("/services/leaderboard?board=nobody_here", bearer(players[0].token)));
     EXPECT_EQ(empty["top"], json::array());
     EXPECT_TRUE(empty["me"].is_null());
 
     const char* bad[] = {"/services/leaderboard", "/services/leaderboard?board=b&top=0",
-                         "/services/leaderboard?board=b&top=101", "/services/leaderboard?board=b&top=x"};
-    for (const char* target : bad) EXPECT_EQ(statusOf(c.get(target, bearer(players[0].token))), 400) << target;
-    EXPECT_EQ(statusOf(postJson(c, "/services/score", {{"leaderboard", "b"}, {"score", 1.5}}, players[0].token)), 400);
+                         "/services/leaderboard?board=b&top=101",
+                         "/services/leaderboard?board=b&top=x"};
+    for (const char* target : bad)
+        EXPECT_EQ(statusOf(c.get(target, bearer(players[0].token))), 400) << target;
+    EXPECT_EQ(statusOf(postJson(c, "/services/score", {{"leaderboard", "b"}, {"score", 1.5}},
+                                players[0].token)),
+              400);
     EXPECT_EQ(statusOf(c.get("/services/leaderboard?board=b")), 401);
 }
 
@@ -147,7 +171,8 @@ TEST(AvatarTest, PictureIsADeterministicPngOfTheId) {
     EXPECT_EQ(png.substr(16, 8), std::string("\0\0\0\x78\0\0\0\x78", 8)) << "120 x 120";
     EXPECT_EQ(bodyOf(a2), png);
     EXPECT_NE(bodyOf(b), png);
-    for (const char* target : {"/services/avatar/.png", "/services/avatar/a%2F..png", "/services/avatar/abc.jpg"})
+    for (const char* target :
+         {"/services/avatar/.png", "/services/avatar/a%2F..png", "/services/avatar/abc.jpg"})
         EXPECT_EQ(statusOf(c.get(target)), 404) << target;
 }
 

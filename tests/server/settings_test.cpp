@@ -8,13 +8,26 @@
 namespace caseroll::server::test {
 namespace {
 
-Result<CommandLine> parse(std::vector<std::string> args) { return parseCommandLine(args); }
+Result<CommandLine> parse(std::vector<std::string> args) {
+    return parseCommandLine(args);
+}
 
 TEST(SettingsTest, FlagsSetEverySetting) {
-    auto cl = parse({"--db", "x.db", "--port=0", "--bind", "0.0.0.0", "--threads", "3", "--body-limit", "8M",
-                     "--header-limit", "32K", "--read-timeout-ms", "1500", "--idle-timeout-ms", "2500",
-                     "--max-connections", "7", "--newest-version", "25", "--promo", "015=ZERO",
-                     "--promo.4", "FOUR", "--log-level", "warn", "--session-ttl-hours", "2", "--pg-pool", "9"});
+    auto cl = parse({"--db",     "x.db",
+                     "--port=0", "--bind",
+                     "0.0.0.0",  "--threads",
+                     "3",        "--body-limit",
+                     "8M",       "--header-limit",
+                     "32K",      "--read-timeout-ms",
+                     "1500",     "--idle-timeout-ms",
+                     "2500",     "--max-connections",
+                     "7",        "--newest-version",
+                     "25",       "--promo",
+                     "015=ZERO", "--promo.4",
+                     "FOUR",     "--log-level",
+                     "warn",     "--session-ttl-hours",
+                     "2",        "--pg-pool",
+                     "9"});
     ASSERT_TRUE(cl) << cl.error();
     const Settings& s = cl->settings;
     EXPECT_EQ(s.db, "x.db");
@@ -52,16 +65,16 @@ TEST(SettingsTest, ConfigFileIsReadAndFlagsOverrideIt) {
 
 TEST(SettingsTest, BadSettingsAreRefused) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--port", "1"},                                  // no --db
-        {"--db", "x.db", "--port", "70000"},              // port out of range
-        {"--db", "x.db", "--body-limit", "lots"},         // not a size
-        {"--db", "x.db", "--promo", "1=CODE"},            // not one of the game's slots
-        {"--db", "x.db", "--promo", "CODE"},              // no slot
-        {"--db", "x.db", "--colour", "blue"},             // unknown setting
-        {"--db", "x.db", "--log-level", "loud"},          // unknown level
-        {"--db", "x.db", "--config", "/no/such/file"},    // unreadable config
-        {"--db", "x.db", "stray"},                        // not a flag
-        {"--db"},                                         // flag without a value
+        {"--port", "1"},                                // no --db
+        {"--db", "x.db", "--port", "70000"},            // port out of range
+        {"--db", "x.db", "--body-limit", "lots"},       // not a size
+        {"--db", "x.db", "--promo", "1=CODE"},          // not one of the game's slots
+        {"--db", "x.db", "--promo", "CODE"},            // no slot
+        {"--db", "x.db", "--colour", "blue"},           // unknown setting
+        {"--db", "x.db", "--log-level", "loud"},        // unknown level
+        {"--db", "x.db", "--config", "/no/such/file"},  // unreadable config
+        {"--db", "x.db", "stray"},                      // not a flag
+        {"--db"},                                       // flag without a value
     };
     for (const auto& args : cases) {
         auto cl = parse(args);

@@ -10,7 +10,8 @@ namespace {
 
 std::chrono::system_clock::time_point utc(int y, int mo, int d, int h, int mi, int s) {
     std::tm tm{};
-    tm.tm_year = y - 1900, tm.tm_mon = mo - 1, tm.tm_mday = d, tm.tm_hour = h, tm.tm_min = mi, tm.tm_sec = s;
+    tm.tm_year = y - 1900, tm.tm_mon = mo - 1, tm.tm_mday = d, tm.tm_hour = h, tm.tm_min = mi,
+    tm.tm_sec = s;
     return std::chrono::system_clock::from_time_t(timegm(&tm));
 }
 
@@ -39,7 +40,8 @@ TEST(ServerTimeTest, RealClockIsNowInUtc) {
     auto r = c.get("/vault/db/time.php");
     const std::time_t after = std::time(nullptr);
     ASSERT_EQ(statusOf(r), 200);
-    ASSERT_TRUE(std::regex_match(r->body, std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})"))) << r->body;
+    ASSERT_TRUE(std::regex_match(r->body, std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})")))
+        << r->body;
     std::tm tm{};
     ASSERT_TRUE(strptime(r->body.c_str(), "%Y-%m-%d %H:%M:%S", &tm));
     const std::time_t answered = timegm(&tm);
@@ -49,7 +51,8 @@ TEST(ServerTimeTest, RealClockIsNowInUtc) {
 
 TEST(VersionTest, AnswersTheNewestVersionSetting) {
     for (std::int64_t version : {0LL, 25LL, 1234567LL}) {
-        auto s = TestServer::start(Backend::Sqlite, [version](Settings& st) { st.newestVersion = version; });
+        auto s = TestServer::start(Backend::Sqlite,
+                                   [version](Settings& st) { st.newestVersion = version; });
         ASSERT_TRUE(s);
         auto c = s->client();
         auto r = c.postForm("/vault/db/version4.php", {});
@@ -67,7 +70,10 @@ TEST(PromoTest, SlotsAnswerTheirCodesByExactSlotText) {
     });
     ASSERT_TRUE(s);
     const std::pair<const char*, const char*> cases[] = {
-        {"4", "SPRING5000"}, {"15", "FIFTEEN"}, {"015", "ZERO-FIFTEEN"}, {"25", ""},
+        {"4", "SPRING5000"},
+        {"15", "FIFTEEN"},
+        {"015", "ZERO-FIFTEEN"},
+        {"25", ""},
     };
     auto c = s->client();
     for (const auto& [slot, code] : cases) {
@@ -82,7 +88,9 @@ TEST(PromoTest, SlotsAnswerTheirCodesByExactSlotText) {
     EXPECT_TRUE(std::regex_match(first->body, std::regex("[0-9a-f]{32}"))) << first->body;
     EXPECT_NE(first->body, bodyOf(second));
     for (const char* notASlot : {"1", "0", "04", "145 ", ""})
-        EXPECT_EQ(statusOf(c.postForm("/vault/db/getdata6.php", {{"Promo", notASlot}, {"Idpromo", "1"}})), 404)
+        EXPECT_EQ(
+            statusOf(c.postForm("/vault/db/getdata6.php", {{"Promo", notASlot}, {"Idpromo", "1"}})),
+            404)
             << notASlot;
 }
 

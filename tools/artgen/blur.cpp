@@ -14,7 +14,8 @@ void box_line(std::uint8_t* base, int count, int step, int radius, std::vector<i
     for (int i = 0; i < count; ++i) tmp[static_cast<std::size_t>(i)] = base[i * step];
     const int window = 2 * radius + 1;
     int sum = 0;
-    for (int i = -radius; i <= radius; ++i) sum += tmp[static_cast<std::size_t>(std::clamp(i, 0, count - 1))];
+    for (int i = -radius; i <= radius; ++i)
+        sum += tmp[static_cast<std::size_t>(std::clamp(i, 0, count - 1))];
     for (int i = 0; i < count; ++i) {
         base[i * step] = static_cast<std::uint8_t>((sum + window / 2) / window);
         const int out = std::clamp(i - radius, 0, count - 1);
@@ -37,8 +38,10 @@ void blur_surface(cairo_surface_t* surface, int radius) {
     std::vector<int> tmp;
     for (int pass = 0; pass < 3; ++pass) {
         for (int c = 0; c < channels; ++c) {
-            for (int y = 0; y < h; ++y) box_line(data + y * stride + c, w, channels, pass_radius, tmp);
-            for (int x = 0; x < w; ++x) box_line(data + x * channels + c, h, stride, pass_radius, tmp);
+            for (int y = 0; y < h; ++y)
+                box_line(data + y * stride + c, w, channels, pass_radius, tmp);
+            for (int x = 0; x < w; ++x)
+                box_line(data + x * channels + c, h, stride, pass_radius, tmp);
         }
     }
     cairo_surface_mark_dirty(surface);

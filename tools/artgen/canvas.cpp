@@ -18,7 +18,8 @@ Canvas make_canvas(int width, int height, cairo_format_t format) {
 tools::Status write_png(cairo_surface_t* surface, const std::filesystem::path& file) {
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    if (ec) return tools::Error{"cannot create " + file.parent_path().string() + ": " + ec.message()};
+    if (ec)
+        return tools::Error{"cannot create " + file.parent_path().string() + ": " + ec.message()};
     cairo_surface_flush(surface);
     const cairo_status_t st = cairo_surface_write_to_png(surface, file.c_str());
     if (st != CAIRO_STATUS_SUCCESS)

@@ -26,22 +26,32 @@ struct Scheme {
 
 Scheme scheme_of(int n) {
     switch (((n % 4) + 4) % 4) {
-        case 0: return {hex(0x8a5a2e), hex(0xffc46b), bronze(), 0};
-        case 1: return {hex(0x1d7f96), hex(0x6ff3ff), silver(), 1};
-        case 2: return {hex(0x2c2c33), hex(0xff7a1f), {hex(0x9aa0a8), hex(0x5a5f68), hex(0x25282e)}, 2};
-        default: return {hex(0x4a2486), hex(0xd68bff), gold(), 3};
+        case 0:
+            return {hex(0x8a5a2e), hex(0xffc46b), bronze(), 0};
+        case 1:
+            return {hex(0x1d7f96), hex(0x6ff3ff), silver(), 1};
+        case 2:
+            return {hex(0x2c2c33), hex(0xff7a1f), {hex(0x9aa0a8), hex(0x5a5f68), hex(0x25282e)}, 2};
+        default:
+            return {hex(0x4a2486), hex(0xd68bff), gold(), 3};
     }
 }
 
-void face_front(cairo_t* cr, const Box& b) { cairo_rectangle(cr, b.x, b.y, b.w, b.h); }
+void face_front(cairo_t* cr, const Box& b) {
+    cairo_rectangle(cr, b.x, b.y, b.w, b.h);
+}
 
 void face_side(cairo_t* cr, const Box& b) {
-    polygon(cr, {{b.x + b.w, b.y}, {b.x + b.w + b.dx, b.y + b.dy}, {b.x + b.w + b.dx, b.y + b.h + b.dy},
+    polygon(cr, {{b.x + b.w, b.y},
+                 {b.x + b.w + b.dx, b.y + b.dy},
+                 {b.x + b.w + b.dx, b.y + b.h + b.dy},
                  {b.x + b.w, b.y + b.h}});
 }
 
 void face_top(cairo_t* cr, const Box& b) {
-    polygon(cr, {{b.x, b.y}, {b.x + b.dx, b.y + b.dy}, {b.x + b.w + b.dx, b.y + b.dy}, {b.x + b.w, b.y}});
+    polygon(
+        cr,
+        {{b.x, b.y}, {b.x + b.dx, b.y + b.dy}, {b.x + b.w + b.dx, b.y + b.dy}, {b.x + b.w, b.y}});
 }
 
 // Coordinates on the side face: u runs into depth (0..1), v down the height.
@@ -84,8 +94,12 @@ void corner_brackets(cairo_t* cr, const Box& b, const Metal& m, double size) {
         for (const double sy : {0.0, 1.0}) {
             const double x = b.x + sx * b.w, y = b.y + sy * b.h;
             const double ix = sx == 0 ? 1 : -1, iy = sy == 0 ? 1 : -1;
-            polygon(cr, {{x, y}, {x + ix * size, y}, {x + ix * size, y + iy * t}, {x + ix * t, y + iy * t},
-                         {x + ix * t, y + iy * size}, {x, y + iy * size}});
+            polygon(cr, {{x, y},
+                         {x + ix * size, y},
+                         {x + ix * size, y + iy * t},
+                         {x + ix * t, y + iy * t},
+                         {x + ix * t, y + iy * size},
+                         {x, y + iy * size}});
             metal_fill(cr, m, x - size, y - size, x + size, y + size, 3);
             circle(cr, {x + ix * t * 0.5, y + iy * t * 0.5}, 3.2);
             circle(cr, {x + ix * size * 0.75, y + iy * t * 0.5}, 2.6);
@@ -104,7 +118,9 @@ void lock_plate(cairo_t* cr, double cx, double cy, const Metal& m, double s) {
     cairo_close_path(cr);
     metal_fill(cr, m, cx - 20 * s, cy - 22 * s, cx + 20 * s, cy + 34 * s, 3.5);
     circle(cr, {cx, cy}, 5.5 * s);
-    polygon(cr, {{cx - 3 * s, cy + 2 * s}, {cx + 3 * s, cy + 2 * s}, {cx + 4.5 * s, cy + 16 * s},
+    polygon(cr, {{cx - 3 * s, cy + 2 * s},
+                 {cx + 3 * s, cy + 2 * s},
+                 {cx + 4.5 * s, cy + 16 * s},
                  {cx - 4.5 * s, cy + 16 * s}});
     cairo_set_source_rgb(cr, 0.05, 0.04, 0.05);
     cairo_fill(cr);
@@ -202,7 +218,8 @@ void hard_case(cairo_t* cr, const Scheme& s, const Box& body, const Box& lid) {
     // A white wave band running round the front and side.
     auto wave_band = [&](double w, double y, double phase) {
         cairo_move_to(cr, 2, y);
-        for (double x = 0; x <= w - 4; x += 2) cairo_line_to(cr, 2 + x, y + 8 * std::sin(x / 250 * 4 * kPi + phase));
+        for (double x = 0; x <= w - 4; x += 2)
+            cairo_line_to(cr, 2 + x, y + 8 * std::sin(x / 250 * 4 * kPi + phase));
         for (double x = w - 4; x >= 0; x -= 2)
             cairo_line_to(cr, 2 + x, y + 14 + 8 * std::sin(x / 250 * 4 * kPi + phase + 0.8));
         cairo_close_path(cr);
@@ -250,7 +267,8 @@ void hard_case(cairo_t* cr, const Scheme& s, const Box& body, const Box& lid) {
         cairo_fill(cr);
     }
     circle(cr, {body.x + body.w / 2, lid.y + lid.h / 2 + 2}, 13);
-    metal_fill(cr, s.trim, body.x + body.w / 2 - 13, lid.y, body.x + body.w / 2 + 13, lid.y + lid.h, 3);
+    metal_fill(cr, s.trim, body.x + body.w / 2 - 13, lid.y, body.x + body.w / 2 + 13, lid.y + lid.h,
+               3);
 }
 
 void vault(cairo_t* cr, const Scheme& s, const Box& body, const Box& lid) {
@@ -328,8 +346,10 @@ void arched_lid(cairo_t* cr, const Box& lid, Rgb c, const Metal& m) {
     for (int i = n; i > 0; --i) {
         const double t0 = kPi * i / n, t1 = kPi * (i - 1) / n;
         const Pt a = offset(t0), b2 = offset(t1);
-        polygon(cr, {{lid.x + a.x, base + a.y}, {lid.x + lid.w + a.x, base + a.y},
-                     {lid.x + lid.w + b2.x, base + b2.y}, {lid.x + b2.x, base + b2.y}});
+        polygon(cr, {{lid.x + a.x, base + a.y},
+                     {lid.x + lid.w + a.x, base + a.y},
+                     {lid.x + lid.w + b2.x, base + b2.y},
+                     {lid.x + b2.x, base + b2.y}});
         const double light = 0.55 + 0.45 * std::sin(t0 * 0.9 + 0.5);
         set_color(cr, mix(darken(c, 0.45), lighten(c, 0.25), light));
         cairo_fill_preserve(cr);
@@ -421,10 +441,18 @@ Canvas render_case(int number) {
     const Box body{102, 196, 250, 130};
     const Box lid{96, 136, 262, 62};
     switch (s.style) {
-        case 0: wooden_crate(cr, s, body, lid); break;
-        case 1: hard_case(cr, s, body, lid); break;
-        case 2: vault(cr, s, body, lid); break;
-        default: reliquary(cr, s, body, lid); break;
+        case 0:
+            wooden_crate(cr, s, body, lid);
+            break;
+        case 1:
+            hard_case(cr, s, body, lid);
+            break;
+        case 2:
+            vault(cr, s, body, lid);
+            break;
+        default:
+            reliquary(cr, s, body, lid);
+            break;
     }
     return c;
 }

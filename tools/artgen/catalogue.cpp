@@ -24,16 +24,28 @@ std::optional<E> lookup(const std::array<std::pair<std::string_view, E>, N>& tab
 }
 
 constexpr std::array<std::pair<std::string_view, Shape>, 10> kShapes{{
-    {"blade", Shape::Blade}, {"pistol", Shape::Pistol}, {"rifle", Shape::Rifle},
-    {"smg", Shape::Smg}, {"shotgun", Shape::Shotgun}, {"sniper", Shape::Sniper},
-    {"gloves", Shape::Gloves}, {"axe", Shape::Axe}, {"bow", Shape::Bow},
+    {"blade", Shape::Blade},
+    {"pistol", Shape::Pistol},
+    {"rifle", Shape::Rifle},
+    {"smg", Shape::Smg},
+    {"shotgun", Shape::Shotgun},
+    {"sniper", Shape::Sniper},
+    {"gloves", Shape::Gloves},
+    {"axe", Shape::Axe},
+    {"bow", Shape::Bow},
     {"hammer", Shape::Hammer},
 }};
 
 constexpr std::array<std::pair<std::string_view, Pattern>, 10> kPatterns{{
-    {"solid", Pattern::Solid}, {"stripes", Pattern::Stripes}, {"camo", Pattern::Camo},
-    {"flame", Pattern::Flame}, {"dots", Pattern::Dots}, {"waves", Pattern::Waves},
-    {"hex", Pattern::Hex}, {"marble", Pattern::Marble}, {"circuit", Pattern::Circuit},
+    {"solid", Pattern::Solid},
+    {"stripes", Pattern::Stripes},
+    {"camo", Pattern::Camo},
+    {"flame", Pattern::Flame},
+    {"dots", Pattern::Dots},
+    {"waves", Pattern::Waves},
+    {"hex", Pattern::Hex},
+    {"marble", Pattern::Marble},
+    {"circuit", Pattern::Circuit},
     {"stars", Pattern::Stars},
 }};
 

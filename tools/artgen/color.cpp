@@ -34,10 +34,16 @@ Rgb mix(Rgb a, Rgb b, double t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
-Rgb lighten(Rgb c, double t) { return mix(c, {1, 1, 1}, t); }
-Rgb darken(Rgb c, double t) { return mix(c, {0, 0, 0}, t); }
+Rgb lighten(Rgb c, double t) {
+    return mix(c, {1, 1, 1}, t);
+}
+Rgb darken(Rgb c, double t) {
+    return mix(c, {0, 0, 0}, t);
+}
 
-double luminance(Rgb c) { return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b; }
+double luminance(Rgb c) {
+    return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
+}
 
 Rgb rarity_color(std::string_view rarity) {
     static constexpr std::array<std::pair<std::string_view, unsigned>, 6> table{{
@@ -48,12 +54,14 @@ Rgb rarity_color(std::string_view rarity) {
         {"pink", 0xd32ce6},
         {"red", 0xeb4b4b},
     }};
-    const auto* it = std::find_if(table.begin(), table.end(),
-                                  [&](const auto& e) { return e.first == rarity; });
+    const auto* it =
+        std::find_if(table.begin(), table.end(), [&](const auto& e) { return e.first == rarity; });
     return hex(it == table.end() ? 0xb0b0b0 : it->second);
 }
 
-void set_color(cairo_t* cr, Rgb c, double alpha) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
+void set_color(cairo_t* cr, Rgb c, double alpha) {
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
+}
 
 void use_pattern(cairo_t* cr, cairo_pattern_t* pattern) {
     cairo_set_source(cr, pattern);

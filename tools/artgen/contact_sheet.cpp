@@ -8,7 +8,8 @@
 
 namespace caseroll::artgen {
 
-tools::Status write_contact_sheet(const std::filesystem::path& folder, const std::filesystem::path& file) {
+tools::Status write_contact_sheet(const std::filesystem::path& folder,
+                                  const std::filesystem::path& file) {
     std::error_code ec;
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
@@ -21,7 +22,8 @@ tools::Status write_contact_sheet(const std::filesystem::path& folder, const std
     int max_w = 1, max_h = 1;
     for (const auto& f : files) {
         Surface s(cairo_image_surface_create_from_png(f.c_str()));
-        if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return tools::Error{"cannot read " + f.string()};
+        if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS)
+            return tools::Error{"cannot read " + f.string()};
         max_w = std::max(max_w, cairo_image_surface_get_width(s.get()));
         max_h = std::max(max_h, cairo_image_surface_get_height(s.get()));
         images.push_back(std::move(s));

@@ -22,7 +22,8 @@ void clear_pngs(const fs::path& folder) {
 
 }  // namespace
 
-tools::Result<std::size_t> generate_all(const fs::path& data, const fs::path& out, unsigned threads) {
+tools::Result<std::size_t> generate_all(const fs::path& data, const fs::path& out,
+                                        unsigned threads) {
     auto items = load_catalogue(data / "catalogue.json");
     if (!items) return tools::Error{items.error()};
     auto cases = load_cases(data / "cases.json");
@@ -32,10 +33,13 @@ tools::Result<std::size_t> generate_all(const fs::path& data, const fs::path& ou
 
     std::vector<Job> jobs;
     for (const ItemArt& item : *items) {
-        jobs.push_back({out / "Sprites" / (item.sprite + ".png"), [&item] { return render_item(item, false); }});
-        jobs.push_back({out / "Large" / (item.sprite + ".png"), [&item] { return render_item(item, true); }});
+        jobs.push_back({out / "Sprites" / (item.sprite + ".png"),
+                        [&item] { return render_item(item, false); }});
+        jobs.push_back(
+            {out / "Large" / (item.sprite + ".png"), [&item] { return render_item(item, true); }});
     }
-    for (Picture& p : fixed_pictures(*cases)) jobs.push_back({out / (p.name + ".png"), std::move(p.draw)});
+    for (Picture& p : fixed_pictures(*cases))
+        jobs.push_back({out / (p.name + ".png"), std::move(p.draw)});
     if (auto st = run_jobs(jobs, threads)) return tools::Error{st->message};
     return jobs.size();
 }

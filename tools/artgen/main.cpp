@@ -30,11 +30,16 @@ tools::Result<Options> parse_args(int argc, char** argv) {
         const std::string_view arg = argv[i];
         if (i + 1 >= argc) return tools::Error{"missing value after " + std::string(arg) + "\n"};
         const fs::path value = argv[++i];
-        if (arg == "--data") o.data = value;
-        else if (arg == "--out") o.out = value;
-        else if (arg == "--contact-sheet") o.sheet = value;
-        else if (arg == "--from") o.sheet_from = value;
-        else return tools::Error{"unknown option " + std::string(arg) + "\n"};
+        if (arg == "--data")
+            o.data = value;
+        else if (arg == "--out")
+            o.out = value;
+        else if (arg == "--contact-sheet")
+            o.sheet = value;
+        else if (arg == "--from")
+            o.sheet_from = value;
+        else
+            return tools::Error{"unknown option " + std::string(arg) + "\n"};
     }
     const bool generate = !o.data.empty() && !o.out.empty();
     const bool sheet = !o.sheet.empty() && !o.sheet_from.empty();
@@ -57,7 +62,8 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    auto written = caseroll::artgen::generate_all(options->data, options->out, std::thread::hardware_concurrency());
+    auto written = caseroll::artgen::generate_all(options->data, options->out,
+                                                  std::thread::hardware_concurrency());
     if (!written) {
         std::fprintf(stderr, "caseroll-artgen: %s\n", written.error().c_str());
         return 1;

@@ -22,13 +22,17 @@ void polygon(cairo_t* cr, const std::vector<Pt>& pts) {
     cairo_close_path(cr);
 }
 
-void polygon(cairo_t* cr, std::initializer_list<Pt> pts) { polygon(cr, std::vector<Pt>(pts)); }
+void polygon(cairo_t* cr, std::initializer_list<Pt> pts) {
+    polygon(cr, std::vector<Pt>(pts));
+}
 
 void polyline(cairo_t* cr, std::initializer_list<Pt> pts) {
     bool first = true;
     for (const Pt& p : pts) {
-        if (first) cairo_move_to(cr, p.x, p.y);
-        else cairo_line_to(cr, p.x, p.y);
+        if (first)
+            cairo_move_to(cr, p.x, p.y);
+        else
+            cairo_line_to(cr, p.x, p.y);
         first = false;
     }
 }
@@ -101,6 +105,8 @@ Pt bezier(Pt p0, Pt p1, Pt p2, Pt p3, double t) {
     return {a * p0.x + b * p1.x + c * p2.x + d * p3.x, a * p0.y + b * p1.y + c * p2.y + d * p3.y};
 }
 
-Pt lerp(Pt a, Pt b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
+Pt lerp(Pt a, Pt b, double t) {
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+}
 
 }  // namespace caseroll::artgen

@@ -9,16 +9,36 @@ namespace caseroll::artgen {
 void paint_pattern(cairo_t* cr, const Skin& skin, Rng rng, double w, double h) {
     cairo_save(cr);
     switch (skin.pattern) {
-        case Pattern::Solid: paint_solid(cr, skin, rng, w, h); break;
-        case Pattern::Stripes: paint_stripes(cr, skin, rng, w, h); break;
-        case Pattern::Camo: paint_camo(cr, skin, rng, w, h); break;
-        case Pattern::Flame: paint_flame(cr, skin, rng, w, h); break;
-        case Pattern::Dots: paint_dots(cr, skin, rng, w, h); break;
-        case Pattern::Waves: paint_waves(cr, skin, rng, w, h); break;
-        case Pattern::Hex: paint_hex(cr, skin, rng, w, h); break;
-        case Pattern::Marble: paint_marble(cr, skin, rng, w, h); break;
-        case Pattern::Circuit: paint_circuit(cr, skin, rng, w, h); break;
-        case Pattern::Stars: paint_stars(cr, skin, rng, w, h); break;
+        case Pattern::Solid:
+            paint_solid(cr, skin, rng, w, h);
+            break;
+        case Pattern::Stripes:
+            paint_stripes(cr, skin, rng, w, h);
+            break;
+        case Pattern::Camo:
+            paint_camo(cr, skin, rng, w, h);
+            break;
+        case Pattern::Flame:
+            paint_flame(cr, skin, rng, w, h);
+            break;
+        case Pattern::Dots:
+            paint_dots(cr, skin, rng, w, h);
+            break;
+        case Pattern::Waves:
+            paint_waves(cr, skin, rng, w, h);
+            break;
+        case Pattern::Hex:
+            paint_hex(cr, skin, rng, w, h);
+            break;
+        case Pattern::Marble:
+            paint_marble(cr, skin, rng, w, h);
+            break;
+        case Pattern::Circuit:
+            paint_circuit(cr, skin, rng, w, h);
+            break;
+        case Pattern::Stars:
+            paint_stars(cr, skin, rng, w, h);
+            break;
     }
     cairo_restore(cr);
 }
@@ -84,7 +104,9 @@ void paint_waves(cairo_t* cr, const Skin& s, Rng& rng, double w, double h) {
     cairo_rotate(cr, tilt);
     cairo_translate(cr, -w / 2, -h / 2);
     for (double y0 = -h; y0 < 2 * h; y0 += band * 2) {
-        auto wave = [&](double x, double off) { return y0 + off + amp * std::sin(x / period * 2 * kPi + y0 * 0.05); };
+        auto wave = [&](double x, double off) {
+            return y0 + off + amp * std::sin(x / period * 2 * kPi + y0 * 0.05);
+        };
         cairo_move_to(cr, -w, wave(-w, 0));
         for (double x = -w; x <= 2 * w; x += 3) cairo_line_to(cr, x, wave(x, 0));
         for (double x = 2 * w; x >= -w; x -= 3) cairo_line_to(cr, x, wave(x, band));
@@ -115,9 +137,12 @@ void paint_hex(cairo_t* cr, const Skin& s, Rng& rng, double w, double h) {
             }
             polygon(cr, pts);
             const double roll = rng.unit();
-            if (roll < 0.22) set_color(cr, s.secondary);
-            else if (roll < 0.4) set_color(cr, mix(s.primary, s.secondary, 0.35));
-            else set_color(cr, darken(s.primary, 0.12));
+            if (roll < 0.22)
+                set_color(cr, s.secondary);
+            else if (roll < 0.4)
+                set_color(cr, mix(s.primary, s.secondary, 0.35));
+            else
+                set_color(cr, darken(s.primary, 0.12));
             cairo_fill_preserve(cr);
             set_color(cr, mix(s.secondary, s.primary, 0.3));
             cairo_set_line_width(cr, 1.0);

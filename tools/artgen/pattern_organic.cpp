@@ -30,7 +30,8 @@ void paint_camo(cairo_t* cr, const Skin& s, Rng& rng, double w, double h) {
     const double sizes[] = {18, 13, 9};
     for (int l = 0; l < 3; ++l) {
         const int count = static_cast<int>(w * h / (sizes[l] * sizes[l] * 4.5));
-        for (int i = 0; i < count; ++i) blob(cr, rng, {rng.range(-10, w + 10), rng.range(-10, h + 10)}, sizes[l]);
+        for (int i = 0; i < count; ++i)
+            blob(cr, rng, {rng.range(-10, w + 10), rng.range(-10, h + 10)}, sizes[l]);
         set_color(cr, layers[l]);
         cairo_fill(cr);
     }
@@ -51,8 +52,8 @@ void paint_flame(cairo_t* cr, const Skin& s, Rng& rng, double w, double h) {
             const double thick = h / tongues * 1.5 * shrink;
             cairo_move_to(cr, -4, y0 - thick);
             cairo_curve_to(cr, len * 0.35, y0 - thick, len * 0.55, y0 - lift * 0.2, len, y0 - lift);
-            cairo_curve_to(cr, len * 0.7, y0 - lift * 0.2 + thick * 0.4, len * 0.45, y0 + thick * 0.8, -4,
-                           y0 + thick);
+            cairo_curve_to(cr, len * 0.7, y0 - lift * 0.2 + thick * 0.4, len * 0.45,
+                           y0 + thick * 0.8, -4, y0 + thick);
             cairo_close_path(cr);
         }
         if (layer == 0) {
@@ -102,7 +103,8 @@ void paint_marble(cairo_t* cr, const Skin& s, Rng& rng, double w, double h) {
 }
 
 void paint_stars(cairo_t* cr, const Skin& s, Rng& rng, double w, double h) {
-    cairo_pattern_t* g = cairo_pattern_create_radial(w * 0.6, h * 0.4, 10, w * 0.5, h * 0.5, w * 0.7);
+    cairo_pattern_t* g =
+        cairo_pattern_create_radial(w * 0.6, h * 0.4, 10, w * 0.5, h * 0.5, w * 0.7);
     add_stop(g, 0, lighten(s.primary, 0.15));
     add_stop(g, 1, darken(s.primary, 0.35));
     use_pattern(cr, g);

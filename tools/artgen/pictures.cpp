@@ -10,13 +10,18 @@ namespace caseroll::artgen {
 std::vector<Picture> fixed_pictures(const std::vector<CaseArt>& cases) {
     std::vector<Picture> out;
     constexpr std::array<std::pair<std::string_view, std::string_view>, 6> smokes{{
-        {"Simple", "simple"}, {"Aqua", "aqua"}, {"Blue", "blue"},
-        {"Purple", "purple"}, {"Pink", "pink"}, {"Red", "red"},
+        {"Simple", "simple"},
+        {"Aqua", "aqua"},
+        {"Blue", "blue"},
+        {"Purple", "purple"},
+        {"Pink", "pink"},
+        {"Red", "red"},
     }};
     for (const auto& [suffix, rarity] : smokes) {
         const Rgb c = rarity_color(rarity);
         out.push_back({"Smokes/up" + std::string(suffix), [c] { return render_smoke(c, true); }});
-        out.push_back({"Smokes/down" + std::string(suffix), [c] { return render_smoke(c, false); }});
+        out.push_back(
+            {"Smokes/down" + std::string(suffix), [c] { return render_smoke(c, false); }});
     }
     for (int rank = 1; rank <= 18; ++rank)
         out.push_back({"RanksIco/" + std::to_string(rank), [rank] { return render_rank(rank); }});

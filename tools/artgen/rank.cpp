@@ -31,12 +31,18 @@ TierStep tier_of(int rank) {
 
 Metal metal_of(Tier t) {
     switch (t) {
-        case Tier::Bronze: return bronze();
-        case Tier::Silver: return silver();
-        case Tier::Gold: return gold();
-        case Tier::Master: return emerald();
-        case Tier::Platinum: return platinum();
-        case Tier::Diamond: return diamond();
+        case Tier::Bronze:
+            return bronze();
+        case Tier::Silver:
+            return silver();
+        case Tier::Gold:
+            return gold();
+        case Tier::Master:
+            return emerald();
+        case Tier::Platinum:
+            return platinum();
+        case Tier::Diamond:
+            return diamond();
     }
     return bronze();
 }
@@ -67,8 +73,8 @@ void wing(cairo_t* cr, const Metal& m, double side, double y, double size, doubl
         const double len = size * (1.0 - f * 0.16);
         const double dy = f * size * 0.15;
         cairo_move_to(cr, root, -10 + dy);
-        cairo_curve_to(cr, root + len * 0.5, -22 + dy - (3 - f) * 5, root + len, -34 + dy - (3 - f) * 6,
-                       root + len, -30 + dy - (3 - f) * 6);
+        cairo_curve_to(cr, root + len * 0.5, -22 + dy - (3 - f) * 5, root + len,
+                       -34 + dy - (3 - f) * 6, root + len, -30 + dy - (3 - f) * 6);
         cairo_curve_to(cr, root + len * 0.8, -10 + dy, root + len * 0.4, 2 + dy, root, 6 + dy);
         cairo_close_path(cr);
         metal_fill(cr, m, root, -40, root + len, 10, 3);
@@ -99,7 +105,11 @@ void chevrons(cairo_t* cr, const Metal& m, int count, double cy) {
     for (int i = 0; i < count; ++i) {
         const double y = y0 + i * gap;
         const double w = 34 - std::max(0.0, y - kC) * 0.35;  // the shield narrows downward
-        polygon(cr, {{kC - w, y - 10}, {kC, y + 6}, {kC + w, y - 10}, {kC + w, y + 2}, {kC, y + 17},
+        polygon(cr, {{kC - w, y - 10},
+                     {kC, y + 6},
+                     {kC + w, y - 10},
+                     {kC + w, y + 2},
+                     {kC, y + 17},
                      {kC - w, y + 2}});
         metal_fill(cr, bright, kC - w, y - 10, kC + w, y + 17, 3);
     }
@@ -116,8 +126,13 @@ void stars_row(cairo_t* cr, int count, double y, double r) {
 }
 
 void crown(cairo_t* cr, const Metal& m, double y, double w) {
-    polygon(cr, {{kC - w / 2, y + 14}, {kC - w / 2 - 4, y - 12}, {kC - w / 4, y + 2}, {kC, y - 20},
-                 {kC + w / 4, y + 2}, {kC + w / 2 + 4, y - 12}, {kC + w / 2, y + 14}});
+    polygon(cr, {{kC - w / 2, y + 14},
+                 {kC - w / 2 - 4, y - 12},
+                 {kC - w / 4, y + 2},
+                 {kC, y - 20},
+                 {kC + w / 4, y + 2},
+                 {kC + w / 2 + 4, y - 12},
+                 {kC + w / 2, y + 14}});
     metal_fill(cr, m, kC - w / 2, y - 20, kC + w / 2, y + 14, 3);
 }
 
@@ -150,7 +165,9 @@ void hex_badge(cairo_t* cr, int step) {
     wing(cr, m, -1, 120, 60, 52);
     wing(cr, m, 1, 120, 60, 52);
     std::vector<Pt> hexagon;
-    for (int k = 0; k < 6; ++k) hexagon.push_back({kC + 72 * std::cos(k * kPi / 3 + kPi / 6), 132 + 72 * std::sin(k * kPi / 3 + kPi / 6)});
+    for (int k = 0; k < 6; ++k)
+        hexagon.push_back({kC + 72 * std::cos(k * kPi / 3 + kPi / 6),
+                           132 + 72 * std::sin(k * kPi / 3 + kPi / 6)});
     polygon(cr, hexagon);
     metal_fill(cr, m, kC - 72, 60, kC + 72, 204, 5);
     std::vector<Pt> inner;
@@ -182,7 +199,8 @@ void diamond_badge(cairo_t* cr) {
     // Light rays.
     for (int i = 0; i < 12; ++i) {
         const double a = i * kPi / 6;
-        polygon(cr, {{kC, 136}, {kC + 130 * std::cos(a - 0.08), 136 + 130 * std::sin(a - 0.08)},
+        polygon(cr, {{kC, 136},
+                     {kC + 130 * std::cos(a - 0.08), 136 + 130 * std::sin(a - 0.08)},
                      {kC + 130 * std::cos(a + 0.08), 136 + 130 * std::sin(a + 0.08)}});
     }
     cairo_set_source_rgba(cr, 1, 1, 1, 0.12);
@@ -207,10 +225,18 @@ Canvas render_rank(int rank) {
     switch (ts.tier) {
         case Tier::Bronze:
         case Tier::Silver:
-        case Tier::Gold: shield_badge(cr, ts.tier, ts.step); break;
-        case Tier::Master: hex_badge(cr, ts.step); break;
-        case Tier::Platinum: star_badge(cr, ts.step); break;
-        case Tier::Diamond: diamond_badge(cr); break;
+        case Tier::Gold:
+            shield_badge(cr, ts.tier, ts.step);
+            break;
+        case Tier::Master:
+            hex_badge(cr, ts.step);
+            break;
+        case Tier::Platinum:
+            star_badge(cr, ts.step);
+            break;
+        case Tier::Diamond:
+            diamond_badge(cr);
+            break;
     }
     return c;
 }

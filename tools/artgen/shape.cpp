@@ -36,16 +36,36 @@ void ShapeBuilder::line(Role role, double width) {
 std::vector<Part> build_shape(Shape shape, Rng& rng) {
     ShapeBuilder b;
     switch (shape) {
-        case Shape::Blade: build_blade(b, rng); break;
-        case Shape::Pistol: build_pistol(b, rng); break;
-        case Shape::Rifle: build_rifle(b, rng); break;
-        case Shape::Smg: build_smg(b, rng); break;
-        case Shape::Shotgun: build_shotgun(b, rng); break;
-        case Shape::Sniper: build_sniper(b, rng); break;
-        case Shape::Gloves: build_gloves(b, rng); break;
-        case Shape::Axe: build_axe(b, rng); break;
-        case Shape::Bow: build_bow(b, rng); break;
-        case Shape::Hammer: build_hammer(b, rng); break;
+        case Shape::Blade:
+            build_blade(b, rng);
+            break;
+        case Shape::Pistol:
+            build_pistol(b, rng);
+            break;
+        case Shape::Rifle:
+            build_rifle(b, rng);
+            break;
+        case Shape::Smg:
+            build_smg(b, rng);
+            break;
+        case Shape::Shotgun:
+            build_shotgun(b, rng);
+            break;
+        case Shape::Sniper:
+            build_sniper(b, rng);
+            break;
+        case Shape::Gloves:
+            build_gloves(b, rng);
+            break;
+        case Shape::Axe:
+            build_axe(b, rng);
+            break;
+        case Shape::Bow:
+            build_bow(b, rng);
+            break;
+        case Shape::Hammer:
+            build_hammer(b, rng);
+            break;
     }
     return b.take();
 }
@@ -65,19 +85,22 @@ void trigger_guard(ShapeBuilder& b, double x, double y, double w, double h, Role
     b.fill(role);
     // The trigger itself.
     cairo_move_to(cr, x + w * 0.55, y);
-    cairo_curve_to(cr, x + w * 0.6, y + h * 0.35, x + w * 0.45, y + h * 0.6, x + w * 0.32, y + h * 0.7);
+    cairo_curve_to(cr, x + w * 0.6, y + h * 0.35, x + w * 0.45, y + h * 0.6, x + w * 0.32,
+                   y + h * 0.7);
     cairo_line_to(cr, x + w * 0.38, y + h * 0.72);
     cairo_curve_to(cr, x + w * 0.58, y + h * 0.6, x + w * 0.72, y + h * 0.4, x + w * 0.7, y);
     cairo_close_path(cr);
     b.fill(Role::Metal);
 }
 
-void pistol_grip(ShapeBuilder& b, double x, double y, double w, double len, double slant, Role role) {
+void pistol_grip(ShapeBuilder& b, double x, double y, double w, double len, double slant,
+                 Role role) {
     cairo_t* cr = b.cr();
     const double dx = len * slant;
     cairo_move_to(cr, x, y);
     cairo_line_to(cr, x + w, y);
-    cairo_curve_to(cr, x + w - dx * 0.4, y + len * 0.4, x + w - dx * 0.8, y + len * 0.8, x + w - dx, y + len);
+    cairo_curve_to(cr, x + w - dx * 0.4, y + len * 0.4, x + w - dx * 0.8, y + len * 0.8, x + w - dx,
+                   y + len);
     cairo_curve_to(cr, x + w - dx - 2, y + len + 4, x - dx + 2, y + len + 4, x - dx, y + len - 2);
     cairo_curve_to(cr, x - dx * 0.7, y + len * 0.6, x - dx * 0.2, y + len * 0.3, x - 1, y + 3);
     cairo_close_path(cr);

@@ -74,6 +74,7 @@ void build_bow(ShapeBuilder& b, Rng& rng);
 
 // Shared gun bits.
 void trigger_guard(ShapeBuilder& b, double x, double y, double w, double h, Role role);
-void pistol_grip(ShapeBuilder& b, double x, double y, double w, double len, double slant, Role role);
+void pistol_grip(ShapeBuilder& b, double x, double y, double w, double len, double slant,
+                 Role role);
 
 }  // namespace caseroll::artgen

@@ -19,7 +19,9 @@ struct Edge {
 Edge blade_edge(const BladeDims& d, double bx0, double bx1, double tip_y) {
     const double edge = d.yc + d.h * 0.5;
     if (d.tip == 2)  // tanto: straight edge, angled front
-        return {{bx1, tip_y}, {bx1 - d.blade * 0.1, edge}, {bx1 - d.blade * 0.2, edge},
+        return {{bx1, tip_y},
+                {bx1 - d.blade * 0.1, edge},
+                {bx1 - d.blade * 0.2, edge},
                 {bx0 + d.blade * 0.1, edge}};
     return {{bx1, tip_y},
             {bx1 - d.blade * 0.12, edge + d.belly * 0.4},
@@ -27,7 +29,8 @@ Edge blade_edge(const BladeDims& d, double bx0, double bx1, double tip_y) {
             {bx0 + d.blade * 0.1, edge}};
 }
 
-void blade_body(ShapeBuilder& b, const BladeDims& d, double bx0, double bx1, double tip_y, const Edge& e) {
+void blade_body(ShapeBuilder& b, const BladeDims& d, double bx0, double bx1, double tip_y,
+                const Edge& e) {
     cairo_t* cr = b.cr();
     const double spine = d.yc - d.h * 0.5;
     const double edge = d.yc + d.h * 0.5;
@@ -35,20 +38,22 @@ void blade_body(ShapeBuilder& b, const BladeDims& d, double bx0, double bx1, dou
     switch (d.tip) {
         case 0: {  // clip point
             const Pt clip{bx1 - d.blade * 0.3, spine - d.curve * 0.35};
-            cairo_curve_to(cr, bx0 + d.blade * 0.3, spine - d.curve * 0.6, clip.x - 15, clip.y, clip.x, clip.y);
+            cairo_curve_to(cr, bx0 + d.blade * 0.3, spine - d.curve * 0.6, clip.x - 15, clip.y,
+                           clip.x, clip.y);
             cairo_curve_to(cr, clip.x + d.blade * 0.12, clip.y + 1, bx1 - 6, tip_y - 2, bx1, tip_y);
             break;
         }
         case 1:  // drop point
-            cairo_curve_to(cr, bx0 + d.blade * 0.5, spine - d.curve, bx1 - d.blade * 0.1, spine - d.curve * 0.2,
-                           bx1, tip_y);
+            cairo_curve_to(cr, bx0 + d.blade * 0.5, spine - d.curve, bx1 - d.blade * 0.1,
+                           spine - d.curve * 0.2, bx1, tip_y);
             break;
         case 2:  // tanto
             cairo_line_to(cr, bx1 - 3, spine - d.curve * 0.3);
             cairo_line_to(cr, bx1, tip_y);
             break;
         default:  // trailing point sweeping upward
-            cairo_curve_to(cr, bx0 + d.blade * 0.45, spine + d.h * 0.18, bx1 - d.blade * 0.25, spine + 2, bx1, tip_y);
+            cairo_curve_to(cr, bx0 + d.blade * 0.45, spine + d.h * 0.18, bx1 - d.blade * 0.25,
+                           spine + 2, bx1, tip_y);
             break;
     }
     if (d.tip == 2) cairo_line_to(cr, e.c2.x, e.c2.y);
@@ -72,7 +77,8 @@ void blade_bevel(ShapeBuilder& b, const BladeDims& d, const Edge& e) {
     } else {
         cairo_curve_to(cr, e.c1.x, e.c1.y, e.c2.x, e.c2.y, e.heel.x, e.heel.y);
         cairo_line_to(cr, e.heel.x + 2, e.heel.y - bev);
-        cairo_curve_to(cr, e.c2.x, e.c2.y - bev, e.c1.x - 4, e.c1.y - bev * 0.9, e.tip.x - 2, e.tip.y + 0.5);
+        cairo_curve_to(cr, e.c2.x, e.c2.y - bev, e.c1.x - 4, e.c1.y - bev * 0.9, e.tip.x - 2,
+                       e.tip.y + 0.5);
     }
     cairo_close_path(cr);
     b.fill(Role::Steel);
@@ -93,7 +99,8 @@ void handle(ShapeBuilder& b, const BladeDims& d, Rng& rng) {
         const double span = (hx1 - hx0 - 8) / 4;
         for (int i = 0; i < 4; ++i) {
             const double gx = hx0 + 4 + span * i;
-            cairo_curve_to(cr, gx + span * 0.2, bottom + 5, gx + span * 0.8, bottom + 5, gx + span, bottom);
+            cairo_curve_to(cr, gx + span * 0.2, bottom + 5, gx + span * 0.8, bottom + 5, gx + span,
+                           bottom);
         }
         cairo_line_to(cr, hx1, bottom - 1);
     } else {
@@ -130,9 +137,11 @@ void guard(ShapeBuilder& b, const BladeDims& d, Rng& rng) {
     const int style = rng.pick(3);
     const double gh = d.h * 0.5 + (style == 0 ? 10 : style == 1 ? 5 : 2);
     if (style == 1) {  // curved quillons
-        capsule(cr, {gx + d.guard * 0.5, d.yc - gh}, {gx + d.guard * 0.5 + 4, d.yc - gh - 5}, d.guard * 0.35);
+        capsule(cr, {gx + d.guard * 0.5, d.yc - gh}, {gx + d.guard * 0.5 + 4, d.yc - gh - 5},
+                d.guard * 0.35);
         b.fill(Role::Secondary);
-        capsule(cr, {gx + d.guard * 0.5, d.yc + gh}, {gx + d.guard * 0.5 - 5, d.yc + gh + 6}, d.guard * 0.35);
+        capsule(cr, {gx + d.guard * 0.5, d.yc + gh}, {gx + d.guard * 0.5 - 5, d.yc + gh + 6},
+                d.guard * 0.35);
         b.fill(Role::Secondary);
     }
     rounded_rect(cr, gx, d.yc - gh, d.guard, gh * 2, d.guard * 0.4);

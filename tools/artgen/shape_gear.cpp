@@ -22,7 +22,8 @@ void glove(ShapeBuilder& b, const GloveDims& g) {
     constexpr std::array<double, 4> fan{-7, -2, 2, 7};
     for (int i = 0; i < 4; ++i) {
         const Pt root{base_x[static_cast<std::size_t>(i)], -30};
-        const Pt tip{root.x + fan[static_cast<std::size_t>(i)], root.y - g.finger[static_cast<std::size_t>(i)]};
+        const Pt tip{root.x + fan[static_cast<std::size_t>(i)],
+                     root.y - g.finger[static_cast<std::size_t>(i)]};
         capsule(cr, root, tip, 7.0);
         b.fill(Role::Primary);
         const Pt mid = lerp(root, tip, 0.55);
@@ -132,9 +133,17 @@ void build_bow(ShapeBuilder& b, Rng& rng) {
     rounded_rect(cr, ax0, ay - 1.8, ax1 - ax0 - 14, 3.6, 1.8);
     b.fill(Role::Secondary);
     if (rng.chance(0.5)) {  // broadhead
-        polygon(cr, {{ax1 - 18, ay - 2}, {ax1 - 22, ay - 8}, {ax1, ay}, {ax1 - 22, ay + 8}, {ax1 - 18, ay + 2}});
+        polygon(cr, {{ax1 - 18, ay - 2},
+                     {ax1 - 22, ay - 8},
+                     {ax1, ay},
+                     {ax1 - 22, ay + 8},
+                     {ax1 - 18, ay + 2}});
     } else {  // field point
-        polygon(cr, {{ax1 - 18, ay - 3.5}, {ax1 - 6, ay - 3.5}, {ax1, ay}, {ax1 - 6, ay + 3.5}, {ax1 - 18, ay + 3.5}});
+        polygon(cr, {{ax1 - 18, ay - 3.5},
+                     {ax1 - 6, ay - 3.5},
+                     {ax1, ay},
+                     {ax1 - 6, ay + 3.5},
+                     {ax1 - 18, ay + 3.5}});
     }
     b.fill(Role::Steel);
     for (const double dir : {-1.0, 1.0}) {  // fletching
@@ -158,7 +167,8 @@ void build_bow(ShapeBuilder& b, Rng& rng) {
             const double u = (t - 0.85) / 0.15;
             return Pt{p3.x + recurve * u * u * 1.2, p3.y + dir * (recurve * 0.8 * u)};
         };
-        ribbon(cr, centre, [=](double t) { return thick * (1.0 - 0.62 * t) + 0.8; }, 40);
+        ribbon(
+            cr, centre, [=](double t) { return thick * (1.0 - 0.62 * t) + 0.8; }, 40);
         b.fill(Role::Primary);
         if (compound) {
             circle(cr, p3, 8);

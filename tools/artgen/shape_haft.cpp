@@ -19,8 +19,8 @@ void haft(ShapeBuilder& b, Rng& rng, double x0, double x1, double y) {
     for (int i = 0; i < 3; ++i) {  // wood grain
         const double off = (i - 1) * thick * 0.45;
         cairo_move_to(cr, x0 + 60 + i * 9, y + off + bend * 0.5);
-        cairo_curve_to(cr, x0 + 100, y + off + bend * 0.9, x1 - 60, y + off + bend * 0.9, x1 - 30 - i * 7,
-                       y + off + bend * 0.4);
+        cairo_curve_to(cr, x0 + 100, y + off + bend * 0.9, x1 - 60, y + off + bend * 0.9,
+                       x1 - 30 - i * 7, y + off + bend * 0.4);
         b.line(Role::DarkLine, 0.6);
     }
     b.set_large_only(false);
@@ -58,24 +58,29 @@ void build_axe(ShapeBuilder& b, Rng& rng) {
     const Pt left_horn{hx - 40 * size - beard, top + 16};
     const Pt right_horn{hx + 30 * size, top + 8};
     cairo_move_to(cr, hx - 9, y - 12);
-    cairo_curve_to(cr, hx - 12, y - 40, left_horn.x + 16, left_horn.y + 36, left_horn.x, left_horn.y);
-    cairo_curve_to(cr, hx - 22, top - crescent, hx + 14, top - crescent, right_horn.x, right_horn.y);
+    cairo_curve_to(cr, hx - 12, y - 40, left_horn.x + 16, left_horn.y + 36, left_horn.x,
+                   left_horn.y);
+    cairo_curve_to(cr, hx - 22, top - crescent, hx + 14, top - crescent, right_horn.x,
+                   right_horn.y);
     cairo_curve_to(cr, hx + 18, top + 30, hx + 10, y - 40, hx + 9, y - 12);
     cairo_close_path(cr);
     b.fill(Role::Primary);
     // Ground edge along the crescent.
     const double bev = 9 * size;
     cairo_move_to(cr, left_horn.x, left_horn.y);
-    cairo_curve_to(cr, hx - 22, top - crescent, hx + 14, top - crescent, right_horn.x, right_horn.y);
+    cairo_curve_to(cr, hx - 22, top - crescent, hx + 14, top - crescent, right_horn.x,
+                   right_horn.y);
     cairo_line_to(cr, right_horn.x - 4, right_horn.y + bev * 0.8);
-    cairo_curve_to(cr, hx + 12, top - crescent + bev, hx - 20, top - crescent + bev, left_horn.x + 5,
-                   left_horn.y + bev * 0.7);
+    cairo_curve_to(cr, hx + 12, top - crescent + bev, hx - 20, top - crescent + bev,
+                   left_horn.x + 5, left_horn.y + bev * 0.7);
     cairo_close_path(cr);
     b.fill(Role::Steel);
 
     const int back = rng.pick(3);
     if (back == 0) {  // spike
-        polygon(cr, {{hx - 8, y + 10}, {hx + 8, y + 10}, {hx + 3, y + 50 * size}, {hx - 1, y + 52 * size}});
+        polygon(
+            cr,
+            {{hx - 8, y + 10}, {hx + 8, y + 10}, {hx + 3, y + 50 * size}, {hx - 1, y + 52 * size}});
         b.fill(Role::Metal);
     } else if (back == 1) {  // second, smaller bit
         cairo_move_to(cr, hx - 8, y + 10);
@@ -96,7 +101,8 @@ void build_axe(ShapeBuilder& b, Rng& rng) {
     b.fill(Role::Steel);
     b.set_large_only(true);
     cairo_move_to(cr, hx - 6, y - 30);
-    cairo_curve_to(cr, hx - 14, top + 40, left_horn.x + 14, left_horn.y + 24, left_horn.x + 10, left_horn.y + 12);
+    cairo_curve_to(cr, hx - 14, top + 40, left_horn.x + 14, left_horn.y + 24, left_horn.x + 10,
+                   left_horn.y + 12);
     b.line(Role::LightLine, 0.8);
     b.set_large_only(false);
 }
@@ -127,7 +133,8 @@ void build_hammer(ShapeBuilder& b, Rng& rng) {
     if (pick) {  // war-pick beak instead of a second face
         cairo_move_to(cr, hx - w * 0.24, bottom - 12);
         cairo_curve_to(cr, hx - w * 0.2, bottom + 8, hx - 6, bottom + 20, hx - 10, bottom + 30);
-        cairo_curve_to(cr, hx + 2, bottom + 22, hx + w * 0.2, bottom + 8, hx + w * 0.24, bottom - 12);
+        cairo_curve_to(cr, hx + 2, bottom + 22, hx + w * 0.2, bottom + 8, hx + w * 0.24,
+                       bottom - 12);
         cairo_close_path(cr);
         b.fill(Role::Secondary);
     } else {

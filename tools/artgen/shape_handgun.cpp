@@ -40,13 +40,19 @@ void revolver(ShapeBuilder& b, Rng& rng) {
     b.fill(Role::Secondary);
     rounded_rect(cr, xb, yt + 14, barrel * 0.55, 9, 3);
     b.fill(Role::Primary);
-    polygon(cr, {{xb + barrel - 10, yt - 3}, {xb + barrel - 8, yt - 10}, {xb + barrel - 3, yt - 10},
+    polygon(cr, {{xb + barrel - 10, yt - 3},
+                 {xb + barrel - 8, yt - 10},
+                 {xb + barrel - 3, yt - 10},
                  {xb + barrel - 2, yt - 3}});
     b.fill(Role::Metal);
     rounded_rect(cr, xb + barrel - 2, yt + 4, 4, 8, 1);
     b.fill(Role::Hole);
     // Frame around the cylinder.
-    polygon(cr, {{x0 + 16, yt + 4}, {xc + 4, yt - 2}, {xb + 2, yt - 2}, {xb + 2, yt + 30}, {x0 + 44, yt + 34},
+    polygon(cr, {{x0 + 16, yt + 4},
+                 {xc + 4, yt - 2},
+                 {xb + 2, yt - 2},
+                 {xb + 2, yt + 30},
+                 {x0 + 44, yt + 34},
                  {x0 + 22, yt + 28}});
     b.fill(Role::Primary);
     // Cylinder with flutes.
@@ -104,8 +110,10 @@ void build_pistol(ShapeBuilder& b, Rng& rng) {
     {  // Grip panel following the slant.
         const double gx = x0 + 6, gy = yf + 2, dx = grip_len * slant;
         const double t1 = 0.16, t2 = 0.86;
-        polygon(cr, {{gx + 7 - dx * t1, gy + grip_len * t1}, {gx + 28 - dx * t1, gy + grip_len * t1},
-                     {gx + 28 - dx * t2, gy + grip_len * t2}, {gx + 7 - dx * t2, gy + grip_len * t2}});
+        polygon(cr, {{gx + 7 - dx * t1, gy + grip_len * t1},
+                     {gx + 28 - dx * t1, gy + grip_len * t1},
+                     {gx + 28 - dx * t2, gy + grip_len * t2},
+                     {gx + 7 - dx * t2, gy + grip_len * t2}});
         b.fill(Role::Secondary);
     }
     rounded_rect(cr, x0 + 6 - grip_len * slant - 2, yf + grip_len - 1, 42, 7, 2.5);
@@ -127,7 +135,11 @@ void build_pistol(ShapeBuilder& b, Rng& rng) {
     }
 
     // Slide.
-    polygon(cr, {{x0, yt + 3}, {x0 + 3, yt}, {x0 + ls - 5, yt}, {x0 + ls, yt + 5}, {x0 + ls, yf},
+    polygon(cr, {{x0, yt + 3},
+                 {x0 + 3, yt},
+                 {x0 + ls - 5, yt},
+                 {x0 + ls, yt + 5},
+                 {x0 + ls, yf},
                  {x0, yf}});
     b.fill(Role::Primary);
     rounded_rect(cr, x0 + ls * 0.42, yt + 4, ls * 0.2, hs * 0.36, 2);
@@ -189,8 +201,13 @@ void build_smg(ShapeBuilder& b, Rng& rng) {
         cairo_close_path(cr);
         b.fill_even_odd(Role::Metal);
     } else {
-        polygon(cr, {{xr, top + 4}, {x0 + 6, top + 6}, {x0, top + 10}, {x0, yb + 22}, {x0 + 8, yb + 24},
-                     {xr - stock * 0.4, yb + 8}, {xr, yb + 8}});
+        polygon(cr, {{xr, top + 4},
+                     {x0 + 6, top + 6},
+                     {x0, top + 10},
+                     {x0, yb + 22},
+                     {x0 + 8, yb + 24},
+                     {xr - stock * 0.4, yb + 8},
+                     {xr, yb + 8}});
         b.fill(Role::Secondary);
         rounded_rect(cr, x0 - 2, top + 8, 6, yb + 16 - top, 2);
         b.fill(Role::Grip);
@@ -214,7 +231,9 @@ void build_smg(ShapeBuilder& b, Rng& rng) {
     const double mx = xr + rec * rng.range(0.46, 0.56);
     const double mlen = rng.range(40, 54);
     const double mslant = rng.range(0.0, 0.18);
-    polygon(cr, {{mx, yb + 6}, {mx + 14, yb + 6}, {mx + 14 + mlen * mslant, yb + 6 + mlen},
+    polygon(cr, {{mx, yb + 6},
+                 {mx + 14, yb + 6},
+                 {mx + 14 + mlen * mslant, yb + 6 + mlen},
                  {mx + mlen * mslant, yb + 6 + mlen}});
     b.fill(Role::Secondary);
     rounded_rect(cr, mx - 1 + mlen * mslant, yb + 2 + mlen, 16, 6, 2);
@@ -227,8 +246,12 @@ void build_smg(ShapeBuilder& b, Rng& rng) {
         b.fill(Role::Grip);
     }
     // Receiver.
-    polygon(cr, {{xr - 2, top + 2}, {xr + 2, top}, {xr + rec - 10, top}, {xr + rec, top + 8},
-                 {xr + rec, yb + 12}, {xr - 2, yb + 12}});
+    polygon(cr, {{xr - 2, top + 2},
+                 {xr + 2, top},
+                 {xr + rec - 10, top},
+                 {xr + rec, top + 8},
+                 {xr + rec, yb + 12},
+                 {xr - 2, yb + 12}});
     b.fill(Role::Primary);
     rounded_rect(cr, xr + 4, top - 5, rec - 24, 6, 2);
     b.fill(Role::Secondary);
@@ -241,7 +264,9 @@ void build_smg(ShapeBuilder& b, Rng& rng) {
     b.line(Role::DarkLine, 0.8);
     // Sights.
     polygon(cr, {{xr + 6, top - 5}, {xr + 8, top - 11}, {xr + 14, top - 11}, {xr + 15, top - 5}});
-    polygon(cr, {{xr + rec - 26, top - 5}, {xr + rec - 24, top - 11}, {xr + rec - 21, top - 11},
+    polygon(cr, {{xr + rec - 26, top - 5},
+                 {xr + rec - 24, top - 11},
+                 {xr + rec - 21, top - 11},
                  {xr + rec - 20, top - 5}});
     b.fill(Role::Metal);
     b.set_large_only(true);

@@ -40,7 +40,10 @@ void build_rifle(ShapeBuilder& b, Rng& rng) {
     // Barrel, gas block, front sight, brake.
     rounded_rect(cr, xh + hg - 6, yb - 3, barrel + 6, 6, 2);
     b.fill(Role::Metal);
-    polygon(cr, {{xh + hg + 2, yb - 3}, {xh + hg + 4, yb - 16}, {xh + hg + 8, yb - 16}, {xh + hg + 10, yb - 3}});
+    polygon(cr, {{xh + hg + 2, yb - 3},
+                 {xh + hg + 4, yb - 16},
+                 {xh + hg + 8, yb - 16},
+                 {xh + hg + 10, yb - 3}});
     b.fill(Role::Metal);
     muzzle_brake(b, xh + hg + barrel - 2, yb, 13, 9);
 
@@ -48,8 +51,12 @@ void build_rifle(ShapeBuilder& b, Rng& rng) {
     const double mx = xh - 26;
     const double mlen = rng.range(40, 52);
     const double bend = curved_mag ? rng.range(10, 18) : 2;
-    ribbon(cr, [=](double t) { return Pt{mx + 8 + bend * t * t, yb + 10 + mlen * t}; },
-           [](double) { return 7.5; }, 16);
+    ribbon(
+        cr,
+        [=](double t) {
+            return Pt{mx + 8 + bend * t * t, yb + 10 + mlen * t};
+        },
+        [](double) { return 7.5; }, 16);
     b.fill(Role::Secondary);
     for (int i = 1; i <= 3; ++i) {
         const double t = i / 4.0;
@@ -65,13 +72,15 @@ void build_rifle(ShapeBuilder& b, Rng& rng) {
     cairo_line_to(cr, x0, yb - 6);
     cairo_line_to(cr, x0, yb + drop);
     cairo_line_to(cr, x0 + 8, yb + drop + 2);
-    cairo_curve_to(cr, x0 + stock * 0.5, yb + drop * 0.6, xr - stock * 0.25, yb + 12, xr + 2, yb + 10);
+    cairo_curve_to(cr, x0 + stock * 0.5, yb + drop * 0.6, xr - stock * 0.25, yb + 12, xr + 2,
+                   yb + 10);
     cairo_close_path(cr);
     if (hollow_stock) {
         cairo_move_to(cr, xr - 10, yb - 4);
         cairo_line_to(cr, x0 + 14, yb - 3);
         cairo_line_to(cr, x0 + 12, yb + drop - 10);
-        cairo_curve_to(cr, x0 + stock * 0.5, yb + drop * 0.4, xr - stock * 0.3, yb + 6, xr - 10, yb + 4);
+        cairo_curve_to(cr, x0 + stock * 0.5, yb + drop * 0.4, xr - stock * 0.3, yb + 6, xr - 10,
+                       yb + 4);
         cairo_close_path(cr);
         b.fill_even_odd(Role::Primary);
     } else {
@@ -91,7 +100,11 @@ void build_rifle(ShapeBuilder& b, Rng& rng) {
         b.fill(Role::Hole);
     }
     // Receiver.
-    polygon(cr, {{xr, yb - 12}, {xh, yb - 12}, {xh + 2, yb - 6}, {xh, yb + 12}, {xh - 30, yb + 14},
+    polygon(cr, {{xr, yb - 12},
+                 {xh, yb - 12},
+                 {xh + 2, yb - 6},
+                 {xh, yb + 12},
+                 {xh - 30, yb + 14},
                  {xr, yb + 12}});
     b.fill(Role::Primary);
     rounded_rect(cr, xr + rec * 0.35, yb - 8, rec * 0.3, 7, 2);
@@ -116,7 +129,8 @@ void build_rifle(ShapeBuilder& b, Rng& rng) {
         rounded_rect(cr, xr + rec * 0.3 + 8, yb - 35, 10, 5, 1.5);
         b.fill(Role::Secondary);
     } else {  // iron rear sight
-        polygon(cr, {{xr + 8, yb - 15}, {xr + 10, yb - 25}, {xr + 20, yb - 25}, {xr + 24, yb - 15}});
+        polygon(cr,
+                {{xr + 8, yb - 15}, {xr + 10, yb - 25}, {xr + 20, yb - 25}, {xr + 24, yb - 15}});
         b.fill(Role::Metal);
     }
 }
@@ -144,7 +158,8 @@ void double_barrel(ShapeBuilder& b, Rng& rng) {
     // Forend under the barrels.
     cairo_move_to(cr, xe, yb + 8);
     cairo_line_to(cr, xe + barrel * 0.42, yb + 8);
-    cairo_curve_to(cr, xe + barrel * 0.46, yb + 12, xe + barrel * 0.44, yb + 18, xe + barrel * 0.38, yb + 19);
+    cairo_curve_to(cr, xe + barrel * 0.46, yb + 12, xe + barrel * 0.44, yb + 18, xe + barrel * 0.38,
+                   yb + 19);
     cairo_line_to(cr, xe + 4, yb + 19);
     cairo_close_path(cr);
     b.fill(Role::Secondary);
@@ -219,8 +234,13 @@ void build_shotgun(ShapeBuilder& b, Rng& rng) {
     // Stock.
     const double drop = rng.range(30, 40);
     if (pistol) {
-        polygon(cr, {{xr + 2, yb - 7}, {x0 + 6, yb - 6}, {x0, yb - 3}, {x0, yb + drop}, {x0 + 8, yb + drop + 2},
-                     {xr - 10, yb + 14}, {xr + 2, yb + 12}});
+        polygon(cr, {{xr + 2, yb - 7},
+                     {x0 + 6, yb - 6},
+                     {x0, yb - 3},
+                     {x0, yb + drop},
+                     {x0 + 8, yb + drop + 2},
+                     {xr - 10, yb + 14},
+                     {xr + 2, yb + 12}});
         b.fill(Role::Primary);
         pistol_grip(b, xr + 4, yb + 10, 18, 36, 0.32, Role::Grip);
     } else {
@@ -237,7 +257,8 @@ void build_shotgun(ShapeBuilder& b, Rng& rng) {
     trigger_guard(b, xr + 14, yb + 12, 22, 15, Role::Metal);
 
     // Receiver.
-    polygon(cr, {{xr, yb - 9}, {xe - 2, yb - 9}, {xe + 2, yb - 6}, {xe + 2, yb + 12}, {xr, yb + 14}});
+    polygon(cr,
+            {{xr, yb - 9}, {xe - 2, yb - 9}, {xe + 2, yb - 6}, {xe + 2, yb + 12}, {xr, yb + 14}});
     b.fill(Role::Primary);
     rounded_rect(cr, xr + rec * 0.3, yb - 5, rec * 0.45, 7, 2);
     b.fill(Role::Hole);
@@ -331,9 +352,16 @@ void build_sniper(ShapeBuilder& b, Rng& rng) {
         rounded_rect(cr, sx + 22 + i * (slen - 56), ys + 3, 10, yb - ys - 9, 2);
         b.fill(Role::Metal);
     }
-    polygon(cr, {{sx, ys - 8}, {sx + 14, ys - 5}, {sx + slen - 24, ys - 5}, {sx + slen - 6, ys - 11},
-                 {sx + slen, ys - 11}, {sx + slen, ys + 11}, {sx + slen - 6, ys + 11},
-                 {sx + slen - 24, ys + 5}, {sx + 14, ys + 5}, {sx, ys + 8}});
+    polygon(cr, {{sx, ys - 8},
+                 {sx + 14, ys - 5},
+                 {sx + slen - 24, ys - 5},
+                 {sx + slen - 6, ys - 11},
+                 {sx + slen, ys - 11},
+                 {sx + slen, ys + 11},
+                 {sx + slen - 6, ys + 11},
+                 {sx + slen - 24, ys + 5},
+                 {sx + 14, ys + 5},
+                 {sx, ys + 8}});
     b.fill(Role::Metal);
     rounded_rect(cr, sx + slen * 0.42, ys - 13, 12, 9, 2);
     b.fill(Role::Secondary);

@@ -15,8 +15,9 @@ constexpr int kHeight = 288;
 
 // Smooth value noise on an integer lattice, hashed from the coordinates.
 double lattice(int x, int y, std::uint64_t seed) {
-    std::uint64_t h = seed ^ (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) * 0x9e3779b97f4a7c15ull) ^
-                      (static_cast<std::uint64_t>(static_cast<std::uint32_t>(y)) * 0xc2b2ae3d27d4eb4full);
+    std::uint64_t h =
+        seed ^ (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) * 0x9e3779b97f4a7c15ull) ^
+        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(y)) * 0xc2b2ae3d27d4eb4full);
     return static_cast<double>(Rng(h).next() >> 11) * (1.0 / 9007199254740992.0);
 }
 
@@ -60,7 +61,8 @@ Canvas render_smoke(Rgb color, bool up) {
             const double dx = (x - kWidth / 2.0) / (kWidth * 0.42);
             const double dy = fy / (kHeight * 0.78);
             const double glow = std::exp(-(dx * dx + dy * dy) * 2.2);
-            const double a = std::clamp(glow * (0.35 + 1.1 * smoke * smoke + 0.25 * glow), 0.0, 1.0);
+            const double a =
+                std::clamp(glow * (0.35 + 1.1 * smoke * smoke + 0.25 * glow), 0.0, 1.0);
             const double hot = std::clamp(glow * glow * 1.1 - 0.2, 0.0, 1.0);
             const Rgb col = mix(color, core, hot);
             unsigned char* px = data + y * stride + x * 4;

@@ -46,15 +46,24 @@ void append(cairo_t* cr, const Part& p, const cairo_matrix_t& fit, double dy = 0
 
 Rgb role_color(Role role, const ItemArt& item) {
     switch (role) {
-        case Role::Primary: return item.primary;
-        case Role::Secondary: return item.secondary;
-        case Role::Metal: return mix(hex(0x3b3f48), item.primary, 0.08);
-        case Role::Steel: return hex(0xd3dae2);
-        case Role::Grip: return mix(hex(0x25272d), item.secondary, 0.12);
-        case Role::Hole: return hex(0x0c0d11);
-        case Role::Lens: return hex(0x3fb8e8);
-        case Role::DarkLine: return hex(0x000000);
-        case Role::LightLine: return hex(0xffffff);
+        case Role::Primary:
+            return item.primary;
+        case Role::Secondary:
+            return item.secondary;
+        case Role::Metal:
+            return mix(hex(0x3b3f48), item.primary, 0.08);
+        case Role::Steel:
+            return hex(0xd3dae2);
+        case Role::Grip:
+            return mix(hex(0x25272d), item.secondary, 0.12);
+        case Role::Hole:
+            return hex(0x0c0d11);
+        case Role::Lens:
+            return hex(0x3fb8e8);
+        case Role::DarkLine:
+            return hex(0x000000);
+        case Role::LightLine:
+            return hex(0xffffff);
     }
     return {};
 }
@@ -138,8 +147,8 @@ void paint_line(cairo_t* cr, const Part& p, const Style& st) {
     cairo_stroke(cr);
 }
 
-void paint_glow(cairo_t* target, const std::vector<Part>& parts, const Style& st, int width, int height,
-                double scale) {
+void paint_glow(cairo_t* target, const std::vector<Part>& parts, const Style& st, int width,
+                int height, double scale) {
     Canvas mask = make_canvas(width, height, CAIRO_FORMAT_A8);
     cairo_t* cr = mask.cr.get();
     cairo_scale(cr, scale, scale);
@@ -168,9 +177,13 @@ Canvas render_item(const ItemArt& item, bool large) {
 
     const double scale = large ? kLargeScale : 1;
     const double line_scale = large ? 0.8 : 1.0;
-    const Style st{item, {item.pattern, item.primary, item.secondary}, rng.fork("pattern").next(),
-                   fit_matrix(parts), large};
-    Canvas canvas = make_canvas(static_cast<int>(kSpriteWidth * scale), static_cast<int>(kSpriteHeight * scale));
+    const Style st{item,
+                   {item.pattern, item.primary, item.secondary},
+                   rng.fork("pattern").next(),
+                   fit_matrix(parts),
+                   large};
+    Canvas canvas = make_canvas(static_cast<int>(kSpriteWidth * scale),
+                                static_cast<int>(kSpriteHeight * scale));
     cairo_t* cr = canvas.cr.get();
     paint_glow(cr, parts, st, canvas.width, canvas.height, scale);
     cairo_scale(cr, scale, scale);
@@ -183,8 +196,10 @@ Canvas render_item(const ItemArt& item, bool large) {
     cairo_stroke(cr);
 
     for (const Part& p : parts) {
-        if (p.stroked) paint_line(cr, p, st);
-        else paint_area(cr, p, st, line_scale);
+        if (p.stroked)
+            paint_line(cr, p, st);
+        else
+            paint_area(cr, p, st, line_scale);
     }
     return canvas;
 }

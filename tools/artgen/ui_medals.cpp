@@ -38,8 +38,10 @@ void strap(cairo_t* cr, Pt a, Pt b, Pt c, Pt d, Rgb ribbon, Rgb stripe) {
 }
 
 void rim(cairo_t* cr, const Medal& m, Pt c, double r) {
-    if (m.scalloped) star(cr, c, 18, r, r - 4, 0);
-    else circle(cr, c, r);
+    if (m.scalloped)
+        star(cr, c, 18, r, r - 4, 0);
+    else
+        circle(cr, c, r);
 }
 
 Canvas medal(const Medal& m) {
@@ -47,7 +49,8 @@ Canvas medal(const Medal& m) {
     cairo_t* cr = canvas.cr.get();
     if (m.jewel || m.scalloped) {
         const double reach = 160 - kDisc.y;  // fades out right at the bottom edge
-        cairo_pattern_t* h = cairo_pattern_create_radial(kDisc.x, kDisc.y, 40, kDisc.x, kDisc.y, reach);
+        cairo_pattern_t* h =
+            cairo_pattern_create_radial(kDisc.x, kDisc.y, 40, kDisc.x, kDisc.y, reach);
         add_stop(h, 0, m.metal.base, m.jewel ? 0.55 : 0.35);
         add_stop(h, 1, m.metal.base, 0);
         use_pattern(cr, h);
@@ -63,7 +66,8 @@ Canvas medal(const Medal& m) {
     rim(cr, m, kDisc, 50);
     metal_fill(cr, m.metal, kDisc.x - 50, kDisc.y - 50, kDisc.x + 50, kDisc.y + 50, 3);
     circle(cr, kDisc, 38);
-    cairo_pattern_t* face = cairo_pattern_create_radial(kDisc.x - 12, kDisc.y - 16, 4, kDisc.x, kDisc.y, 40);
+    cairo_pattern_t* face =
+        cairo_pattern_create_radial(kDisc.x - 12, kDisc.y - 16, 4, kDisc.x, kDisc.y, 40);
     add_stop(face, 0, lighten(m.metal.base, 0.1));
     add_stop(face, 1, darken(m.metal.base, 0.35));
     use_pattern(cr, face);

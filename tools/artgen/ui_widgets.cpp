@@ -61,7 +61,8 @@ Canvas button(Rgb top, Rgb bottom, bool pressed) {
     set_color(cr, darken(bottom, 0.5));
     cairo_fill(cr);
     rounded_rect(cr, 4, y, 312, 84 - (pressed ? 6 : 0), 22);
-    vertical(cr, y, y + 84, pressed ? darken(top, 0.15) : top, pressed ? darken(bottom, 0.15) : bottom);
+    vertical(cr, y, y + 84, pressed ? darken(top, 0.15) : top,
+             pressed ? darken(bottom, 0.15) : bottom);
     cairo_fill_preserve(cr);
     set_color(cr, darken(bottom, 0.55));
     cairo_set_line_width(cr, 2.5);
@@ -174,7 +175,8 @@ std::vector<Picture> ui_widgets() {
         {"progress_fill", [] { return progress(true); }},
         {"blocker", blocker},
     };
-    constexpr std::array<std::string_view, 6> rarities{"simple", "aqua", "blue", "purple", "pink", "red"};
+    constexpr std::array<std::string_view, 6> rarities{"simple", "aqua", "blue",
+                                                       "purple", "pink", "red"};
     for (std::string_view r : rarities) {
         const Rgb c = rarity_color(r);
         out.push_back({"cell_" + std::string(r), [c] { return cell(c); }});

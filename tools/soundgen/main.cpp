@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::printf("caseroll-soundgen: wrote %zu sounds to %s\n", sounds.size(), (out / "Sounds").c_str());
+    std::printf("caseroll-soundgen: wrote %zu sounds to %s\n", sounds.size(),
+                (out / "Sounds").c_str());
     return 0;
 }

@@ -9,7 +9,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-std::size_t index_of(double seconds) { return static_cast<std::size_t>(std::max(0.0, seconds) * kRate); }
+std::size_t index_of(double seconds) {
+    return static_cast<std::size_t>(std::max(0.0, seconds) * kRate);
+}
 
 double envelope(double t, double attack, double decay) {
     if (t < attack) return t / attack;
@@ -41,7 +43,9 @@ private:
 
 }  // namespace
 
-Buffer silence(double seconds) { return Buffer(index_of(seconds), 0.0f); }
+Buffer silence(double seconds) {
+    return Buffer(index_of(seconds), 0.0f);
+}
 
 void add_tone(Buffer& buf, const Tone& t) {
     const std::size_t first = index_of(t.start);
@@ -49,10 +53,12 @@ void add_tone(Buffer& buf, const Tone& t) {
     double phase = 0;
     for (std::size_t i = 0; i < count && first + i < buf.size(); ++i) {
         const double time = static_cast<double>(i) / kRate;
-        const double f = t.freq_end > 0 ? t.freq * std::pow(t.freq_end / t.freq, time / t.duration) : t.freq;
+        const double f =
+            t.freq_end > 0 ? t.freq * std::pow(t.freq_end / t.freq, time / t.duration) : t.freq;
         phase += 2 * kPi * f / kRate;
         double s = std::sin(phase);
-        if (t.harmonics > 0) s += t.harmonics * (0.35 * std::sin(2 * phase) + 0.18 * std::sin(3 * phase));
+        if (t.harmonics > 0)
+            s += t.harmonics * (0.35 * std::sin(2 * phase) + 0.18 * std::sin(3 * phase));
         // Short release at the very end avoids a click.
         const double tail = std::min(1.0, (t.duration - time) / 0.004);
         buf[first + i] += static_cast<float>(t.amp * envelope(time, t.attack, t.decay) * tail * s);
@@ -68,7 +74,8 @@ void add_bell(Buffer& buf, const Bell& b) {
         const double mod = b.index * std::exp(-time / (b.decay * 0.5)) *
                            std::sin(2 * kPi * b.freq * b.ratio * time);
         const double tail = std::min(1.0, (b.duration - time) / 0.01);
-        buf[first + i] += static_cast<float>(b.amp * env * tail * std::sin(2 * kPi * b.freq * time + mod));
+        buf[first + i] +=
+            static_cast<float>(b.amp * env * tail * std::sin(2 * kPi * b.freq * time + mod));
     }
 }
 
@@ -79,8 +86,9 @@ void add_noise(Buffer& buf, const Noise& n) {
     Svf filter;
     for (std::size_t i = 0; i < count && first + i < buf.size(); ++i) {
         const double time = static_cast<double>(i) / kRate;
-        const double c = n.centre_end > 0 ? n.centre * std::pow(n.centre_end / n.centre, time / n.duration)
-                                          : n.centre;
+        const double c = n.centre_end > 0
+                             ? n.centre * std::pow(n.centre_end / n.centre, time / n.duration)
+                             : n.centre;
         filter.set(c, n.q);
         state ^= state << 13;
         state ^= state >> 17;
@@ -110,7 +118,8 @@ void echo(Buffer& buf, double delay, double feedback, double wet) {
     if (step == 0) return;
     double gain = wet;
     for (std::size_t tap = step; tap < buf.size() && gain > 0.01; tap += step, gain *= feedback)
-        for (std::size_t i = tap; i < buf.size(); ++i) buf[i] += static_cast<float>(gain * dry[i - tap]);
+        for (std::size_t i = tap; i < buf.size(); ++i)
+            buf[i] += static_cast<float>(gain * dry[i - tap]);
 }
 
 void finish(Buffer& buf, double dbfs, double fade) {

@@ -18,8 +18,8 @@ struct Tone {
     double freq_end = 0;  // 0 keeps the pitch
     double amp = 1;
     double attack = 0.002;
-    double decay = 0.05;     // time constant of the exponential fall
-    double harmonics = 0;    // adds soft 2nd and 3rd harmonics, 0..1
+    double decay = 0.05;   // time constant of the exponential fall
+    double harmonics = 0;  // adds soft 2nd and 3rd harmonics, 0..1
 };
 void add_tone(Buffer& buf, const Tone& t);
 

@@ -20,7 +20,9 @@ void put32(std::vector<char>& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
 }
 
-void put_tag(std::vector<char>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void put_tag(std::vector<char>& out, const char* tag) {
+    out.insert(out.end(), tag, tag + 4);
+}
 
 }  // namespace
 
@@ -43,11 +45,13 @@ tools::Status write_wav(const std::filesystem::path& file, const Buffer& samples
     put32(out, data_bytes);
     for (float s : samples) {
         const double clipped = std::clamp(static_cast<double>(s), -1.0, 1.0);
-        put16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(clipped * 32767))));
+        put16(out,
+              static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(clipped * 32767))));
     }
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    if (ec) return tools::Error{"cannot create " + file.parent_path().string() + ": " + ec.message()};
+    if (ec)
+        return tools::Error{"cannot create " + file.parent_path().string() + ": " + ec.message()};
     std::ofstream f(file, std::ios::binary);
     if (!f) return tools::Error{"cannot open " + file.string()};
     f.write(out.data(), static_cast<std::streamsize>(out.size()));

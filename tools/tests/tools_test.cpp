@@ -46,15 +46,19 @@ void write_text(const fs::path& f, const std::string& text) {
 
 // One item per shape, cycling patterns and rarities, plus a second blade to compare.
 std::string sample_catalogue() {
-    const char* shapes[] = {"blade", "pistol", "rifle", "smg", "shotgun", "sniper", "gloves", "axe", "bow", "hammer"};
-    const char* patterns[] = {"solid", "stripes", "camo", "flame", "dots", "waves", "hex", "marble", "circuit", "stars"};
+    const char* shapes[] = {"blade",  "pistol", "rifle", "smg", "shotgun",
+                            "sniper", "gloves", "axe",   "bow", "hammer"};
+    const char* patterns[] = {"solid", "stripes", "camo",   "flame",   "dots",
+                              "waves", "hex",     "marble", "circuit", "stars"};
     const char* rarities[] = {"simple", "aqua", "blue", "purple", "pink", "red"};
     std::string items;
     for (int i = 0; i < 11; ++i) {
         if (i) items += ",";
-        items += "{\"knifeID\":" + std::to_string(i) + ",\"SpriteName\":\"item_" + std::to_string(i) +
-                 "\",\"type\":\"" + rarities[i % 6] + "\",\"art\":{\"shape\":\"" + shapes[i % 10] +
-                 "\",\"primary\":\"#2e86c1\",\"secondary\":\"#f4d03f\",\"pattern\":\"" + patterns[i % 10] + "\"}}";
+        items += "{\"knifeID\":" + std::to_string(i) + ",\"SpriteName\":\"item_" +
+                 std::to_string(i) + "\",\"type\":\"" + rarities[i % 6] +
+                 "\",\"art\":{\"shape\":\"" + shapes[i % 10] +
+                 "\",\"primary\":\"#2e86c1\",\"secondary\":\"#f4d03f\",\"pattern\":\"" +
+                 patterns[i % 10] + "\"}}";
     }
     return "{\"items\":[" + items + "]}";
 }
@@ -74,24 +78,25 @@ std::vector<Expected> expected_pictures() {
         out.push_back({std::string("Smokes/up") + r + ".png", 768, 288});
         out.push_back({std::string("Smokes/down") + r + ".png", 768, 288});
     }
-    for (int r = 1; r <= 18; ++r) out.push_back({"RanksIco/" + std::to_string(r) + ".png", 256, 256});
+    for (int r = 1; r <= 18; ++r)
+        out.push_back({"RanksIco/" + std::to_string(r) + ".png", 256, 256});
     const std::vector<Expected> ui{
-        {"panel", 256, 256},         {"card", 256, 320},          {"button", 320, 96},
-        {"button_pressed", 320, 96}, {"button_green", 320, 96},   {"button_red", 320, 96},
-        {"cell_simple", 200, 150},   {"cell_aqua", 200, 150},     {"cell_blue", 200, 150},
-        {"cell_purple", 200, 150},   {"cell_pink", 200, 150},     {"cell_red", 200, 150},
-        {"marker", 24, 200},         {"case0", 512, 384},         {"case1", 512, 384},
-        {"case2", 512, 384},         {"case3", 512, 384},         {"coin", 64, 64},
-        {"profilesp", 128, 128},     {"profilesppres", 128, 128}, {"casesp", 128, 128},
-        {"inventsp", 128, 128},      {"settimgsp", 128, 128},     {"chatsp", 128, 128},
-        {"tradesp", 128, 128},       {"Noactive", 128, 128},      {"background", 1920, 1080},
-        {"progress_bg", 512, 32},    {"progress_fill", 512, 32},  {"blocker", 16, 16},
-        {"arrow_left", 96, 96},      {"arrow_right", 96, 96},     {"close", 96, 96},
-        {"glow_line", 1920, 8},      {"casesppres", 128, 128},    {"tradepres", 128, 128},
-        {"chatpres", 128, 128},      {"inventsppres", 128, 128},  {"settimgsppres", 128, 128},
-        {"Active", 128, 128},        {"medal_bronze", 160, 160},  {"medal_silver", 160, 160},
+        {"panel", 256, 256},         {"card", 256, 320},           {"button", 320, 96},
+        {"button_pressed", 320, 96}, {"button_green", 320, 96},    {"button_red", 320, 96},
+        {"cell_simple", 200, 150},   {"cell_aqua", 200, 150},      {"cell_blue", 200, 150},
+        {"cell_purple", 200, 150},   {"cell_pink", 200, 150},      {"cell_red", 200, 150},
+        {"marker", 24, 200},         {"case0", 512, 384},          {"case1", 512, 384},
+        {"case2", 512, 384},         {"case3", 512, 384},          {"coin", 64, 64},
+        {"profilesp", 128, 128},     {"profilesppres", 128, 128},  {"casesp", 128, 128},
+        {"inventsp", 128, 128},      {"settimgsp", 128, 128},      {"chatsp", 128, 128},
+        {"tradesp", 128, 128},       {"Noactive", 128, 128},       {"background", 1920, 1080},
+        {"progress_bg", 512, 32},    {"progress_fill", 512, 32},   {"blocker", 16, 16},
+        {"arrow_left", 96, 96},      {"arrow_right", 96, 96},      {"close", 96, 96},
+        {"glow_line", 1920, 8},      {"casesppres", 128, 128},     {"tradepres", 128, 128},
+        {"chatpres", 128, 128},      {"inventsppres", 128, 128},   {"settimgsppres", 128, 128},
+        {"Active", 128, 128},        {"medal_bronze", 160, 160},   {"medal_silver", 160, 160},
         {"medal_gold", 160, 160},    {"medal_platinum", 160, 160}, {"medal_diamond", 160, 160},
-        {"window", 720, 480},        {"avatar", 256, 256},        {"dropdown", 320, 72},
+        {"window", 720, 480},        {"avatar", 256, 256},         {"dropdown", 320, 72},
         {"search", 64, 64},
     };
     for (const Expected& e : ui) out.push_back({"UI/" + e.file + ".png", e.width, e.height});
@@ -143,13 +148,15 @@ void test_ui_looks(Checker& check, const fs::path& ui) {
         return cairo_image_surface_create_from_png((ui / (std::string(name) + ".png")).c_str());
     };
     const std::pair<const char*, const char*> tabs[] = {
-        {"profilesp", "profilesppres"}, {"casesp", "casesppres"},       {"tradesp", "tradepres"},
-        {"chatsp", "chatpres"},         {"inventsp", "inventsppres"},   {"settimgsp", "settimgsppres"},
+        {"profilesp", "profilesppres"}, {"casesp", "casesppres"},
+        {"tradesp", "tradepres"},       {"chatsp", "chatpres"},
+        {"inventsp", "inventsppres"},   {"settimgsp", "settimgsppres"},
     };
     for (const auto& [normal, pressed] : tabs) {
         cairo_surface_t* a = load(normal);
         cairo_surface_t* b = load(pressed);
-        check(warmth(a) < 0 && warmth(b) > 0.3, std::string(pressed) + " is the gold version of " + normal);
+        check(warmth(a) < 0 && warmth(b) > 0.3,
+              std::string(pressed) + " is the gold version of " + normal);
         cairo_surface_destroy(a);
         cairo_surface_destroy(b);
     }
@@ -166,7 +173,9 @@ void test_ui_looks(Checker& check, const fs::path& ui) {
 void test_pictures(Checker& check, const fs::path& root) {
     const fs::path data = root / "data";
     write_text(data / "catalogue.json", sample_catalogue());
-    write_text(data / "cases.json", "{\"cases\":[{\"number\":0,\"picture\":\"case0\"},{\"number\":1,\"picture\":\"case1\"}]}");
+    write_text(
+        data / "cases.json",
+        "{\"cases\":[{\"number\":0,\"picture\":\"case0\"},{\"number\":1,\"picture\":\"case1\"}]}");
     const auto first = caseroll::artgen::generate_all(data, root / "a", 4);
     const auto second = caseroll::artgen::generate_all(data, root / "b", 1);
     check(first.ok() && second.ok(), "generation succeeds");
@@ -179,7 +188,8 @@ void test_pictures(Checker& check, const fs::path& root) {
         const bool readable = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;
         check(readable, e.file + " is a readable PNG");
         if (readable) {
-            check(cairo_image_surface_get_width(s) == e.width && cairo_image_surface_get_height(s) == e.height,
+            check(cairo_image_surface_get_width(s) == e.width &&
+                      cairo_image_surface_get_height(s) == e.height,
                   e.file + " has size " + std::to_string(e.width) + "x" + std::to_string(e.height));
             if (e.file.starts_with("Sprites/")) {
                 const double c = coverage(s);
@@ -187,10 +197,12 @@ void test_pictures(Checker& check, const fs::path& root) {
             }
         }
         cairo_surface_destroy(s);
-        check(slurp(root / "a" / e.file) == slurp(root / "b" / e.file), e.file + " is deterministic");
+        check(slurp(root / "a" / e.file) == slurp(root / "b" / e.file),
+              e.file + " is deterministic");
     }
     // Same shape, different names: the drawing must vary.
-    check(slurp(root / "a/Sprites/item_0.png") != slurp(root / "a/Sprites/item_10.png"), "items of one shape differ");
+    check(slurp(root / "a/Sprites/item_0.png") != slurp(root / "a/Sprites/item_10.png"),
+          "items of one shape differ");
     test_ui_looks(check, root / "a/UI");
 
     write_text(root / "bad/catalogue.json",
@@ -198,7 +210,8 @@ void test_pictures(Checker& check, const fs::path& root) {
                "\"primary\":\"#000000\",\"secondary\":\"#ffffff\",\"pattern\":\"solid\"}}]}");
     write_text(root / "bad/cases.json", "{\"cases\":[]}");
     const auto bad = caseroll::artgen::generate_all(root / "bad", root / "c", 1);
-    check(!bad.ok() && bad.error().find("art.shape") != std::string::npos, "unknown shape is reported");
+    check(!bad.ok() && bad.error().find("art.shape") != std::string::npos,
+          "unknown shape is reported");
 }
 
 struct SoundLimits {
@@ -208,8 +221,9 @@ struct SoundLimits {
 
 void test_sounds(Checker& check, const fs::path& root) {
     const SoundLimits limits[] = {
-        {"Click", 0.02, 0.2},    {"clicktabs", 0.02, 0.2}, {"Contract", 0.4, 1.5}, {"coinUp", 0.15, 0.8},
-        {"BuySom", 0.2, 1.0},    {"ErrorSound", 0.15, 0.8}, {"tick", 0.005, 0.04}, {"drop", 0.7, 0.9},
+        {"Click", 0.02, 0.2},  {"clicktabs", 0.02, 0.2}, {"Contract", 0.4, 1.5},
+        {"coinUp", 0.15, 0.8}, {"BuySom", 0.2, 1.0},     {"ErrorSound", 0.15, 0.8},
+        {"tick", 0.005, 0.04}, {"drop", 0.7, 0.9},
     };
     const auto sounds = caseroll::soundgen::all_sounds();
     check(sounds.size() == std::size(limits), "sound count");
@@ -219,8 +233,10 @@ void test_sounds(Checker& check, const fs::path& root) {
             if (s.name == want.name) found = &s;
         check(found != nullptr, std::string(want.name) + " exists");
         if (!found) continue;
-        const double seconds = static_cast<double>(found->samples.size()) / caseroll::soundgen::kRate;
-        check(seconds >= want.min_seconds && seconds <= want.max_seconds, std::string(want.name) + " length");
+        const double seconds =
+            static_cast<double>(found->samples.size()) / caseroll::soundgen::kRate;
+        check(seconds >= want.min_seconds && seconds <= want.max_seconds,
+              std::string(want.name) + " length");
         float peak = 0;
         bool finite = true;
         for (float v : found->samples) {
@@ -228,7 +244,8 @@ void test_sounds(Checker& check, const fs::path& root) {
             finite = finite && std::isfinite(v);
         }
         check(finite, std::string(want.name) + " has only finite samples");
-        check(std::abs(20 * std::log10(peak) + 3.0) < 0.1, std::string(want.name) + " peaks at -3 dBFS");
+        check(std::abs(20 * std::log10(peak) + 3.0) < 0.1,
+              std::string(want.name) + " peaks at -3 dBFS");
         check(std::abs(found->samples.back()) < 0.01f, std::string(want.name) + " ends silent");
     }
     // The file header the game's loader reads.
@@ -243,13 +260,15 @@ void test_sounds(Checker& check, const fs::path& root) {
     };
     check(bytes.size() == 44 + sounds.front().samples.size() * 2, "wav size");
     check(bytes.compare(0, 4, "RIFF") == 0 && bytes.compare(8, 4, "WAVE") == 0, "wav magic");
-    check(u32(20) == 0x00010001u && u32(24) == 44100 && u32(32) == 0x00100002u, "PCM mono 44.1 kHz 16-bit");
+    check(u32(20) == 0x00010001u && u32(24) == 44100 && u32(32) == 0x00100002u,
+          "PCM mono 44.1 kHz 16-bit");
 }
 
 }  // namespace
 
 int main() {
-    const fs::path root = fs::temp_directory_path() / ("caseroll-tools-test-" + std::to_string(getpid()));
+    const fs::path root =
+        fs::temp_directory_path() / ("caseroll-tools-test-" + std::to_string(getpid()));
     fs::remove_all(root);
     Checker check;
     test_pictures(check, root);

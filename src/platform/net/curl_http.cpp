@@ -29,8 +29,10 @@ std::size_t collectHeader(char* data, std::size_t size, std::size_t n, void* use
     const auto colon = line.find(':');
     if (colon != std::string_view::npos) {
         std::string_view value = line.substr(colon + 1);
-        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-        while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.remove_suffix(1);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+            value.remove_prefix(1);
+        while (!value.empty() && (value.back() == '\r' || value.back() == '\n'))
+            value.remove_suffix(1);
         static_cast<HttpRequest*>(user)->headers.emplace_back(std::string(line.substr(0, colon)),
                                                               std::string(value));
     }
@@ -75,9 +77,11 @@ std::shared_ptr<HttpRequest> CurlHttp::start(const std::string& url, const std::
         t->body = *body;
         curl_easy_setopt(t->easy, CURLOPT_POST, 1L);
         curl_easy_setopt(t->easy, CURLOPT_POSTFIELDS, t->body.data());
-        curl_easy_setopt(t->easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size()));
+        curl_easy_setopt(t->easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(t->body.size()));
     }
-    for (const auto& [k, v] : headers) t->headers = curl_slist_append(t->headers, (k + ": " + v).c_str());
+    for (const auto& [k, v] : headers)
+        t->headers = curl_slist_append(t->headers, (k + ": " + v).c_str());
     if (t->headers) curl_easy_setopt(t->easy, CURLOPT_HTTPHEADER, t->headers);
     curl_easy_setopt(t->easy, CURLOPT_PRIVATE, t.get());
     curl_multi_add_handle(static_cast<CURLM*>(multi_), t->easy);

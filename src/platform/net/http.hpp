@@ -27,7 +27,8 @@ public:
     // A form post: fields url-encoded in the order given.
     virtual std::shared_ptr<HttpRequest> post(const std::string& url, const FormFields& fields,
                                               const Headers& headers = {}) = 0;
-    virtual std::shared_ptr<HttpRequest> get(const std::string& url, const Headers& headers = {}) = 0;
+    virtual std::shared_ptr<HttpRequest> get(const std::string& url,
+                                             const Headers& headers = {}) = 0;
     // A post of a ready body (JSON for the game services); its type goes in the headers. A
     // client that only sends forms ends it with an error.
     virtual std::shared_ptr<HttpRequest> postBody(const std::string& url, const std::string& body,

@@ -11,7 +11,9 @@ std::uint64_t splitmix(std::uint64_t& x) {
     return z ^ (z >> 31);
 }
 
-std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+std::uint64_t rotl(std::uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 
 }  // namespace
 
@@ -34,7 +36,8 @@ std::uint64_t SeededRandom::next() {
 int SeededRandom::range(int lo, int hiExclusive) {
     if (hiExclusive <= lo) return lo;
     // Lemire's multiply-shift with rejection: unbiased for every range size.
-    const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(hiExclusive) - lo);
+    const std::uint64_t span =
+        static_cast<std::uint64_t>(static_cast<std::int64_t>(hiExclusive) - lo);
     __uint128_t m = static_cast<__uint128_t>(next()) * span;
     std::uint64_t low = static_cast<std::uint64_t>(m);
     if (low < span) {

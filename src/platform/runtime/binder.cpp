@@ -34,8 +34,8 @@ const nlohmann::json* Binder::find(std::string_view field) const {
 }
 
 void Binder::fail(std::string_view field, const std::string& why) {
-    errors_.push_back(std::string(c_.className()) + " on '" + c_.element().name() + "': " +
-                      std::string(field) + ": " + why);
+    errors_.push_back(std::string(c_.className()) + " on '" + c_.element().name() +
+                      "': " + std::string(field) + ": " + why);
 }
 
 Element* Binder::resolve(const std::string& target) {
@@ -74,7 +74,8 @@ void Binder::refs(std::string_view field, std::vector<ElementRef>& out) {
 
 void Binder::picture(std::string_view field, Picture& out) {
     const auto* j = find(field);
-    const std::string key = j && j->is_string() ? j->get<std::string>() : "UI/" + std::string(field);
+    const std::string key =
+        j && j->is_string() ? j->get<std::string>() : "UI/" + std::string(field);
     out = Picture::fromKey(key);
 }
 
@@ -87,7 +88,8 @@ void Binder::clips(std::string_view field, std::vector<AudioClip>& out) {
     out.clear();
     const auto* j = find(field);
     if (!j || !j->is_array()) return fail(field, "needs a list of sound names");
-    for (const auto& item : *j) out.push_back(AudioClip{item.is_string() ? item.get<std::string>() : ""});
+    for (const auto& item : *j)
+        out.push_back(AudioClip{item.is_string() ? item.get<std::string>() : ""});
 }
 
 void Binder::value(std::string_view field, int& out) {

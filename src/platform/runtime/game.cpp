@@ -50,7 +50,9 @@ Status Game::adopt(Element& root, bool skipTemplates) {
     return Ok{};
 }
 
-Status Game::awakeScene() { return adopt(scene_.root(), true); }
+Status Game::awakeScene() {
+    return adopt(scene_.root(), true);
+}
 
 void Game::subtreeCopied(Element& root) {
     if (root.inTemplate()) return;
@@ -163,7 +165,8 @@ Status Game::press(std::string_view elementName) {
 
 Status Game::invoke(std::string_view op, std::string_view arg, Element* from) {
     const auto dot = op.find('.');
-    if (dot == std::string_view::npos) return Error{"operation '" + std::string(op) + "' has no class"};
+    if (dot == std::string_view::npos)
+        return Error{"operation '" + std::string(op) + "' has no class"};
     const std::string_view cls = op.substr(0, dot), method = op.substr(dot + 1);
     for (Element* e = from; e; e = e->parent())
         for (const auto& comp : e->components())
@@ -177,7 +180,11 @@ Status Game::invoke(std::string_view op, std::string_view arg, Element* from) {
     return Error{"unknown operation '" + std::string(op) + "'"};
 }
 
-void Controller::startRoutine(std::string_view name) { game().startRoutine(*this, name); }
-void Controller::stopRoutines(std::string_view name) { game().stopRoutines(*this, name); }
+void Controller::startRoutine(std::string_view name) {
+    game().startRoutine(*this, name);
+}
+void Controller::stopRoutines(std::string_view name) {
+    game().stopRoutines(*this, name);
+}
 
 }  // namespace caseroll

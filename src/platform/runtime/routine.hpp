@@ -67,7 +67,9 @@ struct NextFrame {
     void await_suspend(Routine::Handle) const noexcept {}
     void await_resume() const noexcept {}
 };
-inline NextFrame nextFrame() { return {}; }
+inline NextFrame nextFrame() {
+    return {};
+}
 
 // co_await waitUntil(pred): from the next frame on, resume in the first step where pred holds.
 struct WaitUntil {
@@ -76,7 +78,9 @@ struct WaitUntil {
     void await_suspend(Routine::Handle h) { h.promise().resumeWhen = std::move(pred); }
     void await_resume() const noexcept {}
 };
-inline WaitUntil waitUntil(std::function<bool()> pred) { return WaitUntil{std::move(pred)}; }
+inline WaitUntil waitUntil(std::function<bool()> pred) {
+    return WaitUntil{std::move(pred)};
+}
 
 // co_await waitDone(req): from the next frame on, resume once req->done holds; the caller keeps
 // req alive. GCC 12 destroys a lambda temporary of a co_await expression twice, so a

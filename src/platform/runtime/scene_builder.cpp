@@ -89,14 +89,17 @@ Status SceneBuilder::build(const json& node, Element& parent, int depth) {
     e.setTemplate(get<bool>(node, "template", false));
     if (auto r = node.find("rect"); r != node.end() && r->is_object() && r->contains("w")) {
         // Shorthand: top-left position and size within the parent.
-        e.setRect(RectSpec{{0, 0}, {0, 0}, {0, 0},
+        e.setRect(RectSpec{{0, 0},
+                           {0, 0},
+                           {0, 0},
                            {get<float>(*r, "x", 0), get<float>(*r, "y", 0)},
                            {get<float>(*r, "w", 100), get<float>(*r, "h", 100)}});
     } else if (r != node.end() && r->is_object() && get<bool>(*r, "fill", false)) {
         e.setRect(RectSpec{{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
     } else if (r != node.end() && r->is_object()) {
         RectSpec spec;
-        if (auto a = r->find("anchor"); a != r->end()) spec.anchorMin = spec.anchorMax = vec2(*a, spec.anchorMin);
+        if (auto a = r->find("anchor"); a != r->end())
+            spec.anchorMin = spec.anchorMax = vec2(*a, spec.anchorMin);
         spec.anchorMin = vec2(r->value("anchorMin", json()), spec.anchorMin);
         spec.anchorMax = vec2(r->value("anchorMax", json()), spec.anchorMax);
         spec.pivot = vec2(r->value("pivot", json()), spec.pivot);

@@ -6,7 +6,9 @@ namespace caseroll {
 
 Element::~Element() = default;
 
-void Element::markDirty() { scene_->markDirty(); }
+void Element::markDirty() {
+    scene_->markDirty();
+}
 
 void Element::setShown(bool shown) {
     if (shown_ == shown) return;
@@ -91,7 +93,9 @@ ElementRef::ElementRef(Element* e) {
     }
 }
 
-Element* ElementRef::get() const { return scene_ ? scene_->find(id_) : nullptr; }
+Element* ElementRef::get() const {
+    return scene_ ? scene_->find(id_) : nullptr;
+}
 
 void ElementRef::setText(std::string_view text) const {
     if (auto* e = get()) {

@@ -47,7 +47,9 @@ public:
 
     Element* parent() const { return parent_; }
     std::size_t childCount() const { return children_.size(); }
-    Element* child(std::size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
+    Element* child(std::size_t i) const {
+        return i < children_.size() ? children_[i].get() : nullptr;
+    }
     const std::vector<std::unique_ptr<Element>>& children() const { return children_; }
     int siblingIndex() const;
     Element* findChild(std::string_view name) const;
@@ -101,7 +103,8 @@ public:
 
 private:
     friend class Scene;
-    Element(Scene& scene, ElementId id, std::string name) : scene_(&scene), id_(id), name_(std::move(name)) {}
+    Element(Scene& scene, ElementId id, std::string name)
+        : scene_(&scene), id_(id), name_(std::move(name)) {}
     void markDirty();
 
     Scene* scene_;

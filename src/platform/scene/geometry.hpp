@@ -28,7 +28,9 @@ struct Rect {
     float top() const { return y; }
     float bottom() const { return y + h; }
     Vec2 centre() const { return {x + w / 2, y + h / 2}; }
-    bool contains(Vec2 p) const { return w > 0 && h > 0 && p.x >= x && p.x < x + w && p.y >= y && p.y < y + h; }
+    bool contains(Vec2 p) const {
+        return w > 0 && h > 0 && p.x >= x && p.x < x + w && p.y >= y && p.y < y + h;
+    }
 };
 
 // An anchored rectangle: anchors are fractions of the parent's rectangle, pos is the pivot's

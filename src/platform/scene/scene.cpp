@@ -148,8 +148,8 @@ void Scene::flushRemovals() {
             if (!e || !e->parent_) continue;
             unindex(*e);
             auto& sibs = e->parent_->children_;
-            auto it = std::find_if(sibs.begin(), sibs.end(),
-                                   [&](const auto& p) { return p.get() == e; });
+            auto it =
+                std::find_if(sibs.begin(), sibs.end(), [&](const auto& p) { return p.get() == e; });
             std::unique_ptr<Element> doomed = std::move(*it);
             sibs.erase(it);
         }
@@ -215,8 +215,8 @@ void Scene::layoutChildren(Element& p) {
         const float sw = w * c.scale_.x, sh = h * c.scale_.y;
         const float sl = pivX - r.pivot.x * sw, st = pivY - r.pivot.y * sh;
         c.worldScale_ = {ps.x * c.scale_.x, ps.y * c.scale_.y};
-        c.worldRect_ = Rect{p.worldRect_.x + sl * ps.x, p.worldRect_.y + st * ps.y, sw * ps.x,
-                            sh * ps.y};
+        c.worldRect_ =
+            Rect{p.worldRect_.x + sl * ps.x, p.worldRect_.y + st * ps.y, sw * ps.x, sh * ps.y};
         layoutChildren(c);
     }
 }

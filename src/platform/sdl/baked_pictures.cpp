@@ -32,7 +32,8 @@ bool nineSlice(SDL_Surface* src, SDL_Surface* dst, int corner) {
 
 // Multiplies every pixel by the tint; true when the result is fully opaque.
 bool applyTint(SDL_Surface* s, std::uint32_t tint) {
-    const Uint32 tr = tint >> 24, tg = (tint >> 16) & 0xFF, tb = (tint >> 8) & 0xFF, ta = tint & 0xFF;
+    const Uint32 tr = tint >> 24, tg = (tint >> 16) & 0xFF, tb = (tint >> 8) & 0xFF,
+                 ta = tint & 0xFF;
     bool opaque = true;
     for (int y = 0; y < s->h; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
@@ -64,14 +65,15 @@ std::size_t BakeKeyHash::operator()(const BakeKey& k) const {
     return h;
 }
 
-BakedPictures::Baked BakedPictures::bake(const PictureTexture& source, int w, int h, std::uint32_t tint,
-                                         int corner) const {
+BakedPictures::Baked BakedPictures::bake(const PictureTexture& source, int w, int h,
+                                         std::uint32_t tint, int corner) const {
     Baked b;
     SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!out) return b;
     SDL_SetSurfaceBlendMode(source.pixels, SDL_BLENDMODE_NONE);
-    const bool drawn = corner > 0 ? nineSlice(source.pixels, out.get(), corner)
-                                  : stretch(source.pixels, {0, 0, source.w, source.h}, out.get(), {0, 0, w, h});
+    const bool drawn =
+        corner > 0 ? nineSlice(source.pixels, out.get(), corner)
+                   : stretch(source.pixels, {0, 0, source.w, source.h}, out.get(), {0, 0, w, h});
     if (!drawn) return b;
     b.opaque = applyTint(out.get(), tint);
     b.texture.reset(SDL_CreateTextureFromSurface(renderer_, out.get()));
@@ -82,8 +84,8 @@ BakedPictures::Baked BakedPictures::bake(const PictureTexture& source, int w, in
     return b;
 }
 
-PictureTexture BakedPictures::get(const std::string& key, const PictureTexture& source, int w, int h,
-                                  std::uint32_t tint, int corner) {
+PictureTexture BakedPictures::get(const std::string& key, const PictureTexture& source, int w,
+                                  int h, std::uint32_t tint, int corner) {
     if (!source.pixels || w <= 0 || h <= 0 || static_cast<long>(w) * h > kMaxPixels) return {};
     BakeKey k{key, w, h, tint, corner};
     Baked* b = cache_.find(k);

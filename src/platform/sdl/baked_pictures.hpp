@@ -26,7 +26,8 @@ struct BakeKeyHash {
 // or tinting while drawing takes its slow general path. Kept in a bounded LRU cache.
 class BakedPictures {
 public:
-    explicit BakedPictures(SDL_Renderer* r, std::size_t capacity = 192) : renderer_(r), cache_(capacity) {}
+    explicit BakedPictures(SDL_Renderer* r, std::size_t capacity = 192)
+        : renderer_(r), cache_(capacity) {}
 
     // The picture at w x h pixels; no texture when it cannot be made (draw it directly then).
     PictureTexture get(const std::string& key, const PictureTexture& source, int w, int h,

@@ -6,13 +6,13 @@ Result<std::unique_ptr<Display>> Display::open(const DisplayOptions& o) {
     std::unique_ptr<Display> d(new Display());
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    d->window_.reset(SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      o.width, o.height, flags));
+    d->window_.reset(SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                      SDL_WINDOWPOS_CENTERED, o.width, o.height, flags));
     if (!d->window_) return Error{std::string("cannot open a window: ") + SDL_GetError()};
     SDL_SetWindowMinimumSize(d->window_.get(), 320, 180);
     if (!o.software)
-        d->renderer_.reset(SDL_CreateRenderer(d->window_.get(), -1,
-                                              SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
+        d->renderer_.reset(SDL_CreateRenderer(
+            d->window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
     if (!d->renderer_) {
         // No accelerated renderer here (or none asked for): SDL draws in software.
         d->renderer_.reset(SDL_CreateRenderer(d->window_.get(), -1,
@@ -20,7 +20,8 @@ Result<std::unique_ptr<Display>> Display::open(const DisplayOptions& o) {
     }
     if (!d->renderer_) return Error{std::string("cannot create a renderer: ") + SDL_GetError()};
     SDL_RendererInfo info;
-    d->software_ = SDL_GetRendererInfo(d->renderer_.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    d->software_ =
+        SDL_GetRendererInfo(d->renderer_.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     SDL_SetRenderDrawBlendMode(d->renderer_.get(), SDL_BLENDMODE_BLEND);
     return d;
 }

@@ -16,7 +16,9 @@ Element* caption(Element& dropdown) {
     return nullptr;
 }
 
-RectSpec topLeft(Vec2 pos, Vec2 size) { return RectSpec{{0, 0}, {0, 0}, {0, 0}, pos, size}; }
+RectSpec topLeft(Vec2 pos, Vec2 size) {
+    return RectSpec{{0, 0}, {0, 0}, {0, 0}, pos, size};
+}
 
 }  // namespace
 
@@ -109,7 +111,8 @@ bool DropdownMenu::owns(const Element& e) const {
     if (!isOpen()) return false;
     const ElementId id = e.id();
     if (id == blocker_.id() || id == list_.id()) return true;
-    return std::any_of(options_.begin(), options_.end(), [&](const ElementRef& o) { return o.id() == id; });
+    return std::any_of(options_.begin(), options_.end(),
+                       [&](const ElementRef& o) { return o.id() == id; });
 }
 
 void DropdownMenu::clicked(Game& game, Element& e) {

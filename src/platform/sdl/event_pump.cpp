@@ -11,16 +11,33 @@ bool paste(const SDL_Event& e) {
 
 bool editKey(SDL_Keycode k, EditKey& out) {
     switch (k) {
-        case SDLK_BACKSPACE: out = EditKey::Backspace; return true;
-        case SDLK_DELETE: out = EditKey::Delete; return true;
-        case SDLK_LEFT: out = EditKey::Left; return true;
-        case SDLK_RIGHT: out = EditKey::Right; return true;
-        case SDLK_HOME: out = EditKey::Home; return true;
-        case SDLK_END: out = EditKey::End; return true;
+        case SDLK_BACKSPACE:
+            out = EditKey::Backspace;
+            return true;
+        case SDLK_DELETE:
+            out = EditKey::Delete;
+            return true;
+        case SDLK_LEFT:
+            out = EditKey::Left;
+            return true;
+        case SDLK_RIGHT:
+            out = EditKey::Right;
+            return true;
+        case SDLK_HOME:
+            out = EditKey::Home;
+            return true;
+        case SDLK_END:
+            out = EditKey::End;
+            return true;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: out = EditKey::Enter; return true;
-        case SDLK_ESCAPE: out = EditKey::Escape; return true;
-        default: return false;
+        case SDLK_KP_ENTER:
+            out = EditKey::Enter;
+            return true;
+        case SDLK_ESCAPE:
+            out = EditKey::Escape;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -31,13 +48,16 @@ bool EventPump::pump(const Display& display, Vec2 reference, InputRouter& input)
     while (SDL_PollEvent(&e)) handle(e, display, reference, input);
     // The on-screen keyboard and input methods run only while an input has focus.
     if (input.editing() != static_cast<bool>(SDL_IsTextInputActive())) {
-        if (input.editing()) SDL_StartTextInput();
-        else SDL_StopTextInput();
+        if (input.editing())
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
     }
     return !quit_;
 }
 
-void EventPump::handle(const SDL_Event& e, const Display& display, Vec2 reference, InputRouter& input) {
+void EventPump::handle(const SDL_Event& e, const Display& display, Vec2 reference,
+                       InputRouter& input) {
     auto fromWindow = [&](float x, float y) { return display.toReference({x, y}, reference); };
     auto fromFinger = [&](float nx, float ny) {
         int w = 0, h = 0;
@@ -45,24 +65,31 @@ void EventPump::handle(const SDL_Event& e, const Display& display, Vec2 referenc
         return fromWindow(nx * static_cast<float>(w), ny * static_cast<float>(h));
     };
     switch (e.type) {
-        case SDL_QUIT: quit_ = true; break;
+        case SDL_QUIT:
+            quit_ = true;
+            break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
-            else if (e.window.event == SDL_WINDOWEVENT_LEAVE) input.pointerGone();
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+                quit_ = true;
+            else if (e.window.event == SDL_WINDOWEVENT_LEAVE)
+                input.pointerGone();
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-            lastPointer_ = fromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            lastPointer_ =
+                fromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
             input.pointerDown(lastPointer_);
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-            lastPointer_ = fromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+            lastPointer_ =
+                fromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
             input.pointerMove(lastPointer_);
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-            lastPointer_ = fromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            lastPointer_ =
+                fromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
             input.pointerUp(lastPointer_);
             break;
         case SDL_MOUSEWHEEL: {
@@ -91,8 +118,12 @@ void EventPump::handle(const SDL_Event& e, const Display& display, Vec2 referenc
             // A lifted finger hovers over nothing.
             input.pointerGone();
             break;
-        case SDL_TEXTINPUT: input.text(e.text.text); break;
-        case SDL_TEXTEDITING: input.composing(e.edit.text); break;
+        case SDL_TEXTINPUT:
+            input.text(e.text.text);
+            break;
+        case SDL_TEXTEDITING:
+            input.composing(e.edit.text);
+            break;
         case SDL_KEYDOWN: {
             if (!input.editing()) break;
             EditKey k;
@@ -106,7 +137,8 @@ void EventPump::handle(const SDL_Event& e, const Display& display, Vec2 referenc
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 

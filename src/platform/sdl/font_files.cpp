@@ -12,9 +12,9 @@ constexpr const char* kBold = "NotoSansCJK-Bold.ttc";
 
 std::vector<std::string> usualFolders() {
     std::vector<std::string> f = {
-        "/usr/share/fonts/opentype/noto",   "/usr/share/fonts/opentype/noto-cjk",
-        "/usr/share/fonts/noto-cjk",        "/usr/share/fonts/google-noto-cjk",
-        "/usr/share/fonts/truetype/noto",   "/usr/local/share/fonts",
+        "/usr/share/fonts/opentype/noto", "/usr/share/fonts/opentype/noto-cjk",
+        "/usr/share/fonts/noto-cjk",      "/usr/share/fonts/google-noto-cjk",
+        "/usr/share/fonts/truetype/noto", "/usr/local/share/fonts",
     };
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
         f.push_back(std::string(xdg) + "/fonts");
@@ -27,7 +27,9 @@ std::vector<std::string> usualFolders() {
 
 }  // namespace
 
-Result<FontFiles> findFontFiles() { return findFontFiles(usualFolders()); }
+Result<FontFiles> findFontFiles() {
+    return findFontFiles(usualFolders());
+}
 
 Result<FontFiles> findFontFiles(const std::vector<std::string>& folders) {
     namespace fs = std::filesystem;
@@ -41,9 +43,10 @@ Result<FontFiles> findFontFiles(const std::vector<std::string>& folders) {
     }
     std::string looked;
     for (const auto& dir : folders) looked += "\n  " + dir;
-    return Error{std::string("no ") + kRegular +
-                 " found; install the fonts-noto-cjk package (apt-get install fonts-noto-cjk). Looked in:" +
-                 looked};
+    return Error{
+        std::string("no ") + kRegular +
+        " found; install the fonts-noto-cjk package (apt-get install fonts-noto-cjk). Looked in:" +
+        looked};
 }
 
 }  // namespace caseroll::sdl

@@ -27,7 +27,8 @@ public:
     // Sleeps until a frame of 1/fps has passed since beginFrame.
     void endFrame(int fps) const {
         if (fps <= 0) return;
-        const auto due = frameStart_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        const auto due = frameStart_ + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(1.0 / fps));
         std::this_thread::sleep_until(due);
     }
 

@@ -6,7 +6,9 @@ namespace caseroll::sdl {
 
 namespace {
 
-bool clipsChildren(const Element& e) { return e.clip || e.scroll.has_value(); }
+bool clipsChildren(const Element& e) {
+    return e.clip || e.scroll.has_value();
+}
 
 // Walks in drawing order; whatever matches later is drawn on top of earlier matches.
 template <typename Match>

@@ -25,7 +25,8 @@ struct PaintOptions {
 class ImagePainter {
 public:
     ImagePainter(SDL_Renderer* r, BakedPictures* baked) : renderer_(r), baked_(baked) {}
-    void paint(const std::string& key, const PictureTexture& t, const Rect& dst, const PaintOptions& o);
+    void paint(const std::string& key, const PictureTexture& t, const Rect& dst,
+               const PaintOptions& o);
 
 private:
     void copy(const PictureTexture& t, const SDL_FRect& d, const PaintOptions& o, bool sliceNow);

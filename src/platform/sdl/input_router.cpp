@@ -14,7 +14,8 @@ TextInput* InputRouter::focusedInput() const {
 }
 
 void InputRouter::focus(Element* e) {
-    if (Element* old = ui_.focused.get(); old && old != e && old->input) old->input->focused = false;
+    if (Element* old = ui_.focused.get(); old && old != e && old->input)
+        old->input->focused = false;
     ui_.composition.clear();
     ui_.caretClock = 0;
     if (!e || !e->input) {
@@ -44,8 +45,7 @@ void InputRouter::pointerMove(Vec2 p) {
     Element* target = pointerTarget(scene, p);
     ui_.hovered = ElementRef(target);
     if (!down_) return;
-    if (!dragging_ && dragView_ &&
-        std::hypot(p.x - downAt_.x, p.y - downAt_.y) >= kDragStart) {
+    if (!dragging_ && dragView_ && std::hypot(p.x - downAt_.x, p.y - downAt_.y) >= kDragStart) {
         // A drag on a scroll view scrolls it instead of clicking what it started on.
         dragging_ = true;
         ui_.pressed = ElementRef();
@@ -124,14 +124,28 @@ void InputRouter::key(EditKey k) {
     }
     TextEditor ed(*in, ui_.caret);
     switch (k) {
-        case EditKey::Backspace: ed.backspace(); break;
-        case EditKey::Delete: ed.erase(); break;
-        case EditKey::Left: ed.left(); break;
-        case EditKey::Right: ed.right(); break;
-        case EditKey::Home: ed.home(); break;
-        case EditKey::End: ed.end(); break;
+        case EditKey::Backspace:
+            ed.backspace();
+            break;
+        case EditKey::Delete:
+            ed.erase();
+            break;
+        case EditKey::Left:
+            ed.left();
+            break;
+        case EditKey::Right:
+            ed.right();
+            break;
+        case EditKey::Home:
+            ed.home();
+            break;
+        case EditKey::End:
+            ed.end();
+            break;
         case EditKey::Enter:
-        case EditKey::Escape: focus(nullptr); return;
+        case EditKey::Escape:
+            focus(nullptr);
+            return;
     }
     ui_.caret = ed.caret();
     ui_.caretClock = 0;

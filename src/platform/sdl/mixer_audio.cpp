@@ -60,7 +60,8 @@ namespace {
 
 class MixerSource final : public AudioSource {
 public:
-    explicit MixerSource(std::shared_ptr<MixerAudio::Mixer> m) : mixer_(std::move(m)), channel_(mixer_->takeChannel()) {}
+    explicit MixerSource(std::shared_ptr<MixerAudio::Mixer> m)
+        : mixer_(std::move(m)), channel_(mixer_->takeChannel()) {}
     ~MixerSource() override { mixer_->giveBack(channel_); }
 
     void play(const AudioClip& clip) override {
@@ -101,10 +102,16 @@ MixerAudio::MixerAudio(std::string assetDir, DebugLog* log) : mixer_(std::make_s
 }
 
 // The log belongs to the game's services; sources left over must not write to it.
-MixerAudio::~MixerAudio() { mixer_->log = nullptr; }
+MixerAudio::~MixerAudio() {
+    mixer_->log = nullptr;
+}
 
-bool MixerAudio::silent() const { return !mixer_->open; }
+bool MixerAudio::silent() const {
+    return !mixer_->open;
+}
 
-std::unique_ptr<AudioSource> MixerAudio::createSource() { return std::make_unique<MixerSource>(mixer_); }
+std::unique_ptr<AudioSource> MixerAudio::createSource() {
+    return std::make_unique<MixerSource>(mixer_);
+}
 
 }  // namespace caseroll::sdl

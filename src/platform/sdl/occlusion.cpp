@@ -7,8 +7,8 @@ namespace caseroll::sdl {
 namespace {
 
 bool inside(const Rect& inner, const Rect& outer) {
-    return inner.left() >= outer.left() && inner.top() >= outer.top() && inner.right() <= outer.right() &&
-           inner.bottom() <= outer.bottom();
+    return inner.left() >= outer.left() && inner.top() >= outer.top() &&
+           inner.right() <= outer.right() && inner.bottom() <= outer.bottom();
 }
 
 Rect unite(const Rect& a, const Rect& b) {
@@ -38,13 +38,15 @@ void Occlusion::plan(Scene& scene, const Mapping& view, TextureCache& pictures) 
     for (const auto& c : scene.root().children()) visit(*c, all, false, view, pictures);
 }
 
-void Occlusion::visit(const Element& e, const Rect& clip, bool inControl, const Mapping& view, TextureCache& pictures) {
+void Occlusion::visit(const Element& e, const Rect& clip, bool inControl, const Mapping& view,
+                      TextureCache& pictures) {
     if (!e.shown() || e.isTemplate()) return;
     const int me = static_cast<int>(size_.size());
     const Rect px = view.apply(e.worldRect());
     // A turned picture reaches past its rectangle by up to half its diagonal.
     const float reach = e.rotation() == 0 ? 0 : std::max(px.w, px.h) / 2;
-    extent_.push_back(intersect(Rect{px.x - reach, px.y - reach, px.w + 2 * reach, px.h + 2 * reach}, clip));
+    extent_.push_back(
+        intersect(Rect{px.x - reach, px.y - reach, px.w + 2 * reach, px.h + 2 * reach}, clip));
     size_.push_back(1);
     // Controls and what they hold are left out: a pressed control is drawn smaller.
     inControl = inControl || e.button.has_value();
@@ -54,7 +56,8 @@ void Occlusion::visit(const Element& e, const Rect& clip, bool inControl, const 
         const int child = static_cast<int>(size_.size());
         visit(*c, inner, inControl, view, pictures);
         if (static_cast<int>(size_.size()) == child) continue;
-        extent_[static_cast<std::size_t>(me)] = unite(extent_[static_cast<std::size_t>(me)], extent_[static_cast<std::size_t>(child)]);
+        extent_[static_cast<std::size_t>(me)] =
+            unite(extent_[static_cast<std::size_t>(me)], extent_[static_cast<std::size_t>(child)]);
         size_[static_cast<std::size_t>(me)] += size_[static_cast<std::size_t>(child)];
     }
 }

@@ -25,7 +25,8 @@ private:
         int order;
         Rect rect;
     };
-    void visit(const Element& e, const Rect& clip, bool inControl, const Mapping& view, TextureCache& pictures);
+    void visit(const Element& e, const Rect& clip, bool inControl, const Mapping& view,
+               TextureCache& pictures);
 
     std::vector<Rect> extent_;
     std::vector<int> size_;

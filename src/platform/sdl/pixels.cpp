@@ -20,14 +20,15 @@ Result<Pixels> readPng(const std::string& path) {
     const auto* src = static_cast<const std::uint8_t*>(rgba->pixels);
     for (int y = 0; y < p.h; ++y)
         std::memcpy(&p.rgba[static_cast<std::size_t>(y) * static_cast<std::size_t>(p.w) * 4],
-                    src + static_cast<std::ptrdiff_t>(y) * rgba->pitch, static_cast<std::size_t>(p.w) * 4);
+                    src + static_cast<std::ptrdiff_t>(y) * rgba->pitch,
+                    static_cast<std::size_t>(p.w) * 4);
     return p;
 }
 
 Status writePng(const Pixels& p, const std::string& path) {
     if (p.w <= 0 || p.h <= 0) return Error{"nothing to save in " + path};
-    SurfacePtr s(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(p.rgba.data()), p.w, p.h, 32,
-                                                    p.w * 4, SDL_PIXELFORMAT_RGBA32));
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(p.rgba.data()), p.w,
+                                                    p.h, 32, p.w * 4, SDL_PIXELFORMAT_RGBA32));
     if (!s) return Error{std::string("cannot wrap pixels: ") + SDL_GetError()};
     if (IMG_SavePNG(s.get(), path.c_str()) != 0)
         return Error{"cannot write " + path + ": " + IMG_GetError()};

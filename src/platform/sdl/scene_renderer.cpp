@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-
 namespace caseroll::sdl {
 
 namespace {
 
-Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color times(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 constexpr Color kPressedTint{0.75f, 0.75f, 0.75f, 1};
 constexpr Color kDisabledTint{0.6f, 0.6f, 0.6f, 0.7f};
@@ -17,7 +18,8 @@ constexpr float kPressedScale = 0.95f;
 
 SDL_Rect pixelRect(const Rect& r) {
     const int l = static_cast<int>(std::floor(r.left())), t = static_cast<int>(std::floor(r.top()));
-    const int rr = static_cast<int>(std::ceil(r.right())), b = static_cast<int>(std::ceil(r.bottom()));
+    const int rr = static_cast<int>(std::ceil(r.right())),
+              b = static_cast<int>(std::ceil(r.bottom()));
     return {l, t, std::max(0, rr - l), std::max(0, b - t)};
 }
 
@@ -30,7 +32,8 @@ Rect reach(const Rect& r, float rotation) {
 
 }  // namespace
 
-void SceneRenderer::draw(Scene& scene, const Mapping& view, const UiState& ui, const Element* only) {
+void SceneRenderer::draw(Scene& scene, const Mapping& view, const UiState& ui,
+                         const Element* only) {
     scene.updateLayout();
     ui_ = &ui;
     stats_ = {};
@@ -90,7 +93,8 @@ void SceneRenderer::drawElement(const Element& e, const Rect& clip, Style style)
     if (overlaps(reach(px, e.rotation()), clip)) {
         setClip(clip);
         if (e.image) drawImage(e, px, clip, style);
-        if (e.input) drawInput(e, px, style);
+        if (e.input)
+            drawInput(e, px, style);
         else if (e.label) {
             const Label& l = *e.label;
             drawText(l.text, l, px, pixelsFor(e, l, style), times(l.color, style.tint));
@@ -115,7 +119,9 @@ void SceneRenderer::drawImage(const Element& e, const Rect& px, const Rect& clip
     o.rotation = e.rotation();
     o.highlight = s.highlight;
     const PictureTexture picture = pictures_.get(img.picture.key);
-    const Rect shown = img.preserveAspect && !img.sliced && picture.texture ? fitInside(px, picture.w, picture.h) : px;
+    const Rect shown = img.preserveAspect && !img.sliced && picture.texture
+                           ? fitInside(px, picture.w, picture.h)
+                           : px;
     // Only the left part: the clip narrows rather than the picture, so it is cut, not squeezed.
     if (fill < 1) setClip(intersect(clip, Rect{shown.x, px.y, shown.w * fill, px.h}));
     if (!img.backdrop.empty()) {
@@ -132,14 +138,17 @@ void SceneRenderer::drawImage(const Element& e, const Rect& px, const Rect& clip
     if (fill < 1) setClip(clip);
 }
 
-void SceneRenderer::drawText(const std::string& text, const Label& l, const Rect& px, int pixels, Color color) {
+void SceneRenderer::drawText(const std::string& text, const Label& l, const Rect& px, int pixels,
+                             Color color) {
     if (text.empty() || pixels <= 0 || color.a <= 0) return;
     const TextTexture* t = text_.get(TextKey{text, pixels, packColor(color), l.bold,
                                              static_cast<int>(std::floor(px.w)), l.align});
     if (!t) return;
     float x = px.x;
-    if (l.align == Align::Center) x = px.x + (px.w - t->w) / 2;
-    else if (l.align == Align::Right) x = px.right() - t->w;
+    if (l.align == Align::Center)
+        x = px.x + (px.w - t->w) / 2;
+    else if (l.align == Align::Right)
+        x = px.right() - t->w;
     const SDL_FRect d{std::round(x), std::round(px.y + (px.h - t->h) / 2), static_cast<float>(t->w),
                       static_cast<float>(t->h)};
     SDL_RenderCopyF(renderer_, t->texture.get(), nullptr, &d);
@@ -168,13 +177,17 @@ void SceneRenderer::drawInput(const Element& e, const Rect& px, const Style& s) 
     const int before = text_.measure(shown.substr(0, upTo), pixels, l.bold);
     const int whole = text_.measure(shown, pixels, l.bold);
     float x = area.x;
-    if (l.align == Align::Center) x = area.x + (area.w - whole) / 2;
-    else if (l.align == Align::Right) x = area.right() - whole;
+    if (l.align == Align::Center)
+        x = area.x + (area.w - whole) / 2;
+    else if (l.align == Align::Right)
+        x = area.right() - whole;
     const float h = static_cast<float>(text_.lineHeight(pixels, l.bold));
     const SDL_FRect bar{std::round(x + before), std::round(area.y + (area.h - h) / 2),
                         std::max(1.0f, std::round(2 * s.map.scale)), h};
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    auto b = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    auto b = [](float v) {
+        return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+    };
     SDL_SetRenderDrawColor(renderer_, b(color.r), b(color.g), b(color.b), b(color.a));
     SDL_RenderFillRectF(renderer_, &bar);
 }

@@ -6,7 +6,8 @@
 
 namespace caseroll::sdl {
 
-Result<std::unique_ptr<Screen>> Screen::open(const DisplayOptions& options, const std::string& assetDir) {
+Result<std::unique_ptr<Screen>> Screen::open(const DisplayOptions& options,
+                                             const std::string& assetDir) {
     auto fonts = findFontFiles();
     if (!fonts) return Error{fonts.error()};
     auto display = Display::open(options);
@@ -37,7 +38,8 @@ Result<Pixels> Screen::capture(Scene& scene, const UiState& ui, const Element* o
     const int h = static_cast<int>(std::lround(scene.screenSize().y));
     if (!target_ || targetW_ != w || targetH_ != h) {
         target_.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h));
-        if (!target_) return Error{std::string("cannot make a screenshot target: ") + SDL_GetError()};
+        if (!target_)
+            return Error{std::string("cannot make a screenshot target: ") + SDL_GetError()};
         targetW_ = w;
         targetH_ = h;
     }
@@ -58,7 +60,8 @@ Result<Pixels> Screen::capture(Scene& scene, const UiState& ui, const Element* o
     return p;
 }
 
-Status Screen::screenshot(Scene& scene, const UiState& ui, const std::string& pngPath, const Element* only) {
+Status Screen::screenshot(Scene& scene, const UiState& ui, const std::string& pngPath,
+                          const Element* only) {
     auto p = capture(scene, ui, only);
     if (!p) return Error{p.error()};
     return writePng(*p, pngPath);

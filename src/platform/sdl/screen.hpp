@@ -18,7 +18,8 @@ namespace caseroll::sdl {
 // scene renderer.
 class Screen {
 public:
-    static Result<std::unique_ptr<Screen>> open(const DisplayOptions& options, const std::string& assetDir);
+    static Result<std::unique_ptr<Screen>> open(const DisplayOptions& options,
+                                                const std::string& assetDir);
 
     // Draws a frame of the scene into the window and shows it.
     void render(Scene& scene, const UiState& ui);

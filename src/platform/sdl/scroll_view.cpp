@@ -45,8 +45,10 @@ Vec2 scrollBy(Element& view, Vec2 delta) {
     const Rect v = view.worldRect();
     const Rect c = contentExtent(content);
     Vec2 moved{};
-    if (view.scroll->horizontal) moved.x = clampShift(delta.x, c.left(), c.right(), v.left(), v.right());
-    if (view.scroll->vertical) moved.y = clampShift(delta.y, c.top(), c.bottom(), v.top(), v.bottom());
+    if (view.scroll->horizontal)
+        moved.x = clampShift(delta.x, c.left(), c.right(), v.left(), v.right());
+    if (view.scroll->vertical)
+        moved.y = clampShift(delta.y, c.top(), c.bottom(), v.top(), v.bottom());
     if (moved.x == 0 && moved.y == 0) return {};
     // Positions are in the parent's unscaled units.
     const Vec2 s = view.worldScale();

@@ -32,7 +32,8 @@ Result<std::unique_ptr<TextCache>> TextCache::open(SDL_Renderer* renderer, const
     c->regular_.reset(TTF_OpenFontIndex(files.regular.c_str(), kOpenSize, 0));
     if (!c->regular_) return Error{"cannot open font " + files.regular + ": " + TTF_GetError()};
     c->regularSize_ = kOpenSize;
-    if (files.bold != files.regular) c->bold_.reset(TTF_OpenFontIndex(files.bold.c_str(), kOpenSize, 0));
+    if (files.bold != files.regular)
+        c->bold_.reset(TTF_OpenFontIndex(files.bold.c_str(), kOpenSize, 0));
     if (!c->bold_) {
         // No bold file: embolden the regular face instead.
         c->bold_.reset(TTF_OpenFontIndex(files.regular.c_str(), kOpenSize, 0));
@@ -89,6 +90,8 @@ int TextCache::measure(const std::string& text, int pixels, bool bold) {
     return w;
 }
 
-int TextCache::lineHeight(int pixels, bool bold) { return TTF_FontHeight(font(pixels, bold)); }
+int TextCache::lineHeight(int pixels, bool bold) {
+    return TTF_FontHeight(font(pixels, bold));
+}
 
 }  // namespace caseroll::sdl

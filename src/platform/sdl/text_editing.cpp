@@ -4,7 +4,9 @@ namespace caseroll::sdl {
 
 namespace {
 
-bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool continuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 }  // namespace
 
@@ -68,7 +70,11 @@ void TextEditor::erase() {
     input_.text.erase(caret_, to - caret_);
 }
 
-void TextEditor::left() { caret_ = previousBoundary(input_.text, caret_); }
-void TextEditor::right() { caret_ = nextBoundary(input_.text, caret_); }
+void TextEditor::left() {
+    caret_ = previousBoundary(input_.text, caret_);
+}
+void TextEditor::right() {
+    caret_ = nextBoundary(input_.text, caret_);
+}
 
 }  // namespace caseroll::sdl

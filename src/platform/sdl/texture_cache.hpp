@@ -17,7 +17,8 @@ struct PictureTexture {
 };
 
 // Picture textures by asset key ("Sprites/ember_fang" -> <assetDir>/Sprites/ember_fang.png;
-// "/abs/path/name" -> /abs/path/name.png), loaded on first use and kept. A missing picture draws nothing and is reported once.
+// "/abs/path/name" -> /abs/path/name.png), loaded on first use and kept. A missing picture draws
+// nothing and is reported once.
 class TextureCache {
 public:
     TextureCache(SDL_Renderer* renderer, std::string assetDir, bool keepPixels)

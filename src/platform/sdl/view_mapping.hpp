@@ -40,7 +40,8 @@ inline Rect intersect(const Rect& a, const Rect& b) {
 }
 
 inline bool overlaps(const Rect& a, const Rect& b) {
-    return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() && b.top() < a.bottom();
+    return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() &&
+           b.top() < a.bottom();
 }
 
 }  // namespace caseroll::sdl

@@ -28,7 +28,7 @@ struct AdvertisingEvents {
 // The advertising mediation service: banner, interstitial and rewarded video. Events arrive
 // on the main thread, from step(), never from inside a call of the game.
 class Advertising {
-  public:
+public:
     virtual ~Advertising() = default;
     virtual void init(const std::string& appKey) = 0;
     virtual void validateIntegration() = 0;
@@ -48,7 +48,7 @@ class Advertising {
 // the next step unless `rewardOnShow` is off; tests raise availability by hand. With
 // `videoAvailable` set it is also the local stand-in until the house ads exist.
 class FakeAdvertising final : public Advertising {
-  public:
+public:
     bool videoAvailable = false;
     bool interstitialLoaded = false;
     bool rewardOnShow = true;
@@ -84,7 +84,7 @@ class FakeAdvertising final : public Advertising {
     }
     const AdvertisingEvents& events() const { return events_; }
 
-  private:
+private:
     AdvertisingEvents events_;
     bool rewardDue_ = false;
 };

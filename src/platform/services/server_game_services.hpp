@@ -23,7 +23,7 @@ struct ServerServicesConfig {
 // account picture, achievements and the leaderboard. Every request goes through the game's
 // Http and every answer is delivered by step(), so nothing waits inside a frame.
 class ServerGameServices final : public GameServices {
-  public:
+public:
     ServerGameServices(Http& http, ServerServicesConfig config);
 
     void signIn(std::function<void(bool)> done) override;
@@ -43,7 +43,7 @@ class ServerGameServices final : public GameServices {
     // Where the credential is kept.
     std::string credentialPath() const;
 
-  private:
+private:
     using Answer = std::function<void(const HttpRequest&)>;
     struct Pending {
         std::shared_ptr<HttpRequest> request;

@@ -4,7 +4,8 @@
 
 namespace caseroll {
 
-Result<std::unique_ptr<SqlitePreferenceStore>> SqlitePreferenceStore::open(const std::string& path) {
+Result<std::unique_ptr<SqlitePreferenceStore>> SqlitePreferenceStore::open(
+    const std::string& path) {
     std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore());
     if (sqlite3_open(path.c_str(), &store->db_) != SQLITE_OK)
         return Error{"cannot open preference store " + path + ": " + sqlite3_errmsg(store->db_)};

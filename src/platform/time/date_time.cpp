@@ -26,10 +26,10 @@ bool parseDigits(std::string_view s, std::size_t pos, std::size_t count, int& ou
 DateTime DateTime::fromCivil(int year, int month, int day, int hour, int minute, int second,
                              int millisecond) {
     using namespace std::chrono;
-    const auto days = sys_days(std::chrono::year(year) / std::chrono::month(month) /
-                               std::chrono::day(day))
-                          .time_since_epoch()
-                          .count();
+    const auto days =
+        sys_days(std::chrono::year(year) / std::chrono::month(month) / std::chrono::day(day))
+            .time_since_epoch()
+            .count();
     return DateTime(days * kMsPerDay + ((hour * 60LL + minute) * 60LL + second) * 1000LL +
                     millisecond);
 }
@@ -73,7 +73,7 @@ DateTime SystemClock::now() const {
     localtime_r(&tt, &local);
     const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
     return DateTime::fromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                     local.tm_min, local.tm_sec, static_cast<int>(ms));
+                               local.tm_min, local.tm_sec, static_cast<int>(ms));
 }
 
 }  // namespace caseroll

@@ -49,7 +49,8 @@ public:
 // A clock that tests set and advance by hand.
 class ManualClock final : public LocalClock {
 public:
-    explicit ManualClock(DateTime start = DateTime::fromCivil(2026, 1, 1, 12, 0, 0)) : now_(start) {}
+    explicit ManualClock(DateTime start = DateTime::fromCivil(2026, 1, 1, 12, 0, 0))
+        : now_(start) {}
     DateTime now() const override { return now_; }
     void set(DateTime t) { now_ = t; }
     void advance(TimeSpan s) { now_ = now_ + s; }

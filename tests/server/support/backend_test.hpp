@@ -25,7 +25,9 @@ protected:
     std::unique_ptr<TestServer> server_;
 };
 
-inline auto allBackends() { return ::testing::Values(Backend::Sqlite, Backend::Postgres); }
+inline auto allBackends() {
+    return ::testing::Values(Backend::Sqlite, Backend::Postgres);
+}
 
 inline std::string backendParamName(const ::testing::TestParamInfo<Backend>& info) {
     return backendName(info.param);

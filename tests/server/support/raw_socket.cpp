@@ -39,7 +39,8 @@ std::string rawExchange(std::uint16_t port, std::string_view bytes) {
     std::string answer;
     char buf[4096];
     ssize_t n;
-    while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) answer.append(buf, static_cast<std::size_t>(n));
+    while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0)
+        answer.append(buf, static_cast<std::size_t>(n));
     ::close(fd);
     return answer;
 }

@@ -7,7 +7,8 @@
 namespace caseroll::server::test {
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "caseroll-server-test.XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "caseroll-server-test.XXXXXX").string();
     if (mkdtemp(pattern.data())) path_ = pattern;
 }
 

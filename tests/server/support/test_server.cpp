@@ -10,7 +10,9 @@
 
 namespace caseroll::server::test {
 
-std::string backendName(Backend b) { return b == Backend::Sqlite ? "sqlite" : "postgres"; }
+std::string backendName(Backend b) {
+    return b == Backend::Sqlite ? "sqlite" : "postgres";
+}
 
 std::unique_ptr<TestServer> TestServer::start(Backend backend, const Tweak& tweak, Clock clock) {
     std::unique_ptr<TestServer> s(new TestServer());
@@ -47,7 +49,8 @@ std::unique_ptr<TestServer> TestServer::start(Backend backend, const Tweak& twea
     if (clock) ctx.now = std::move(clock);
     s->router_ = std::make_unique<Router>(std::move(ctx));
     s->http_ = std::make_unique<HttpServer>(
-        s->settings_, [r = s->router_.get()](const ApiRequest& req) { return r->handle(req); }, *s->log_);
+        s->settings_, [r = s->router_.get()](const ApiRequest& req) { return r->handle(req); },
+        *s->log_);
     auto port = s->http_->start();
     if (!port) {
         ADD_FAILURE() << port.error();
@@ -57,7 +60,9 @@ std::unique_ptr<TestServer> TestServer::start(Backend backend, const Tweak& twea
     return s;
 }
 
-void TestServer::stopListening() { http_.reset(); }
+void TestServer::stopListening() {
+    http_.reset();
+}
 
 bool TestServer::listenAgain() {
     if (http_) return true;
@@ -105,10 +110,11 @@ std::string TestServer::sqliteBytes() const {
 
 std::optional<Player> TestServer::signIn(const std::string& credential) {
     auto c = client();
-    auto r = c.request("POST", "/services/signin", nlohmann::json{{"credential", credential}}.dump(), {},
-                       "application/json");
+    auto r = c.request("POST", "/services/signin",
+                       nlohmann::json{{"credential", credential}}.dump(), {}, "application/json");
     if (!r || r->status != 200) {
-        ADD_FAILURE() << "sign-in failed: " << (r ? std::to_string(r->status) + " " + r->body : r.error());
+        ADD_FAILURE() << "sign-in failed: "
+                      << (r ? std::to_string(r->status) + " " + r->body : r.error());
         return std::nullopt;
     }
     auto j = nlohmann::json::parse(r->body, nullptr, false);
@@ -116,14 +122,17 @@ std::optional<Player> TestServer::signIn(const std::string& credential) {
         ADD_FAILURE() << "sign-in answer " << r->body;
         return std::nullopt;
     }
-    return Player{j["id"].get<std::string>(), j["name"].get<std::string>(), j["token"].get<std::string>()};
+    return Player{j["id"].get<std::string>(), j["name"].get<std::string>(),
+                  j["token"].get<std::string>()};
 }
 
 std::optional<Player> TestServer::newPlayer() {
-    auto p = signIn("test-device-credential-" + std::to_string(++players_) + "-" + std::to_string(port_));
+    auto p = signIn("test-device-credential-" + std::to_string(++players_) + "-" +
+                    std::to_string(port_));
     if (!p) return std::nullopt;
     auto c = client();
-    auto r = c.postForm("/vault/db/regcase3.php", {{"Id", p->id}, {"SaveFile", ""}}, bearer(p->token));
+    auto r =
+        c.postForm("/vault/db/regcase3.php", {{"Id", p->id}, {"SaveFile", ""}}, bearer(p->token));
     if (!r || r->status != 200) {
         ADD_FAILURE() << "register failed";
         return std::nullopt;
@@ -131,11 +140,17 @@ std::optional<Player> TestServer::newPlayer() {
     return p;
 }
 
-HeaderList bearer(const std::string& token) { return {{"Authorization", "Bearer " + token}}; }
+HeaderList bearer(const std::string& token) {
+    return {{"Authorization", "Bearer " + token}};
+}
 
-int statusOf(const Result<ClientReply>& r) { return r ? r->status : -1; }
+int statusOf(const Result<ClientReply>& r) {
+    return r ? r->status : -1;
+}
 
-std::string bodyOf(const Result<ClientReply>& r) { return r ? r->body : r.error(); }
+std::string bodyOf(const Result<ClientReply>& r) {
+    return r ? r->body : r.error();
+}
 
 FieldList saveFields(const std::string& id, const std::string& record, long long coins) {
     return {{"Id", id},
