@@ -4,9 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "client/loopback_client.hpp"
 #include "support/pg_schema.hpp"
@@ -95,10 +97,14 @@ void expectServes(const std::string& db) {
     auto r = client.postForm("/vault/db/version4.php", {});
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(r->body, "31");
+    // The request is logged once its answer is written, which may be just after the client
+    // has read it.
+    const std::string line200 = "method=POST path=/vault/db/version4.php status=200";
+    for (int i = 0; i < 500 && readFile(err).find(line200) == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(proc.terminate(), 0);
     const std::string log = readFile(err);
-    EXPECT_NE(log.find("method=POST path=/vault/db/version4.php status=200"), std::string::npos)
-        << log;
+    EXPECT_NE(log.find(line200), std::string::npos) << log;
     EXPECT_EQ(log.find("password"), std::string::npos);
 }
 
