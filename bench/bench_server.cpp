@@ -42,7 +42,7 @@ std::optional<std::string> postgresUrl() {
 
 // The server as main() wires it, on a free port, with fresh storage of its own.
 class BenchServer {
-  public:
+public:
     static std::unique_ptr<BenchServer> start(bool postgres, std::string& error) {
         std::unique_ptr<BenchServer> s(new BenchServer());
         s->settings_.port = 0;
@@ -84,7 +84,7 @@ class BenchServer {
     }
     std::uint16_t port() const { return port_; }
 
-  private:
+private:
     BenchServer() = default;
     test::TempDir dir_;
     std::unique_ptr<test::PgSchema> schema_;

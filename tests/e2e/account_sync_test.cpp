@@ -28,7 +28,7 @@ SaveData startRecord(const GameData& data) {
 }
 
 class AccountSync : public BackendTest {
-  protected:
+protected:
     std::optional<server::test::Player> returning() {
         return seededAccount(server(), kCredential, startRecord(*realData()));
     }

@@ -14,7 +14,7 @@ const char* kLastSlotCode = "WINTER-LAST";
 
 // The server's first slot ("4", 5,000 coins) and last slot ("25", 30,000 coins) hold codes.
 class PromoCodes : public server::test::BackendTest {
-  protected:
+protected:
     void configure(server::Settings& s) override {
         s.promo["4"] = kFirstSlotCode;
         s.promo["25"] = kLastSlotCode;

@@ -18,7 +18,7 @@ using server::test::TestServer;
 
 // The server on a clock the test moves; the game's own clock never enters the pass test.
 class TwelveHourPass : public ::testing::TestWithParam<Backend> {
-  protected:
+protected:
     void SetUp() override {
         if (GetParam() == Backend::Postgres && !server::test::testPostgresUrl())
             GTEST_SKIP() << "CASEROLL_TEST_PG is not set";

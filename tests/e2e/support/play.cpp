@@ -36,7 +36,9 @@ void openCase(LiveGame& g, int k, bool keep) {
     ASSERT_TRUE(g.press("casecard" + n).ok());
     ASSERT_TRUE(g.press("open" + n).ok());
     // With the pass the roll starts at once; otherwise the price is confirmed first.
-    if (g.shown("Yea")) ASSERT_TRUE(g.press("Yea").ok());
+    if (g.shown("Yea")) {
+        ASSERT_TRUE(g.press("Yea").ok());
+    }
     CaseScript& cs = *g->slots.cs.get();
     for (int i = 0; i < 20000 && !cs.wasPlayedDrop; ++i) g->frame(0.01f);
     ASSERT_TRUE(cs.wasPlayedDrop);

@@ -12,7 +12,7 @@ namespace caseroll::test {
 // The game's real HTTP client with a record of every request and a hook on every answer, so
 // a test can see what went out and damage what comes back.
 class WatchedHttp final : public Http {
-  public:
+public:
     struct Sent {
         std::string method, url;
         FormFields fields;
@@ -36,7 +36,7 @@ class WatchedHttp final : public Http {
     Answer answer;
     std::vector<Sent> sent;
 
-  private:
+private:
     std::shared_ptr<HttpRequest> track(Sent s, std::shared_ptr<HttpRequest> r);
 
     std::unique_ptr<Http> inner_;
