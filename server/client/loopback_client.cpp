@@ -61,6 +61,7 @@ Result<ClientReply> LoopbackClient::once(std::string_view method, std::string_vi
         return Error{"write: " + ec.message()};
     }
     beast::flat_buffer buffer;
+    buffer.reserve(64u << 10);  // room for large reads, or a big answer comes in tiny ones
     http::response_parser<http::string_body> parser;
     parser.body_limit(boost::none);
     http::read(*stream_, buffer, parser, ec);

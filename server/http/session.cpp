@@ -12,6 +12,7 @@ namespace http = beast::http;
 namespace {
 
 constexpr std::size_t kDrainLimit = 4u << 20;
+constexpr std::size_t kReadRoom = 64u << 10;
 constexpr std::chrono::seconds kDrainTime{2};
 
 std::string_view view(beast::string_view s) {
@@ -25,7 +26,11 @@ bool isParseError(const beast::error_code& ec) {
 }  // namespace
 
 Session::Session(asio::ip::tcp::socket&& socket, ConnectionShared& shared, bool overLimit)
-    : stream_(std::move(socket)), shared_(shared), overLimit_(overLimit) {}
+    : stream_(std::move(socket)), shared_(shared), overLimit_(overLimit) {
+    // Reads are sized by the buffer's free room: without room a large body arrives in
+    // thousands of small reads.
+    buffer_.reserve(kReadRoom);
+}
 
 Session::~Session() {
     shared_.open.fetch_sub(1);
