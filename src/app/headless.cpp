@@ -7,7 +7,8 @@
 
 namespace caseroll {
 
-std::optional<Drop> rollToStop(Game& game, int k, float delta, float limitSeconds) {
+std::optional<Drop> rollToStop(Game& game, int k, float limitSeconds) {
+    const float delta = kLogicStep;
     if (game.time().frameCount() == 0) game.frame(delta);
     CaseScript* cs = game.slots.cs.get();
     if (!cs) return std::nullopt;

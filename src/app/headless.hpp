@@ -15,9 +15,9 @@ struct Drop {
     int exp = 0;
 };
 
-// Starts a roll of case k as the paid opening would and steps frames of `delta` seconds until
-// the drop is presented; nothing when it does not stop within the time limit.
-std::optional<Drop> rollToStop(Game& game, int k, float delta = 0.01f, float limitSeconds = 120);
+// Starts a roll of case k as the paid opening would and runs logic steps until the drop is
+// presented; nothing when it does not stop within the time limit.
+std::optional<Drop> rollToStop(Game& game, int k, float limitSeconds = 120);
 
 // The drop the strip presents now, with the experience gained since expBefore; nothing while
 // no drop is on display.

@@ -47,11 +47,9 @@ Status ScriptRunner::step(const ScriptCommand& c) {
         case Kind::Type:
             result = type(c);
             break;
-        case Kind::Wait: {
-            const int fps = std::max(1, game.time().targetFps());
-            result = runFrames(std::lround(c.seconds * fps), c.line);
+        case Kind::Wait:
+            result = runFrames(std::lround(c.seconds / kLogicStep), c.line);
             break;
-        }
         case Kind::Frames:
             result = runFrames(c.frames, c.line);
             break;
@@ -98,7 +96,8 @@ Status ScriptRunner::runFrames(long n, int line) {
     for (long i = 0; i < n; ++i) {
         const int fps = std::max(1, game.time().targetFps());
         pacer.beginFrame(fps);
-        if (!session_.frame(1.0f / static_cast<float>(fps), paced_)) {
+        // One logic step a frame, so a seeded script plays the same at any drawing rate.
+        if (!session_.frame(kLogicStep, paced_)) {
             quit_ = true;
             return at(line, "the window was closed or the game quit");
         }

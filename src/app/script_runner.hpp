@@ -8,9 +8,9 @@
 
 namespace caseroll {
 
-// Runs script commands against a game in a session. Frames use a fixed step of 1/targetFps,
-// so a seeded script plays the same every time; with a real window the frames are also
-// paced so the run can be watched.
+// Runs script commands against a game in a session. Each frame is one logic step, so a seeded
+// script plays the same every time; with a real window the frames are also paced at the
+// target rate so the run can be watched.
 class ScriptRunner {
 public:
     ScriptRunner(Session& session, bool paced, std::FILE* out = stdout)

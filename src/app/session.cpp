@@ -50,7 +50,8 @@ bool Session::frame(float dt, bool draw) {
     Scene& scene = game_->scene();
     if (!pump_.pump(screen_->display(), scene.screenSize(), *input_)) return false;
     input_->tick(dt);
-    game_->frame(dt);
+    // Logic in fixed steps, drawing once: a roll ends the same at any frame rate.
+    game_->advance(dt);
     if (quitAsked()) return false;
     if (draw) screen_->render(scene, input_->state());
     return true;

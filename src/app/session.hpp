@@ -40,8 +40,9 @@ public:
     sdl::Screen& screen() { return *screen_; }
     sdl::InputRouter& input() { return *input_; }
 
-    // Handles window events, runs one game frame of dt seconds and draws it (unless `draw` is
-    // false). False once the window is closed or the game has asked to quit.
+    // Handles window events, advances the game's logic by dt seconds of real time (in fixed
+    // steps) and draws the frame once (unless `draw` is false). False once the window is
+    // closed or the game has asked to quit.
     bool frame(float dt, bool draw = true);
     // Saves the frame at the reference resolution; with an element name, only its subtree.
     Status screenshot(const std::string& pngPath, const std::string& only = {});

@@ -26,10 +26,8 @@ namespace {
 // How many pictures of each pool the roll draws from, per case: purple, pink, red.
 constexpr int kPoolDraw[4][3] = {{5, 3, 2}, {4, 3, 2}, {4, 4, 2}, {4, 2, 2}};
 
-float moveTowards(float from, float to, float maxStep) {
-    if (std::abs(to - from) <= maxStep) return to;
-    return from + (to > from ? maxStep : -maxStep);
-}
+// A roll that has not come to rest after this many steps (ten minutes) never will.
+constexpr long kMaxRollSteps = 60000;
 
 }  // namespace
 
@@ -147,7 +145,7 @@ void CaseScript::CLoseAll() {
     casesopen.hide();
     caseslist.show();
     upmenu.show();
-    scrollSpeed = -25;
+    scrollSpeed = roll::kStartSpeed;
     opencase = false;
     if (Scroll* s = mover()) s->scrollgo = false;
     wasPlayedDrop = false;
@@ -185,7 +183,57 @@ void CaseScript::beginRoll(int caseint) {
     self().show();
     currentCase = caseint;
     velocity = game().random().range(3.0f, 3.5f);
+    // The strip waits for the roll's first update, so the plan starts where the roll does.
+    if (Scroll* s = mover()) s->scrollgo = false;
     simulateCase();
+    plan = planRoll();
+}
+
+RollPlan CaseScript::planRoll() {
+    Game& g = game();
+    Element* row = strip.get();
+    if (!row) return {};
+    const Vec2 start = row->position();
+    const Vec2 centre = centrePoint();
+    // The same steps as update() and Scroll::update(), in their order within a step; the
+    // centre test matters only once the speed is 0, so the strip is placed only then.
+    float speed = scrollSpeed, x = start.x;
+    RollPlan result;
+    for (long n = 1; n <= kMaxRollSteps; ++n) {
+        speed = roll::slowDown(speed, velocity, kLogicStep);
+        if (speed == 0) {
+            row->setPosition({x, start.y});
+            if (Element* hit = g.scene().raycastUp(centre)) {
+                result.steps = n;
+                result.stripX = x;
+                result.cell = hit->parent() == row ? static_cast<int>(hit->siblingIndex()) : -1;
+                break;
+            }
+            speed = roll::creep(velocity, kLogicStep);
+        }
+        x = x + roll::stepDistance(speed, kLogicStep);
+    }
+    row->setPosition(start);
+    return result;
+}
+
+std::optional<PendingOpening> CaseScript::plannedOpening() const {
+    const Element* row = strip.get();
+    if (!opencase || !row || plan.cell < 0 ||
+        static_cast<std::size_t>(plan.cell) >= row->childCount())
+        return std::nullopt;
+    const Element& cell = *row->child(static_cast<std::size_t>(plan.cell));
+    const Game& g = game();
+    PendingOpening o;
+    o.caseNumber = currentCase;
+    o.sprite = cell.image ? cell.image->picture.name : std::string();
+    o.rarity = cell.tag();
+    o.stattrack = cell.childCount() > 0;
+    if (const Knifes* entry = catalogueBySprite(g.data().catalogue, o.sprite)) {
+        o.sellcost = o.stattrack ? entry->knifePrice : entry->knifePrice / 2;
+        o.name = entry->weapName;
+    }
+    return o;
 }
 
 void CaseScript::simulateCase() {
@@ -217,6 +265,12 @@ void CaseScript::simulateCase() {
     }
 }
 
+Vec2 CaseScript::centrePoint() const {
+    const Vec2 screen = game().scene().screenSize();
+    return {static_cast<float>(static_cast<int>(screen.x / 2)),
+            static_cast<float>(static_cast<int>(screen.y / 2))};
+}
+
 void CaseScript::update() {
     if (!opencase) return;
     Game& g = game();
@@ -224,11 +278,8 @@ void CaseScript::update() {
     cross.hide();
     leftpanblock.show();
     if (Scroll* s = mover()) s->scrollgo = true;
-    scrollSpeed = moveTowards(scrollSpeed, 0, velocity * dt);
-    const Vec2 screen = g.scene().screenSize();
-    const Vec2 centre{static_cast<float>(static_cast<int>(screen.x / 2)),
-                      static_cast<float>(static_cast<int>(screen.y / 2))};
-    Element* hit = g.scene().raycastUp(centre);
+    scrollSpeed = roll::slowDown(scrollSpeed, velocity, dt);
+    Element* hit = g.scene().raycastUp(centrePoint());
     if (hit) {
         if (scrollSpeed == 0) {
             stop(*hit);
@@ -240,7 +291,7 @@ void CaseScript::update() {
         if (Index != hit->name()) wasPlayed = false;
     } else if (scrollSpeed == 0) {
         // Stopped on a gap: creep on until a cell covers the centre.
-        scrollSpeed = moveTowards(0, -25, velocity * dt);
+        scrollSpeed = roll::creep(velocity, dt);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "cases/roll_motion.hpp"
 #include "core/items.hpp"
 #include "platform/media/audio.hpp"
 #include "platform/runtime/controller.hpp"
@@ -26,6 +27,12 @@ public:
     // state reset, a new deceleration drawn, the strip filled.
     void beginRoll(int caseint);
     void simulateCase();
+    // Runs the roll that the strip holds now forward, without moving it, to the step where it
+    // comes to rest (at the fixed logic step). beginRoll keeps the result in `plan`.
+    RollPlan planRoll();
+    // The drop that `plan` leads to, with what it changes; nothing when no roll is under way
+    // or it rests on no cell.
+    std::optional<PendingOpening> plannedOpening() const;
     // Paid or pass opening; caseBttnRew is the opening a rewarded video paid for.
     void caseBttn(int caseint);
     void caseBttnRew(int caseint);
@@ -35,6 +42,7 @@ public:
     void Notetxt(std::string_view namemed);
     std::optional<Routine> makeRoutine(std::string_view name) override;
 
+    RollPlan plan;
     int currentCase = 0;
     bool opencase = false;
     float scrollSpeed = -25;
@@ -61,6 +69,8 @@ public:
 
 private:
     Scroll* mover() const;
+    // The centre test's point: half the screen, in whole pixels rounded toward zero.
+    Vec2 centrePoint() const;
     void play(std::size_t clip);
     void stop(Element& cell);
     void openCase(int caseint, bool pay);

@@ -14,7 +14,7 @@ void Scroll::update() {
     if (!scrollgo) return;
     const CaseScript* cs = game().slots.cs.get();
     if (!cs) return;
-    element().moveBy({cs->scrollSpeed * 100.0f * game().time().delta(), 0});
+    element().moveBy({roll::stepDistance(cs->scrollSpeed, game().time().delta()), 0});
 }
 
 void Scroll::Destroychild() {

@@ -236,6 +236,57 @@ TEST(Roll, AStopOnAGapCreepsToTheNextCell) {
     EXPECT_TRUE(r.t->scene().findByName("dropPan")->shown());
 }
 
+// The plan made when the roll starts is where it stops, at any drawing rate: the window's
+// frames advance the logic in fixed steps. One arrangement stops on a gap and creeps on.
+TEST(Roll, ThePlanMadeAtTheStartIsWhereTheRollStopsAtAnyFrameRate) {
+    struct Case {
+        std::uint64_t seed;
+        int caseNumber;
+        float fps;  // 0: frames of jittering length, 4 to 23 ms
+        bool gap;
+    };
+    const Case cases[] = {{11, 0, 30, false}, {12, 1, 60, false}, {13, 2, 144, false},
+                          {14, 3, 0, false},  {15, 1, 100, true}, {16, 2, 0, true}};
+    for (const Case& c : cases) {
+        Roll r(c.seed);
+        const float v = 3.3f;
+        if (c.gap) {
+            // The natural stop puts the centre in the middle of the gap after cell 50.
+            Roll probe;
+            probe.strip->row->spacing = 0;
+            probe.t.random->pushFloat(v);
+            probe.cs->beginRoll(1);
+            const float travel = -probe.cs->plan.stripX;
+            r.cs->fakescroll = {960 - (50 * 210 + 205) + travel, 0};
+            r.t.random->pushFloat(v);
+        }
+        r.cs->beginRoll(c.caseNumber);
+        const RollPlan plan = r.cs->plan;
+        const auto planned = r.cs->plannedOpening();
+        ASSERT_GE(plan.cell, 0) << c.seed;
+        ASSERT_TRUE(planned);
+        if (c.gap) EXPECT_EQ(plan.cell, 51) << "crept on from the gap";
+        EXPECT_EQ(r.strip->position().x, r.cs->fakescroll.x) << "planning leaves the strip";
+        long steps = 0;
+        std::uint64_t jitter = c.seed;
+        while (!r.cs->wasPlayedDrop && steps < 100000) {
+            jitter = jitter * 6364136223846793005ull + 1442695040888963407ull;
+            const float dt = c.fps > 0 ? 1 / c.fps : 0.004f + float(jitter >> 59) * 0.0006f;
+            steps += r.t->advance(dt);
+        }
+        ASSERT_TRUE(r.cs->wasPlayedDrop) << c.seed;
+        EXPECT_EQ(r.cs->hit2.get(), r.strip->child(static_cast<std::size_t>(plan.cell))) << c.seed;
+        EXPECT_EQ(r.strip->position().x, plan.stripX) << c.seed;
+        EXPECT_LE(steps - plan.steps, 10) << "stopped within the last frame's steps";
+        EXPECT_GE(steps, plan.steps);
+        EXPECT_EQ(planned->sprite, r.cs->hit2->image->picture.name) << c.seed;
+        EXPECT_EQ(planned->rarity, r.cs->hit2->tag());
+        EXPECT_EQ(planned->stattrack, r.cs->hit2->childCount() > 0);
+        EXPECT_EQ(planned->sellcost, r.cs->sellcost);
+        EXPECT_EQ(planned->name, r.cs->nametemp);
+    }
+}
+
 std::shared_ptr<const GameData> dataWithPrice(const std::string& sprite, int price) {
     auto copy = std::make_shared<GameData>(*test::realData());
     for (auto& k : copy->catalogue)

@@ -228,3 +228,32 @@ TEST(Runtime, TimedWaitsAddUpFrameTimesAtAnyRate) {
 
 }  // namespace
 }  // namespace caseroll
+
+namespace caseroll {
+namespace {
+
+// Logic runs in steps of 1/100 s whatever the drawing rate: late frames run several steps,
+// early ones none, and the remainder carries over.
+TEST(Runtime, AdvanceRunsWholeLogicStepsAndCarriesTheRest) {
+    Harness h;
+    Probe& p = h.add("p");
+    ASSERT_TRUE(h.game.awakeScene().ok());
+    struct Frame {
+        float seconds;
+        int steps;
+    };
+    const Frame frames[] = {{0.004f, 0}, {0.004f, 0}, {0.004f, 1}, {0.035f, 3}, {0.008f, 1},
+                            {0.0f, 0},   {-1.0f, 0},  {0.1f, 10},  {0.01f, 1}};
+    int total = 0;
+    for (const Frame& f : frames) {
+        EXPECT_EQ(h.game.advance(f.seconds), f.steps) << f.seconds;
+        total += f.steps;
+        EXPECT_FLOAT_EQ(h.game.time().delta(), kLogicStep);
+    }
+    EXPECT_EQ(p.updates, total);
+    // A long run of frames of exactly one step never drifts into none or two.
+    for (int i = 0; i < 100000; ++i) ASSERT_EQ(h.game.advance(0.01f), 1) << i;
+}
+
+}  // namespace
+}  // namespace caseroll

@@ -1,6 +1,7 @@
 #include "platform/runtime/game.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -100,6 +101,17 @@ void Game::frame(float delta) {
     controllers_.erase(std::remove_if(controllers_.begin(), controllers_.end(),
                                       [](const Entry& e) { return e.alive.expired(); }),
                        controllers_.end());
+}
+
+int Game::advance(float seconds) {
+    if (seconds > 0) pendingMicros_ += std::llround(static_cast<double>(seconds) * 1e6);
+    int steps = 0;
+    while (pendingMicros_ >= kLogicStepMicros) {
+        pendingMicros_ -= kLogicStepMicros;
+        frame(kLogicStep);
+        ++steps;
+    }
+    return steps;
 }
 
 void Game::stepRoutines() {

@@ -66,9 +66,13 @@ public:
     // Binds and wakes every controller of the scene not yet woken (the creation steps), in
     // tree order. Binding errors leave the game unbuilt.
     Status awakeScene();
-    // One frame: first-frame steps of new controllers, every update, the routine step, then
-    // the removals queued during the frame.
+    // One logic step of `delta` seconds: first-frame steps of new controllers, every update,
+    // the routine step, then the removals queued during the step.
     void frame(float delta);
+    // Advances the logic by the real time of a drawn frame, in whole steps of kLogicStep:
+    // several after a frame that ran late, none after one that ran early; the rest carries
+    // over to the next call. Returns the steps run.
+    int advance(float seconds);
     void quit();
     bool quitRequested() const { return quitRequested_; }
     void requestQuit() { quitRequested_ = true; }
@@ -118,6 +122,9 @@ private:
     std::vector<RunningRoutine> routines_;
     bool quitRequested_ = false;
     bool quitDone_ = false;
+    // Real time not yet run as logic steps, in whole microseconds so that frames of exactly
+    // one step never drift into none or two.
+    long long pendingMicros_ = 0;
 };
 
 }  // namespace caseroll

@@ -2,8 +2,13 @@
 
 namespace caseroll {
 
-// Frame timing as the controllers see it: the duration of the frame being run and the rate
-// the game asks the window for.
+// Game logic advances in steps of this many seconds, however long the frames take to draw.
+inline constexpr float kLogicStep = 0.01f;
+inline constexpr long long kLogicStepMicros = 10000;
+
+// Frame timing as the controllers see it: the duration of the logic step being run (one
+// kLogicStep in every run that goes through Game::advance) and the rate the game asks the
+// window for.
 class FrameTime {
 public:
     float delta() const { return delta_; }

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cmath>
+#include <string>
+
+namespace caseroll {
+
+// The strip's motion, shared by the per-step updates and the plan made at a roll's start, so
+// both compute the same floats in the same order.
+namespace roll {
+
+inline constexpr float kStartSpeed = -25;
+
+inline float moveTowards(float from, float to, float maxStep) {
+    if (std::abs(to - from) <= maxStep) return to;
+    return from + (to > from ? maxStep : -maxStep);
+}
+// The speed after one step of slowing down.
+inline float slowDown(float speed, float velocity, float dt) {
+    return moveTowards(speed, 0, velocity * dt);
+}
+// The nudge that moves a strip resting on a gap toward the next cell.
+inline float creep(float velocity, float dt) {
+    return moveTowards(0, kStartSpeed, velocity * dt);
+}
+// How far the strip moves in one step at that speed, in its own coordinates.
+inline float stepDistance(float speed, float dt) {
+    return speed * 100.0f * dt;
+}
+
+}  // namespace roll
+
+// Where a roll comes to rest, known when it starts: at the fixed logic step the motion
+// depends only on the deceleration drawn for it and the cell under the centre only on the
+// strip's cells.
+struct RollPlan {
+    int cell = -1;     // the winning cell's position in the strip; -1 when it rests on none
+    long steps = 0;    // logic steps from the roll's first update to its first stopped one
+    float stripX = 0;  // the strip's position on that step
+};
+
+// The drop of an opening and what it changes, as the outbox keeps it from the first frame of
+// the roll until keep or sell is saved.
+struct PendingOpening {
+    int caseNumber = 0;
+    std::string sprite, rarity, name;
+    bool stattrack = false;
+    int sellcost = 0;
+    int cases = 0;  // "CaseCount" with this opening counted
+    int exp = 0;    // "Exp" before the drop's experience
+    bool operator==(const PendingOpening&) const = default;
+};
+
+}  // namespace caseroll
