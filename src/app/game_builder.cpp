@@ -2,6 +2,7 @@
 
 #include "cases/case_choose.hpp"
 #include "cases/case_script.hpp"
+#include "cases/odds_panel.hpp"
 #include "cases/scroll.hpp"
 #include "core/save_load.hpp"
 #include "inventory/holder_item.hpp"
@@ -28,6 +29,7 @@ ControllerFactory makeControllerFactory() {
     f.add<CheckVersion>("CheckVersion");
     f.add<RankManager>("RankManager");
     f.add<ServicesPanels>("ServicesPanels");
+    f.add<OddsPanel>("OddsPanel");
     f.add<ButtonsAudio>("ButtonsAudio");
     f.add<LoadingCircle>("LoadingCircle");
     f.add<loading>("loading");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cases/case_script.hpp"
+#include "cases/odds_panel.hpp"
 #include "core/pref_keys.hpp"
 #include "localization/text.hpp"
 #include "menu/buttons_audio.hpp"
@@ -22,7 +23,8 @@ void casechoose::declare(Binder& bind) {
                               {"casesopen", &casesopen},
                               {"cross", &cross},
                               {"podtvwin", &podtvwin},
-                              {"blockim2", &blockim2}})
+                              {"blockim2", &blockim2},
+                              {"podtvodds", &podtvodds}})
         bind.ref(field, *ref);
 }
 
@@ -83,9 +85,15 @@ void casechoose::podtv(int i) {
         NoMoney();
         return;
     }
+    temp = i;
+    OddsPanel* odds = game().controller<OddsPanel>();
+    podtvodds.setText(odds ? odds->summaryLine(i) : std::string());
     podtvwin.show();
     blockim2.show();
-    temp = i;
+}
+
+void casechoose::ShowOdds() {
+    if (OddsPanel* odds = game().controller<OddsPanel>()) odds->Show(temp);
 }
 
 void casechoose::NoMoney() {
@@ -118,6 +126,8 @@ bool casechoose::invoke(std::string_view op, std::string_view arg) {
         Ok();
     else if (op == "cancel")
         cancel();
+    else if (op == "ShowOdds")
+        ShowOdds();
     else
         return false;
     return true;

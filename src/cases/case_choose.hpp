@@ -23,12 +23,16 @@ public:
     void cancel();
     void NoMoney();
     void showOpenControls(bool shown);
+    // The odds panel of the case waiting for confirmation.
+    void ShowOdds();
 
     // Coins a case costs; nothing for case 0 and unknown numbers.
     static int priceOf(int caseNumber);
 
     std::vector<ElementRef> b, opencasesbut;
     ElementRef caseslist, upline, opencasepan, casesopen, cross, podtvwin, blockim2;
+    // The confirmation's line of rarity chances.
+    ElementRef podtvodds;
     int temp = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "cases/case_choose.hpp"
+#include "cases/cell_odds.hpp"
 #include "cases/scroll.hpp"
 #include "core/game_data.hpp"
 #include "core/picture_lookup.hpp"
@@ -22,9 +23,6 @@
 namespace caseroll {
 
 namespace {
-
-// How many pictures of each pool the roll draws from, per case: purple, pink, red.
-constexpr int kPoolDraw[4][3] = {{5, 3, 2}, {4, 3, 2}, {4, 4, 2}, {4, 2, 2}};
 
 // A roll that has not come to rest after this many steps (ten minutes) never will.
 constexpr long kMaxRollSteps = 60000;
@@ -243,14 +241,14 @@ void CaseScript::simulateCase() {
     const bool known =
         currentCase >= 0 && currentCase <= 3 && static_cast<std::size_t>(currentCase) < ws.size();
     for (int i = 0; i < 130; ++i) {
-        const int a = g.random().range(0, 1000);
+        const int a = g.random().range(0, cellodds::kDraws);
         Element* tmpl = cells[0].get();
         if (known) {
             const WScript& pools = ws[static_cast<std::size_t>(currentCase)];
-            const int cls = a <= 900 ? 0 : (a <= 998 ? 1 : 2);
+            const int cls = cellodds::classOfDraw(a);
             const std::vector<std::string>& pool =
                 cls == 0 ? pools.fioletW : (cls == 1 ? pools.pinkW : pools.redW);
-            const int n = kPoolDraw[currentCase][cls];
+            const int n = cellodds::kPoolDraw[currentCase][cls];
             const int k = g.random().range(0, n);
             tmpl = cells[static_cast<std::size_t>(3 + cls)].get();
             // A pool shorter than the draw is a data error; the loader checks pool sizes.

@@ -54,10 +54,45 @@ inline constexpr std::string_view PromoEmpty = "promo_empty";
 inline constexpr std::string_view LeaderPlace = "leader_place";
 inline constexpr std::string_view LeaderNone = "leader_none";
 
-inline constexpr std::array<std::string_view, 18> kAll{
-    NoCoins,   ItemBought, ItemSold,     YouGot,     NoGameServices, RankUp,
-    BtnSell,   BtnClose,   BtnBuy,       BtnCancel,  WaitVideo,      FreeTimer,
-    PromoUsed, PromoOk,    PromoMissing, PromoEmpty, LeaderPlace,    LeaderNone};
+// The odds panel, the history panel and the quick openings.
+inline constexpr std::string_view OddsButton = "odds_button";
+inline constexpr std::string_view OddsTitle = "odds_title";
+inline constexpr std::string_view OddsPerCell = "odds_per_cell";
+inline constexpr std::string_view OddsStattrack = "odds_stattrack";
+inline constexpr std::string_view OddsValue = "odds_value";
+inline constexpr std::string_view HistoryButton = "history_button";
+inline constexpr std::string_view HistoryOpen = "history_open";
+inline constexpr std::string_view HistoryBuy = "history_buy";
+inline constexpr std::string_view HistoryContract = "history_contract";
+inline constexpr std::string_view HistorySale = "history_sale";
+inline constexpr std::string_view HistoryEmpty = "history_empty";
+inline constexpr std::string_view HistoryOffline = "history_offline";
+inline constexpr std::string_view HistoryPage = "history_page";
+inline constexpr std::string_view HistoryPrev = "history_prev";
+inline constexpr std::string_view HistoryNext = "history_next";
+inline constexpr std::string_view StatsOpenings = "stats_openings";
+inline constexpr std::string_view StatsSpent = "stats_spent";
+inline constexpr std::string_view StatsValue = "stats_value";
+inline constexpr std::string_view StatsNet = "stats_net";
+inline constexpr std::string_view StatsBest = "stats_best";
+inline constexpr std::string_view StatsExpected = "stats_expected";
+inline constexpr std::string_view BtnSkip = "btn_skip";
+inline constexpr std::string_view BtnOpen10 = "btn_open10";
+inline constexpr std::string_view BtnKeep = "btn_keep";
+inline constexpr std::string_view KeepAll = "keep_all";
+inline constexpr std::string_view SellAll = "sell_all";
+inline constexpr std::string_view DropsSold = "drops_sold";
+
+inline constexpr std::array<std::string_view, 45> kAll{
+    NoCoins,     ItemBought,  ItemSold,        YouGot,        NoGameServices, RankUp,
+    BtnSell,     BtnClose,    BtnBuy,          BtnCancel,     WaitVideo,      FreeTimer,
+    PromoUsed,   PromoOk,     PromoMissing,    PromoEmpty,    LeaderPlace,    LeaderNone,
+    OddsButton,  OddsTitle,   OddsPerCell,     OddsStattrack, OddsValue,      HistoryButton,
+    HistoryOpen, HistoryBuy,  HistoryContract, HistorySale,   HistoryEmpty,   HistoryOffline,
+    HistoryPage, HistoryPrev, HistoryNext,     StatsOpenings, StatsSpent,     StatsValue,
+    StatsNet,    StatsBest,   StatsExpected,   BtnSkip,       BtnOpen10,      BtnKeep,
+    KeepAll,     SellAll,     DropsSold};
+
 }  // namespace msg
 
 // The two timer texts were only ever written in English and Russian.
