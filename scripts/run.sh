@@ -31,7 +31,12 @@ trap stop_server EXIT
 if answers; then
     echo "caseroll-server already answers on port $port; using it"
 else
-    "$dir/server/caseroll-server" --port "$port" --db "$data/server.sqlite" >>"$data/server.log" 2>&1 &
+    # The key that signs store receipts stays in the data folder, readable by this user only.
+    if [[ ! -s "$data/store-secret" ]]; then
+        (umask 077 && head -c 32 /dev/urandom | od -An -tx1 | tr -d ' \n' >"$data/store-secret")
+    fi
+    "$dir/server/caseroll-server" --port "$port" --db "$data/server.sqlite" \
+        --store-secret-file "$data/store-secret" >>"$data/server.log" 2>&1 &
     server=$!
     for _ in $(seq 100); do
         answers && break

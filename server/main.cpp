@@ -22,8 +22,12 @@ int main(int argc, char** argv) {
         std::fputs(usageText().c_str(), stdout);
         return 0;
     }
-    const Settings& settings = cl->settings;
+    Settings& settings = cl->settings;
     Logger log(stderr, settings.logLevel);
+    if (auto st = ensureStoreSecret(settings, log); !st) {
+        log.message(LogLevel::Error, "store", st.error());
+        return 1;
+    }
 
     // Workers inherit this mask, so only the main thread's sigwait sees the stop signals.
     sigset_t stopSignals;

@@ -1,6 +1,7 @@
 #include "api/router.hpp"
 
 #include "api/services.hpp"
+#include "api/store.hpp"
 #include "api/vault.hpp"
 
 namespace caseroll::server {
@@ -28,6 +29,10 @@ constexpr Route kRoutes[] = {
     {"/services/achievements", false, "GET", listAchievements},
     {"/services/score", false, "POST", submitScore},
     {"/services/leaderboard", false, "GET", leaderboard},
+    {"/services/store/products", false, "GET", storeProducts},
+    {"/services/store/checkout", false, "POST", storeCheckout},
+    {"/services/store/orders", false, "GET", storeOrders},
+    {"/services/store/verify", false, "POST", storeVerify},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "api/auth.hpp"
 #include "api/form.hpp"
+#include "api/store.hpp"
 #include "config/promo_slots.hpp"
 #include "util/clock_text.hpp"
 #include "util/crypto.hpp"
@@ -103,6 +104,13 @@ ApiReply saveRecord(const ApiContext& ctx, const ApiRequest& req) {
         const auto n = v ? parseInt(*v, std::numeric_limits<std::int64_t>::min()) : std::nullopt;
         if (!n) return fail(std::string("form field ") + name + " must be a whole number");
         *out = *n;
+    }
+
+    // The store orders whose grant this record carries; they are consumed with it.
+    if (const std::string* orders = findField(form, "Orders")) {
+        auto ids = parseOrderList(*orders);
+        if (!ids) return fail(ids.error());
+        rec.consumesOrders = std::move(ids.value());
     }
 
     auto outcome = ctx.store.saveRecord(account, rec);

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "config/promo_slots.hpp"
+#include "util/crypto.hpp"
 
 namespace caseroll::server {
 namespace {
@@ -114,6 +115,21 @@ Status applySetting(Settings& s, std::string_view key, std::string_view value) {
         s.promo[std::string(slot)] = value;
         return success();
     }
+    if (key.starts_with("product.")) return applyProductSetting(s.products, key.substr(8), value);
+    if (key == "store-secret-file") {
+        std::ifstream in{std::string(value), std::ios::binary};
+        std::stringstream text;
+        if (in) text << in.rdbuf();
+        std::string secret = text.str();
+        while (!secret.empty() && (secret.back() == '\n' || secret.back() == '\r'))
+            secret.pop_back();
+        // The message names the file only: the key itself never appears in an error.
+        if (!in || secret.size() < 16)
+            return Error{"setting store-secret-file: " + std::string(value) +
+                         " must be readable and hold at least 16 bytes"};
+        s.storeSecret = std::move(secret);
+        return success();
+    }
     return Error{"unknown setting " + std::string(key)};
 }
 
@@ -183,6 +199,16 @@ Result<CommandLine> parseCommandLine(const std::vector<std::string>& args) {
     return cl;
 }
 
+Status ensureStoreSecret(Settings& s, Logger& log) {
+    if (!s.storeSecret.empty()) return success();
+    auto key = randomHex(32);
+    if (!key) return Error{key.error()};
+    s.storeSecret = std::move(key.value());
+    log.message(LogLevel::Warn, "store",
+                "no store-secret-file: receipts are signed with a key of this run only");
+    return success();
+}
+
 std::string usageText() {
     return R"(usage: caseroll-server --db PATH_OR_URL [--port P] [--config FILE] [settings...]
 
@@ -201,6 +227,9 @@ std::string usageText() {
   --session-ttl-hours H  how long a sign-in token stays valid (default 720)
   --pg-pool N            PostgreSQL connections (default 4)
   --log-level LEVEL      debug, info, warn, error or off (default info)
+  --store-secret-file F  the key that signs store receipts (at least 16 bytes; keep it private)
+  --product.ID "PRICE CURRENCY [unavailable]"
+                         a product of the store stand-in, e.g. --product.ads "1.99 USD"
 )";
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/store_products.hpp"
 #include "util/log.hpp"
 #include "util/result.hpp"
 
@@ -27,7 +28,14 @@ struct Settings {
     LogLevel logLevel = LogLevel::Info;
     std::chrono::seconds sessionTtl{std::chrono::hours(24 * 30)};
     std::size_t pgPool = 4;
+    std::vector<StoreProduct> products = defaultProducts();
+    // The key that signs store receipts; read from store-secret-file, never logged.
+    std::string storeSecret;
 };
+
+// Without a configured key the receipts of this run are signed with a random one, so they
+// stop verifying when the server restarts; the warning says so.
+Status ensureStoreSecret(Settings& s, Logger& log);
 
 // One "key = value" setting, as written in a config file or as --key value on the command line.
 Status applySetting(Settings& s, std::string_view key, std::string_view value);

@@ -27,6 +27,11 @@ CREATE TABLE IF NOT EXISTS scores(
   board TEXT NOT NULL, account_id TEXT NOT NULL, score BIGINT NOT NULL,
   updated_at BIGINT NOT NULL, PRIMARY KEY(board, account_id));
 CREATE INDEX IF NOT EXISTS scores_by_rank ON scores(board, score DESC);
+CREATE TABLE IF NOT EXISTS store_orders(
+  order_id TEXT PRIMARY KEY, account_id TEXT NOT NULL, product_id TEXT NOT NULL,
+  price TEXT NOT NULL, currency TEXT NOT NULL, purchased_at BIGINT NOT NULL,
+  consumed BOOLEAN NOT NULL DEFAULT FALSE);
+CREATE INDEX IF NOT EXISTS store_orders_open ON store_orders(account_id, consumed, purchased_at);
 COMMIT;
 )sql";
 
@@ -77,6 +82,17 @@ constexpr PgStatement kStatements[] = {
      " (SELECT COUNT(*) FROM scores h WHERE h.board = s.board AND h.score > s.score) + 1"
      " FROM scores s LEFT JOIN accounts a ON a.id = s.account_id"
      " WHERE s.board = $1 AND s.account_id = $2"},
+    {"add_order",
+     "INSERT INTO store_orders(order_id, account_id, product_id, price, currency, purchased_at)"
+     " VALUES($1, $2, $3, $4, $5, $6)"},
+    {"find_order",
+     "SELECT order_id, account_id, product_id, price, currency, purchased_at, consumed"
+     " FROM store_orders WHERE order_id = $1"},
+    {"open_orders",
+     "SELECT order_id, account_id, product_id, price, currency, purchased_at, consumed"
+     " FROM store_orders WHERE account_id = $1 AND NOT consumed ORDER BY purchased_at, order_id"},
+    {"consume_order",
+     "UPDATE store_orders SET consumed = TRUE WHERE order_id = $1 AND account_id = $2"},
 };
 
 std::string num(std::int64_t v) {
@@ -156,13 +172,37 @@ Result<std::optional<StoredRecord>> PgStore::fetchRecord(std::string_view id) {
     if (!r) return Error{r.error()};
     const PGresult* res = r->get();
     if (PQntuples(res) == 0) return std::optional<StoredRecord>();
-    return std::optional<StoredRecord>(StoredRecord{pgValue(res, 0, 0), pgValue(res, 0, 1),
-                                                    pgBinaryInt(res, 0, 2), pgBinaryInt(res, 0, 3),
-                                                    pgValue(res, 0, 4), pgBinaryInt(res, 0, 5)});
+    return std::optional<StoredRecord>(StoredRecord{pgValue(res, 0, 0),
+                                                    pgValue(res, 0, 1),
+                                                    pgBinaryInt(res, 0, 2),
+                                                    pgBinaryInt(res, 0, 3),
+                                                    pgValue(res, 0, 4),
+                                                    pgBinaryInt(res, 0, 5),
+                                                    {}});
 }
 
 Result<SaveOutcome> PgStore::saveRecord(std::string_view id, const StoredRecord& rec) {
     auto conn = pool_.borrow();
+    if (rec.consumesOrders.empty()) return storeRecord(*conn, id, rec);
+    // The record and the consumption of the orders it grants commit together or not at all.
+    if (auto st = conn->exec("BEGIN"); !st) return Error{st.error()};
+    auto outcome = storeRecord(*conn, id, rec);
+    if (outcome && outcome->saved)
+        for (const auto& order : rec.consumesOrders)
+            if (auto r = conn->run("consume_order", {{order}, {id}}); !r) {
+                outcome = Error{r.error()};
+                break;
+            }
+    if (!outcome) {
+        (void)conn->exec("ROLLBACK");
+        return outcome;
+    }
+    if (auto st = conn->exec("COMMIT"); !st) return Error{st.error()};
+    return outcome;
+}
+
+Result<SaveOutcome> PgStore::storeRecord(PgConn& c, std::string_view id, const StoredRecord& rec) {
+    PgConn* conn = &c;
     auto r = conn->run("save_record", {{id},
                                        {rec.saveFile, true},
                                        {rec.lastSeen, true},
@@ -215,6 +255,49 @@ Result<Board> PgStore::leaderboard(std::string_view board, std::string_view acco
     auto own = conn->run("board_own", {{board}, {accountId}});
     if (!own) return Error{own.error()};
     if (PQntuples(own->get()) == 1) out.own = boardEntry(own->get(), 0);
+    return out;
+}
+
+}  // namespace caseroll::server
+
+namespace caseroll::server {
+namespace {
+
+StoreOrderRow pgOrderRow(const PGresult* r, int row) {
+    return StoreOrderRow{pgValue(r, row, 0),       pgValue(r, row, 1), pgValue(r, row, 2),
+                         pgValue(r, row, 3),       pgValue(r, row, 4), pgTextInt(r, row, 5),
+                         pgValue(r, row, 6) == "t"};
+}
+
+}  // namespace
+
+Status PgStore::addOrder(const StoreOrderRow& o) {
+    auto conn = pool_.borrow();
+    if (auto r = conn->run("add_order", {{o.orderId},
+                                         {o.accountId},
+                                         {o.productId},
+                                         {o.price},
+                                         {o.currency},
+                                         {num(o.purchasedAt)}});
+        !r)
+        return Error{r.error()};
+    return success();
+}
+
+Result<std::optional<StoreOrderRow>> PgStore::findOrder(std::string_view orderId) {
+    auto conn = pool_.borrow();
+    auto r = conn->run("find_order", {{orderId}});
+    if (!r) return Error{r.error()};
+    if (PQntuples(r->get()) == 0) return std::optional<StoreOrderRow>();
+    return std::optional<StoreOrderRow>(pgOrderRow(r->get(), 0));
+}
+
+Result<std::vector<StoreOrderRow>> PgStore::unconsumedOrders(std::string_view accountId) {
+    auto conn = pool_.borrow();
+    auto r = conn->run("open_orders", {{accountId}});
+    if (!r) return Error{r.error()};
+    std::vector<StoreOrderRow> out;
+    for (int i = 0; i < PQntuples(r->get()); ++i) out.push_back(pgOrderRow(r->get(), i));
     return out;
 }
 

@@ -23,6 +23,20 @@ struct StoredRecord {
     std::int64_t donate = 0;
     std::string donateTime;
     std::int64_t revision = 0;
+    // Store orders this record grants: marked consumed in the same transaction that stores
+    // the record, and only when it is stored. Ids of other accounts' orders change nothing.
+    std::vector<std::string> consumesOrders;
+};
+
+// A completed checkout of the store stand-in.
+struct StoreOrderRow {
+    std::string orderId;
+    std::string accountId;
+    std::string productId;
+    std::string price;
+    std::string currency;
+    std::int64_t purchasedAt = 0;
+    bool consumed = false;
 };
 
 struct SaveOutcome {
@@ -79,6 +93,12 @@ public:
                                std::int64_t score, std::int64_t at) = 0;
     virtual Result<Board> leaderboard(std::string_view board, std::string_view accountId,
                                       int top) = 0;
+
+    // Store orders: added at checkout, consumed by the save that grants them (saveRecord).
+    virtual Status addOrder(const StoreOrderRow& order) = 0;
+    virtual Result<std::optional<StoreOrderRow>> findOrder(std::string_view orderId) = 0;
+    // The account's orders not yet consumed, oldest first.
+    virtual Result<std::vector<StoreOrderRow>> unconsumedOrders(std::string_view accountId) = 0;
 };
 
 }  // namespace caseroll::server

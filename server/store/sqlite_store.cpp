@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "store/sqlite_orders.hpp"
+
 namespace caseroll::server {
 namespace {
 
@@ -22,6 +24,11 @@ CREATE TABLE IF NOT EXISTS scores(
   board TEXT NOT NULL, account_id TEXT NOT NULL, score INTEGER NOT NULL,
   updated_at INTEGER NOT NULL, PRIMARY KEY(board, account_id));
 CREATE INDEX IF NOT EXISTS scores_by_rank ON scores(board, score DESC);
+CREATE TABLE IF NOT EXISTS store_orders(
+  order_id TEXT PRIMARY KEY, account_id TEXT NOT NULL, product_id TEXT NOT NULL,
+  price TEXT NOT NULL, currency TEXT NOT NULL, purchased_at INTEGER NOT NULL,
+  consumed INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX IF NOT EXISTS store_orders_open ON store_orders(account_id, consumed, purchased_at);
 )sql";
 
 constexpr const char* kInsertAccount =
@@ -149,14 +156,31 @@ Result<std::optional<StoredRecord>> SqliteStore::fetchRecord(std::string_view id
     const int rc = sel->step();
     if (rc == SQLITE_DONE) return std::optional<StoredRecord>();
     if (rc != SQLITE_ROW) return conn->error("fetch record");
-    return std::optional<StoredRecord>(StoredRecord{sel->columnBlob(0), sel->columnBlob(1),
-                                                    sel->columnInt(2), sel->columnInt(3),
-                                                    sel->columnBlob(4), sel->columnInt(5)});
+    return std::optional<StoredRecord>(StoredRecord{sel->columnBlob(0),
+                                                    sel->columnBlob(1),
+                                                    sel->columnInt(2),
+                                                    sel->columnInt(3),
+                                                    sel->columnBlob(4),
+                                                    sel->columnInt(5),
+                                                    {}});
 }
 
 Result<SaveOutcome> SqliteStore::saveRecord(std::string_view id, const StoredRecord& r) {
     auto conn = pool_.borrow();
     std::lock_guard lock(writeMutex_);
+    if (r.consumesOrders.empty()) return storeRecord(*conn, id, r);
+    // The record and the consumption of the orders it grants commit together or not at all.
+    return inTransaction(*conn, [&]() -> Result<SaveOutcome> {
+        auto outcome = storeRecord(*conn, id, r);
+        if (outcome && outcome->saved)
+            if (auto st = consumeOrders(*conn, id, r.consumesOrders); !st) return Error{st.error()};
+        return outcome;
+    });
+}
+
+Result<SaveOutcome> SqliteStore::storeRecord(SqliteConn& c, std::string_view id,
+                                             const StoredRecord& r) {
+    SqliteConn* conn = &c;
     {
         auto up = conn->prepare(kSaveRecord);
         if (!up) return conn->error("prepare");

@@ -32,9 +32,15 @@ public:
     Status submitScore(std::string_view board, std::string_view accountId, std::int64_t score,
                        std::int64_t at) override;
     Result<Board> leaderboard(std::string_view board, std::string_view accountId, int top) override;
+    Status addOrder(const StoreOrderRow& order) override;
+    Result<std::optional<StoreOrderRow>> findOrder(std::string_view orderId) override;
+    Result<std::vector<StoreOrderRow>> unconsumedOrders(std::string_view accountId) override;
 
 private:
     SqliteStore() = default;
+    // The record upsert alone; the caller holds the write lock.
+    static Result<SaveOutcome> storeRecord(SqliteConn& conn, std::string_view id,
+                                           const StoredRecord& record);
 
     Pool<SqliteConn> pool_;
     std::mutex writeMutex_;

@@ -1,6 +1,8 @@
 #include "util/crypto.hpp"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/rand.h>
 
 #include <vector>
@@ -35,6 +37,19 @@ Result<std::string> randomHex(std::size_t bytes) {
     if (RAND_bytes(buf.data(), static_cast<int>(buf.size())) != 1)
         return Error{"the random generator failed"};
     return toHex(buf.data(), buf.size());
+}
+
+std::string hmacSha256Hex(std::string_view key, std::string_view data) {
+    std::uint8_t out[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+         reinterpret_cast<const unsigned char*>(data.data()), data.size(), out, &size);
+    return toHex(out, size);
+}
+
+bool constantTimeEqual(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 }  // namespace caseroll::server

@@ -21,4 +21,10 @@ Result<std::string> randomHex(std::size_t bytes);
 
 std::string toHex(const std::uint8_t* data, std::size_t size);
 
+// Lower-case hex of HMAC-SHA-256 of `data` under `key`.
+std::string hmacSha256Hex(std::string_view key, std::string_view data);
+
+// Compares without an early exit, so the time taken tells nothing about where they differ.
+bool constantTimeEqual(std::string_view a, std::string_view b);
+
 }  // namespace caseroll::server

@@ -23,6 +23,7 @@ std::unique_ptr<TestServer> TestServer::start(Backend backend, const Tweak& twea
     s->settings_.port = 0;
     s->settings_.threads = 4;
     s->settings_.logLevel = LogLevel::Info;
+    s->settings_.storeSecret = "store-secret-of-the-tests";
     if (backend == Backend::Postgres) {
         const auto url = testPostgresUrl();
         if (!url) return nullptr;
