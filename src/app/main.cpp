@@ -18,6 +18,7 @@ struct Options {
     std::string script;
     bool offscreen = false;
     bool noServer = false;
+    bool checkScreens = false;
     std::optional<int> openCase;
     std::uint64_t seed = 0;
     bool seeded = false;
@@ -29,6 +30,7 @@ struct Options {
 const char* kUsage =
     "usage: caseroll [--data DIR] [--assets DIR] [--backend URL]\n"
     "       caseroll --script FILE [--offscreen] [--seed S] [--backend URL | --no-server]\n"
+    "                 [--check-screens]\n"
     "       caseroll --headless --open-case K [--seed S]\n";
 
 bool parseNumber(std::string_view text, long long& out) {
@@ -80,6 +82,8 @@ std::optional<Options> parse(int argc, char** argv) {
             o.script = *v;
         } else if (a == "--offscreen") {
             o.offscreen = true;
+        } else if (a == "--check-screens") {
+            o.checkScreens = true;
         } else if (a == "--no-server") {
             o.noServer = true;
         } else if (a == "--data") {
@@ -112,6 +116,10 @@ std::optional<Options> parse(int argc, char** argv) {
     }
     if (o.headless && !o.openCase) {
         std::fprintf(stderr, "caseroll: --headless needs --open-case K\n%s", kUsage);
+        return std::nullopt;
+    }
+    if (o.checkScreens && o.script.empty()) {
+        std::fprintf(stderr, "caseroll: --check-screens goes with --script FILE\n%s", kUsage);
         return std::nullopt;
     }
     if (o.noServer && o.script.empty()) {
@@ -159,7 +167,7 @@ int main(int argc, char** argv) {
     session.seed = options->seeded ? options->seed : std::random_device{}();
     if (!options->script.empty()) {
         session.scripted = true;
-        return caseroll::runScript(session, options->script);
+        return caseroll::runScript(session, options->script, options->checkScreens);
     }
     if (session.offscreen) {
         std::fprintf(stderr,

@@ -9,7 +9,7 @@
 
 namespace caseroll {
 
-int runScript(const SessionOptions& options, const std::string& scriptPath) {
+int runScript(const SessionOptions& options, const std::string& scriptPath, bool checkScreens) {
     std::ifstream in(scriptPath);
     if (!in) {
         std::fprintf(stderr, "caseroll: cannot read script %s\n", scriptPath.c_str());
@@ -29,6 +29,15 @@ int runScript(const SessionOptions& options, const std::string& scriptPath) {
         return 1;
     }
     ScriptRunner runner(**session, !options.offscreen);
+    if (checkScreens) {
+        auto intended =
+            sdl::readIntendedOverlaps(options.dataDir + "/layout/intended_overlaps.json");
+        if (!intended) {
+            std::fprintf(stderr, "caseroll: %s\n", intended.error().c_str());
+            return 2;
+        }
+        runner.checkScreens(std::move(*intended));
+    }
     if (auto st = runner.run(*commands); !st) {
         std::fprintf(stderr, "caseroll: %s: %s\n", scriptPath.c_str(), st.error().c_str());
         return 1;

@@ -1,5 +1,6 @@
 #include "app/script_runner.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -24,12 +25,29 @@ Error at(int line, const std::string& message) {
 
 }  // namespace
 
+void ScriptRunner::checkScreens(std::vector<sdl::IntendedOverlap> intended) {
+    check_ = std::make_unique<sdl::ScreenCheck>(session_.screen().text(),
+                                                session_.screen().pictures(), std::move(intended));
+}
+
 Status ScriptRunner::run(const std::vector<ScriptCommand>& commands) {
     for (const ScriptCommand& c : commands) {
         if (auto st = step(c); !st) return st;
+        if (check_ && c.kind != ScriptCommand::Kind::Quit) lookAtScreen(c);
         if (quit_) break;
     }
+    if (!faults_.empty())
+        return Error{"the screen check found " + std::to_string(faults_.size()) + " fault" +
+                     (faults_.size() == 1 ? "" : "s")};
     return Ok{};
+}
+
+void ScriptRunner::lookAtScreen(const ScriptCommand& c) {
+    for (std::string& f : check_->check(session_.game().scene())) {
+        if (std::find(faults_.begin(), faults_.end(), f) != faults_.end()) continue;
+        std::fprintf(stderr, "caseroll: screen check, line %d: %s\n", c.line, f.c_str());
+        faults_.push_back(std::move(f));
+    }
 }
 
 Status ScriptRunner::step(const ScriptCommand& c) {

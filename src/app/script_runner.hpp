@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "app/script.hpp"
 #include "app/session.hpp"
+#include "platform/sdl/screen_check.hpp"
 
 namespace caseroll {
 
@@ -15,6 +18,10 @@ class ScriptRunner {
 public:
     ScriptRunner(Session& session, bool paced, std::FILE* out = stdout)
         : session_(session), paced_(paced), out_(out) {}
+
+    // Looks at the screen after every command and fails the run, at its end, when a screen
+    // had faults (each told once on stderr, with the line that reached it).
+    void checkScreens(std::vector<sdl::IntendedOverlap> intended);
 
     // Stops at the first failing command; the error names its line.
     Status run(const std::vector<ScriptCommand>& commands);
@@ -31,6 +38,7 @@ private:
     Status waitFor(const ScriptCommand& c, bool shown);
     Element* shownElement(const std::string& name, std::string& why);
     void noteRollStart(int expBefore);
+    void lookAtScreen(const ScriptCommand& c);
 
     Session& session_;
     bool paced_;
@@ -38,6 +46,8 @@ private:
     bool quit_ = false;
     int rollExpBase_ = 0;
     bool rolling_ = false;
+    std::unique_ptr<sdl::ScreenCheck> check_;
+    std::vector<std::string> faults_;
 };
 
 }  // namespace caseroll

@@ -33,6 +33,7 @@ public:
     Display& display() { return *display_; }
     SceneRenderer& renderer() { return *renderer_; }
     TextCache& text() { return *text_; }
+    TextureCache& pictures() { return *pictures_; }
 
 private:
     Screen() = default;

@@ -56,6 +56,19 @@ const TextTexture* TextCache::get(const TextKey& key) {
     if (key.text.empty() || key.pixels <= 0) return nullptr;
     if (TextTexture* hit = cache_.find(key)) return hit->texture ? hit : nullptr;
     ++renders_;
+    SurfacePtr surface = render(key);
+    TextTexture made;
+    if (surface) {
+        made.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
+        made.w = surface->w;
+        made.h = surface->h;
+    }
+    // Failures are cached too, so a bad text is not retried every frame.
+    TextTexture& stored = cache_.insert(key, std::move(made));
+    return stored.texture ? &stored : nullptr;
+}
+
+SurfacePtr TextCache::render(const TextKey& key) {
     TTF_Font* f = font(key.pixels, key.bold);
     const SDL_Color color{static_cast<Uint8>(key.rgba >> 24), static_cast<Uint8>(key.rgba >> 16),
                           static_cast<Uint8>(key.rgba >> 8), static_cast<Uint8>(key.rgba)};
@@ -72,15 +85,36 @@ const TextTexture* TextCache::get(const TextKey& key) {
     } else {
         surface.reset(TTF_RenderUTF8_Blended(f, key.text.c_str(), color));
     }
-    TextTexture made;
-    if (surface) {
-        made.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
-        made.w = surface->w;
-        made.h = surface->h;
+    return surface;
+}
+
+TextInk TextCache::ink(const TextKey& key) {
+    if (auto it = inks_.find(key); it != inks_.end()) return it->second;
+    TextInk ink;
+    SurfacePtr s = key.text.empty() || key.pixels <= 0 ? nullptr : render(key);
+    if (s) {
+        SurfacePtr argb(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+        ink.w = s->w;
+        ink.h = s->h;
+        int l = ink.w, t = ink.h, r = -1, b = -1;
+        if (argb && SDL_LockSurface(argb.get()) == 0) {
+            for (int y = 0; y < argb->h; ++y) {
+                const auto* row = reinterpret_cast<const Uint32*>(
+                    static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+                for (int x = 0; x < argb->w; ++x)
+                    if ((row[x] >> 24) != 0) {
+                        l = std::min(l, x);
+                        r = std::max(r, x);
+                        t = std::min(t, y);
+                        b = std::max(b, y);
+                    }
+            }
+            SDL_UnlockSurface(argb.get());
+        }
+        if (r >= l && b >= t) ink = {ink.w, ink.h, l, t, r - l + 1, b - t + 1};
     }
-    // Failures are cached too, so a bad text is not retried every frame.
-    TextTexture& stored = cache_.insert(key, std::move(made));
-    return stored.texture ? &stored : nullptr;
+    inks_.emplace(key, ink);
+    return ink;
 }
 
 int TextCache::measure(const std::string& text, int pixels, bool bold) {

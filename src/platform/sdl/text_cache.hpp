@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "platform/scene/components.hpp"
 #include "platform/sdl/color_bytes.hpp"
@@ -33,6 +34,13 @@ struct TextTexture {
     int w = 0, h = 0;
 };
 
+// Where a rendered text puts ink: the texture's size and the box of its non-transparent pixels
+// within it (empty when nothing is drawn).
+struct TextInk {
+    int w = 0, h = 0;
+    int inkX = 0, inkY = 0, inkW = 0, inkH = 0;
+};
+
 // Label text as textures, rendered once per key and kept in a bounded LRU cache, so a frame of
 // unchanged labels does no glyph work.
 class TextCache {
@@ -46,6 +54,9 @@ public:
     // focused input.
     int measure(const std::string& text, int pixels, bool bold);
     int lineHeight(int pixels, bool bold);
+    // Renders the text as `get` would and measures its ink; kept per key. For checks, not for
+    // frames.
+    TextInk ink(const TextKey& key);
 
     std::size_t size() const { return cache_.size(); }
     std::size_t renders() const { return renders_; }
@@ -53,12 +64,14 @@ public:
 private:
     TextCache(SDL_Renderer* r, std::size_t capacity) : renderer_(r), cache_(capacity) {}
     TTF_Font* font(int pixels, bool bold);
+    SurfacePtr render(const TextKey& key);
 
     SDL_Renderer* renderer_;
     FontPtr regular_, bold_;
     int regularSize_ = 0, boldSize_ = 0;
     LruCache<TextKey, TextTexture, TextKeyHash> cache_;
     std::size_t renders_ = 0;
+    std::unordered_map<TextKey, TextInk, TextKeyHash> inks_;
 };
 
 }  // namespace caseroll::sdl

@@ -1,0 +1,219 @@
+#include "platform/sdl/screen_check.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/sdl/color_bytes.hpp"
+#include "platform/sdl/image_painter.hpp"
+#include "platform/sdl/scene_renderer.hpp"
+#include "platform/sdl/view_mapping.hpp"
+
+namespace caseroll::sdl {
+
+namespace {
+
+// Rounding of the renderer may move an edge by a pixel; less than this is not a fault.
+constexpr float kSlack = 1.5f;
+
+std::string plainName(const std::string& name) {
+    std::string n = name;
+    for (const std::string clone = "(Clone)";
+         n.size() >= clone.size() && n.compare(n.size() - clone.size(), clone.size(), clone) == 0;)
+        n.erase(n.size() - clone.size());
+    return n;
+}
+
+bool inside(const Rect& r, const Rect& area) {
+    return r.left() >= area.left() - kSlack && r.top() >= area.top() - kSlack &&
+           r.right() <= area.right() + kSlack && r.bottom() <= area.bottom() + kSlack;
+}
+
+bool isControl(const Element& e) {
+    return (e.button && !e.button->op.empty()) || e.input || e.dropdown;
+}
+
+std::string shortText(const std::string& t) {
+    std::string s = t.substr(0, t.find('\n'));
+    if (s.size() > 40) s = s.substr(0, 37) + "...";
+    return s;
+}
+
+// The text a player reads on or in an element: its own, or the first one of its subtree.
+std::string shownText(const Element& e) {
+    if (e.input) return e.input->text.empty() ? e.input->placeholder : e.input->text;
+    if (e.label && !e.label->text.empty()) return e.label->text;
+    for (const auto& c : e.children())
+        if (c->shown() && !c->isTemplate())
+            if (std::string t = shownText(*c); !t.empty()) return t;
+    return {};
+}
+
+std::string describe(const Element& e) {
+    std::string kind = e.dropdown                            ? "dropdown"
+                       : e.input                             ? "input"
+                       : (e.button && !e.button->op.empty()) ? "button"
+                       : e.label                             ? "label"
+                                                             : "picture";
+    std::string s = kind + " '" + e.name() + "'";
+    const std::string t = isControl(e) ? shownText(e) : e.label ? e.label->text : std::string();
+    if (!t.empty()) s += " (\"" + shortText(t) + "\")";
+    return s;
+}
+
+std::string where(const Rect& r) {
+    auto n = [](float v) { return std::to_string(std::lround(v)); };
+    return "at " + n(r.x) + "," + n(r.y) + " size " + n(r.w) + "x" + n(r.h);
+}
+
+}  // namespace
+
+Result<std::vector<IntendedOverlap>> readIntendedOverlaps(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return Error{"cannot read " + path};
+    const auto j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded() || !j.contains("intended") || !j["intended"].is_array())
+        return Error{path + ": expected {\"intended\": [...]}"};
+    std::vector<IntendedOverlap> list;
+    for (const auto& e : j["intended"]) {
+        IntendedOverlap o;
+        o.over = e.value("over", "");
+        o.under = e.value("under", "");
+        o.reason = e.value("reason", "");
+        if (o.over.empty() || o.reason.empty())
+            return Error{path + ": every entry names what lies over and why"};
+        list.push_back(std::move(o));
+    }
+    return list;
+}
+
+bool ScreenCheck::intended(const Element& over, const Element& under) const {
+    auto matches = [](const Element& e, const std::string& name) {
+        for (const Element* a = &e; a; a = a->parent())
+            if (plainName(a->name()) == name) return true;
+        return false;
+    };
+    for (const IntendedOverlap& o : intended_)
+        if (matches(over, o.over) && (o.under.empty() || matches(under, o.under))) return true;
+    return false;
+}
+
+bool ScreenCheck::shade(const Element& e) const {
+    for (const IntendedOverlap& o : intended_)
+        if (o.under.empty() && plainName(e.name()) == o.over) return true;
+    return false;
+}
+
+std::vector<std::string> ScreenCheck::check(Scene& scene) {
+    scene.updateLayout();
+    const Vec2 size = scene.screenSize();
+    window_ = Rect{0, 0, size.x, size.y};
+    std::vector<Item> items;
+    std::vector<std::string> faults;
+    for (const auto& c : scene.root().children()) collect(*c, window_, items, faults);
+
+    for (std::size_t j = 0; j < items.size(); ++j) {
+        const Item& top = items[j];
+        for (std::size_t i = 0; i < j; ++i) {
+            const Item& below = items[i];
+            // Anything may lie on a picture; a control or a text must stay uncovered.
+            if (below.kind == Kind::Picture || below.e == top.e) continue;
+            if (top.e->isDescendantOf(*below.e) || below.e->isDescendantOf(*top.e)) continue;
+            const Rect both = intersect(below.box, top.box);
+            if (both.w <= kSlack || both.h <= kSlack) continue;
+            if (intended(*top.e, *below.e)) continue;
+            faults.push_back(describe(*top.e) + " is drawn over " + describe(*below.e) + " " +
+                             where(both));
+        }
+    }
+    std::vector<std::string> unique;
+    for (auto& f : faults)
+        if (std::find(unique.begin(), unique.end(), f) == unique.end()) unique.push_back(f);
+    return unique;
+}
+
+void ScreenCheck::collect(const Element& e, const Rect& clip, std::vector<Item>& items,
+                          std::vector<std::string>& faults) {
+    if (!e.shown() || e.isTemplate()) return;
+    const Rect r = e.worldRect();
+    if (overlaps(r, clip)) {
+        if (shade(e)) std::erase_if(items, [&](const Item& i) { return inside(i.box, r); });
+        const bool control = isControl(e);
+        if (control) {
+            items.push_back({&e, Kind::Control, intersect(r, clip)});
+            checkPlace(e, faults);
+        }
+        if (e.image && e.image->color.a > 0 && e.image->fill > 0) {
+            const Image& img = *e.image;
+            const PictureTexture p =
+                img.picture.empty() ? PictureTexture{} : pictures_.get(img.picture.key);
+            if (!p.texture) {
+                faults.push_back(describe(e) + " shows no picture" +
+                                 (img.picture.empty() ? std::string()
+                                                      : " ('" + img.picture.key + "' is missing)"));
+            } else if (!control) {
+                const Rect shown = img.preserveAspect && !img.sliced ? fitInside(r, p.w, p.h) : r;
+                items.push_back({&e, Kind::Picture, intersect(shown, clip)});
+            }
+        }
+        if (e.input) {
+            const float m = SceneRenderer::kInputMargin * e.worldScale().x;
+            const Rect area{r.x + m, r.y, std::max(0.0f, r.w - 2 * m), r.h};
+            checkText(e, area, clip, shownText(e), items, faults);
+        } else if (e.label && !e.label->text.empty()) {
+            checkText(e, r, clip, e.label->text, items, faults);
+        }
+    }
+    const Rect inner = (e.clip || e.scroll) ? intersect(clip, r) : clip;
+    if (inner.w <= 0 || inner.h <= 0) return;
+    for (const auto& c : e.children()) collect(*c, inner, items, faults);
+}
+
+void ScreenCheck::checkText(const Element& e, const Rect& area, const Rect& clip,
+                            const std::string& text, std::vector<Item>& items,
+                            std::vector<std::string>& faults) {
+    if (text.empty()) return;
+    const Label l = e.label ? *e.label : Label{};
+    const int pixels = static_cast<int>(std::lround(l.size * e.worldScale().y));
+    const TextInk ink = text_.ink(TextKey{text, pixels, packColor(l.color), l.bold,
+                                          static_cast<int>(std::floor(area.w)), l.align});
+    if (ink.inkW <= 0) return;
+    float x = area.x;
+    if (l.align == Align::Center)
+        x = area.x + (area.w - ink.w) / 2;
+    else if (l.align == Align::Right)
+        x = area.right() - ink.w;
+    const float y = area.y + (area.h - ink.h) / 2;
+    const Rect drawn{std::round(x) + ink.inkX, std::round(y) + ink.inkY,
+                     static_cast<float>(ink.inkW), static_cast<float>(ink.inkH)};
+    const Rect seen = intersect(drawn, clip);
+    if (seen.w <= 0 || seen.h <= 0) return;
+    if (!inside(seen, area))
+        faults.push_back(describe(e) + " draws its text outside its box: text " + where(seen) +
+                         ", box " + where(area));
+    if (!isControl(e) || e.input) items.push_back({&e, Kind::Text, seen});
+}
+
+void ScreenCheck::checkPlace(const Element& e, std::vector<std::string>& faults) const {
+    const Rect r = e.worldRect();
+    if (!inside(r, window_)) {
+        faults.push_back(describe(e) + " lies partly outside the window: " + where(r));
+        return;
+    }
+    for (const Element* a = e.parent(); a; a = a->parent()) {
+        // A scrolling list shows a part of its content by design.
+        if (a->scroll) return;
+        const bool panel = a->image && a->image->color.a > 0 && !a->image->picture.empty();
+        if (!a->clip && !panel) continue;
+        if (!inside(r, a->worldRect()))
+            faults.push_back(describe(e) + " lies partly outside " +
+                             (a->clip ? "the area that clips it, " : "its panel, ") + describe(*a) +
+                             ": " + where(r) + ", panel " + where(a->worldRect()));
+        return;
+    }
+}
+
+}  // namespace caseroll::sdl

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/scene/scene.hpp"
+#include "platform/sdl/text_cache.hpp"
+#include "platform/sdl/texture_cache.hpp"
+#include "platform/util/result.hpp"
+
+namespace caseroll::sdl {
+
+// An overlap the layout means to have. `over` (with its subtree) may be drawn over `under`
+// (with its subtree); with `under` empty it is a shade over the whole screen behind it, and
+// what lies wholly beneath it is not looked at. Names match with any "(Clone)" suffix dropped.
+struct IntendedOverlap {
+    std::string over;
+    std::string under;
+    std::string reason;
+};
+
+// Reads the list of intended overlaps: {"intended": [{"over", "under", "reason"}]}.
+Result<std::vector<IntendedOverlap>> readIntendedOverlaps(const std::string& path);
+
+// Looks at the screen as a first-time player would, and names what is wrong with it:
+// - two controls (buttons, inputs, dropdowns) overlap, or a text or picture is drawn over a
+//   control or a text that is not its own;
+// - a control lies partly outside the window, the clipping area it is drawn in, or the panel
+//   (the nearest picture behind it) it sits on;
+// - a label's drawn text (its ink, rendered as the screen renders it) leaves the label's box;
+// - a shown picture has nothing to draw.
+// Each fault names the elements by name and, for labels, by the text they show.
+class ScreenCheck {
+public:
+    ScreenCheck(TextCache& text, TextureCache& pictures, std::vector<IntendedOverlap> intended)
+        : text_(text), pictures_(pictures), intended_(std::move(intended)) {}
+
+    std::vector<std::string> check(Scene& scene);
+
+private:
+    enum class Kind { Control, Text, Picture };
+    struct Item {
+        const Element* e = nullptr;
+        Kind kind = Kind::Picture;
+        // What the player sees of it: the control's rectangle, the text's ink, the picture.
+        Rect box;
+    };
+    void collect(const Element& e, const Rect& clip, std::vector<Item>& items,
+                 std::vector<std::string>& faults);
+    void checkText(const Element& e, const Rect& area, const Rect& clip, const std::string& text,
+                   std::vector<Item>& items, std::vector<std::string>& faults);
+    void checkPlace(const Element& e, std::vector<std::string>& faults) const;
+    bool intended(const Element& over, const Element& under) const;
+    bool shade(const Element& e) const;
+
+    TextCache& text_;
+    TextureCache& pictures_;
+    std::vector<IntendedOverlap> intended_;
+    Rect window_;
+};
+
+}  // namespace caseroll::sdl
