@@ -3,6 +3,7 @@
 #include "cases/case_choose.hpp"
 #include "cases/case_script.hpp"
 #include "cases/odds_panel.hpp"
+#include "cases/quick_open.hpp"
 #include "cases/scroll.hpp"
 #include "core/save_load.hpp"
 #include "inventory/holder_item.hpp"
@@ -30,6 +31,7 @@ ControllerFactory makeControllerFactory() {
     f.add<RankManager>("RankManager");
     f.add<ServicesPanels>("ServicesPanels");
     f.add<OddsPanel>("OddsPanel");
+    f.add<QuickOpen>("QuickOpen");
     f.add<ButtonsAudio>("ButtonsAudio");
     f.add<LoadingCircle>("LoadingCircle");
     f.add<loading>("loading");

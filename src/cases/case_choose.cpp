@@ -5,6 +5,7 @@
 
 #include "cases/case_script.hpp"
 #include "cases/odds_panel.hpp"
+#include "cases/quick_open.hpp"
 #include "core/pref_keys.hpp"
 #include "localization/text.hpp"
 #include "menu/buttons_audio.hpp"
@@ -72,6 +73,7 @@ void casechoose::CloseDrop() {
 }
 
 void casechoose::podtv(int i) {
+    count = 1;
     showOpenControls(false);
     PreferenceStore& prefs = game().prefs();
     if (prefs.getInt(keys::Free) == 1) {
@@ -86,6 +88,27 @@ void casechoose::podtv(int i) {
         return;
     }
     temp = i;
+    OddsPanel* odds = game().controller<OddsPanel>();
+    podtvodds.setText(odds ? odds->summaryLine(i) : std::string());
+    podtvwin.show();
+    blockim2.show();
+}
+
+void casechoose::podtv10(int i) {
+    showOpenControls(false);
+    PreferenceStore& prefs = game().prefs();
+    const int price = priceOf(i);
+    if (price == 0) return;
+    count = 10;
+    temp = i;
+    if (prefs.getInt(keys::Free) == 1) {
+        Ok();
+        return;
+    }
+    if (static_cast<long long>(prefs.getInt(keys::Coins)) < 10LL * price) {
+        NoMoney();
+        return;
+    }
     OddsPanel* odds = game().controller<OddsPanel>();
     podtvodds.setText(odds ? odds->summaryLine(i) : std::string());
     podtvwin.show();
@@ -109,6 +132,11 @@ void casechoose::cancel() {
 
 void casechoose::Ok() {
     cancel();
+    if (count == 10) {
+        count = 1;
+        if (QuickOpen* quick = game().controller<QuickOpen>()) quick->openTen(temp);
+        return;
+    }
     if (CaseScript* cs = game().slots.cs.get()) cs->caseBttn(temp);
 }
 
@@ -122,6 +150,8 @@ bool casechoose::invoke(std::string_view op, std::string_view arg) {
         CloseDrop();
     else if (op == "podtv")
         podtv(n);
+    else if (op == "podtv10")
+        podtv10(n);
     else if (op == "Ok")
         Ok();
     else if (op == "cancel")

@@ -19,6 +19,8 @@ public:
     void openscroll();
     void CloseDrop();
     void podtv(int i);
+    // The x10 control: the same test and confirmation for ten openings at once.
+    void podtv10(int i);
     void Ok();
     void cancel();
     void NoMoney();
@@ -34,6 +36,8 @@ public:
     // The confirmation's line of rarity chances.
     ElementRef podtvodds;
     int temp = 0;
+    // How many openings the confirmation pays for: 1, or 10 after podtv10.
+    int count = 1;
 };
 
 }  // namespace caseroll

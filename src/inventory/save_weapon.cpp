@@ -94,6 +94,17 @@ void SaveWeapon::SavingWeap2(const Picture& picture, bool stat) {
     rebuildAfterSave();
 }
 
+void SaveWeapon::SavingWeaps(const std::vector<std::pair<Picture, bool>>& items) {
+    for (const auto& [picture, stat] : items)
+        for (const Knifes& k : game().data().catalogue)
+            if (k.SpriteName == picture.name)
+                invitems.emplace_back(picture.name, static_cast<std::int32_t>(invitems.size()),
+                                      k.type, k.weapName, stat ? k.knifePrice * 2 : k.knifePrice,
+                                      stat);
+    if (SaveLoad* save = game().slots.saveload.get()) save->Saving();
+    rebuildAfterSave();
+}
+
 void SaveWeapon::rebuildAfterSave() {
     std::vector<InvWeapon> written = std::move(invitems);
     invitems.clear();

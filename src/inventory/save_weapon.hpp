@@ -25,6 +25,8 @@ public:
     // Keeps an item by its picture (a kept drop, the bundle's item): one entry per catalogue
     // entry of that picture, valued double when StatTrack; then save and rebuild.
     void SavingWeap2(const Picture& picture, bool stat);
+    // SavingWeap2 for several items with one save and one rebuild.
+    void SavingWeaps(const std::vector<std::pair<Picture, bool>>& items);
     // Removes every card, runs the load flow, then "WeapCount" := the number of entries.
     void Destroychild();
     // The rebuild that follows a save: empties both lists and builds them from the record

@@ -1,0 +1,255 @@
+#include "cases/quick_open.hpp"
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "cases/case_choose.hpp"
+#include "cases/case_script.hpp"
+#include "cases/scroll.hpp"
+#include "core/game_data.hpp"
+#include "core/pref_keys.hpp"
+#include "core/rarity.hpp"
+#include "core/save_load.hpp"
+#include "inventory/save_weapon.hpp"
+#include "localization/messages.hpp"
+#include "localization/text.hpp"
+#include "menu/main_menu.hpp"
+#include "platform/runtime/binder.hpp"
+#include "platform/runtime/game.hpp"
+#include "progression/experience.hpp"
+#include "progression/rank_manager.hpp"
+
+namespace caseroll {
+
+namespace {
+
+void setCaption(Game& g, std::string_view element, std::string_view key) {
+    if (Element* e = g.scene().findByName(element); e && e->label) e->label->text = text(g, key);
+}
+
+Picture smallPicture(const std::string& sprite) {
+    return Picture{sprite, "Sprites/" + sprite};
+}
+
+}  // namespace
+
+void QuickOpen::declare(Binder& b) {
+    b.refs("open10", open10);
+    for (auto [field, ref] : {std::pair{"skipbttn", &skipbttn},
+                              {"tenpan", &tenpan},
+                              {"tenblock", &tenblock},
+                              {"tengrid", &tengrid},
+                              {"tencard", &tencard},
+                              {"keepall", &keepall},
+                              {"sellall", &sellall}})
+        b.ref(field, *ref);
+}
+
+void QuickOpen::start() {
+    Game& g = game();
+    skipbttn.hide();
+    tenpan.hide();
+    tenblock.hide();
+    for (const auto& e : open10) e.hide();
+    setCaption(g, "skipbttntext", msg::BtnSkip);
+    setCaption(g, "keepalltext", msg::KeepAll);
+    setCaption(g, "sellalltext", msg::SellAll);
+    for (std::size_t i = 0; i < open10.size(); ++i)
+        setCaption(g, "open10_" + std::to_string(i + 1) + "text", msg::BtnOpen10);
+}
+
+bool QuickOpen::canOpenTen(int k) const {
+    const PreferenceStore& prefs = game().prefs();
+    const int price = casechoose::priceOf(k);
+    if (price == 0) return false;
+    return prefs.getInt(keys::Free) == 1 ||
+           static_cast<long long>(prefs.getInt(keys::Coins)) >= 10LL * price;
+}
+
+void QuickOpen::update() {
+    const CaseScript* cs = game().slots.cs.get();
+    skipbttn.setShown(cs && cs->opencase && !cs->wasPlayedDrop && cs->plan.cell >= 0);
+    // The x10 control follows its case's open control, and the balance.
+    const casechoose* chooser = game().slots.Casechoose.get();
+    for (std::size_t i = 0; i < open10.size(); ++i) {
+        const int k = static_cast<int>(i) + 1;
+        const bool openShown = chooser &&
+                               static_cast<std::size_t>(k) < chooser->opencasesbut.size() &&
+                               chooser->opencasesbut[static_cast<std::size_t>(k)].shown();
+        open10[i].setShown(openShown && canOpenTen(k));
+    }
+}
+
+void QuickOpen::Skip() {
+    CaseScript* cs = game().slots.cs.get();
+    if (!cs || !cs->opencase || cs->wasPlayedDrop || cs->plan.cell < 0) return;
+    Element* row = cs->strip.get();
+    if (!row) return;
+    // The plan is where the watched roll would rest; the next step finds the same cell there.
+    row->setPosition({cs->plan.stripX, row->position().y});
+    cs->scrollSpeed = 0;
+}
+
+void QuickOpen::openTen(int k) {
+    Game& g = game();
+    CaseScript* cs = g.slots.cs.get();
+    if (!cs || cs->opencase || casechoose::priceOf(k) == 0) return;
+    if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(false);
+    PreferenceStore& prefs = g.prefs();
+    if (prefs.getInt(keys::Free) != 1) {
+        prefs.setInt(keys::Coins, prefs.getInt(keys::Coins) - kTen * casechoose::priceOf(k));
+        if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();
+    }
+    drops.clear();
+    Element* row = cs->strip.get();
+    for (int n = 0; n < kTen && row; ++n) {
+        // Each opening in turn, as if opened one by one: counted, rolled to its planned stop,
+        // its experience added and the rank evaluated.
+        prefs.setInt(keys::CaseCount, prefs.getInt(keys::CaseCount) + 1);
+        cs->beginRoll(k);
+        std::optional<PendingOpening> o = cs->plannedOpening();
+        // A finished roll's cells wait for the end of the frame to go; hidden they take no
+        // place in the strip and the centre test passes them by.
+        for (const auto& c : row->children()) c->hide();
+        g.scene().removeChildren(*row);
+        if (!o) continue;
+        o->cases = prefs.getInt(keys::CaseCount);
+        o->exp = prefs.getInt(keys::Exp);
+        if (rarityOf(o->rarity))
+            prefs.setInt(keys::Exp, o->exp + experienceFor(ExpAction::Roll, o->rarity));
+        if (RankManager* ranks = g.slots.rankManager.get()) ranks->Levels();
+        Drop d;
+        d.opening = *o;
+        if (const Knifes* entry = catalogueBySprite(g.data().catalogue, o->sprite))
+            d.value = o->stattrack ? entry->knifePrice * 2 : entry->knifePrice;
+        drops.push_back(std::move(d));
+    }
+    cs->CLoseAll();
+    showDrops();
+}
+
+void QuickOpen::showDrops() {
+    Game& g = game();
+    Element* grid = tengrid.get();
+    const Element* tmpl = tencard.get();
+    if (!grid || !tmpl) return;
+    g.scene().removeChildren(*grid);
+    for (std::size_t i = 0; i < drops.size(); ++i) {
+        const PendingOpening& o = drops[i].opening;
+        Element& card = g.scene().instantiate(*tmpl, *grid);
+        const std::string n = std::to_string(i);
+        card.setName("tencard" + n);
+        card.setTag(o.rarity);
+        if (card.image) card.image->backdrop = Picture::fromKey("UI/cell_" + o.rarity);
+        if (Element* pic = card.findChild("tenpic"); pic && pic->image)
+            pic->image->picture = smallPicture(o.sprite);
+        if (Element* e = card.findChild("tenname"); e && e->label) e->label->text = o.name;
+        if (Element* e = card.findChild("tenvalue"); e && e->label)
+            e->label->text = std::to_string(drops[i].value);
+        if (Element* e = card.findChild("tenstat")) e->setShown(o.stattrack);
+        const std::pair<const char*, std::string_view> controls[] = {{"tenkeep", msg::BtnKeep},
+                                                                     {"tensell", msg::BtnSell}};
+        for (const auto& [name, caption] : controls)
+            if (Element* b = card.findChild(name)) {
+                b->setName(name + n);
+                if (b->button) b->button->arg = n;
+                if (Element* t = b->findChild(std::string(name) + "text"); t && t->label)
+                    t->label->text = text(g, caption);
+            }
+    }
+    tenblock.show();
+    tenpan.show();
+}
+
+void QuickOpen::settle(int i) {
+    drops[static_cast<std::size_t>(i)].settled = true;
+    if (Element* card = tengrid ? tengrid->findChild("tencard" + std::to_string(i)) : nullptr)
+        for (const char* name : {"tenkeep", "tensell"})
+            if (Element* b = card->findChild(name + std::to_string(i))) b->hide();
+}
+
+void QuickOpen::finishIfSettled() {
+    for (const Drop& d : drops)
+        if (!d.settled) return;
+    drops.clear();
+    if (Element* grid = tengrid.get()) game().scene().removeChildren(*grid);
+    tenpan.hide();
+    tenblock.hide();
+}
+
+void QuickOpen::KeepOne(int i) {
+    if (i < 0 || static_cast<std::size_t>(i) >= drops.size() ||
+        drops[static_cast<std::size_t>(i)].settled)
+        return;
+    const PendingOpening& o = drops[static_cast<std::size_t>(i)].opening;
+    if (SaveWeapon* inventory = game().slots.saveWeapon.get())
+        inventory->SavingWeap2(smallPicture(o.sprite), o.stattrack);
+    settle(i);
+    finishIfSettled();
+}
+
+void QuickOpen::SellOne(int i) {
+    if (i < 0 || static_cast<std::size_t>(i) >= drops.size() ||
+        drops[static_cast<std::size_t>(i)].settled)
+        return;
+    Game& g = game();
+    const PendingOpening& o = drops[static_cast<std::size_t>(i)].opening;
+    g.prefs().setInt(keys::Coins, g.prefs().getInt(keys::Coins) + o.sellcost);
+    if (MainMenu* menu = g.slots.mainMenu.get())
+        menu->note(o.name + text(g, msg::ItemSold) + std::to_string(o.sellcost));
+    if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();
+    settle(i);
+    finishIfSettled();
+}
+
+void QuickOpen::KeepAll() {
+    std::vector<std::pair<Picture, bool>> kept;
+    for (std::size_t i = 0; i < drops.size(); ++i)
+        if (!drops[i].settled) {
+            kept.emplace_back(smallPicture(drops[i].opening.sprite), drops[i].opening.stattrack);
+            settle(static_cast<int>(i));
+        }
+    // One save and one rebuild for all of them: ten rebuilds of a large inventory would not
+    // fit in a frame.
+    if (SaveWeapon* inventory = game().slots.saveWeapon.get(); inventory && !kept.empty())
+        inventory->SavingWeaps(kept);
+    finishIfSettled();
+}
+
+void QuickOpen::SellAll() {
+    Game& g = game();
+    int coins = 0, count = 0;
+    for (std::size_t i = 0; i < drops.size(); ++i)
+        if (!drops[i].settled) {
+            coins += drops[i].opening.sellcost;
+            ++count;
+            settle(static_cast<int>(i));
+        }
+    if (count > 0) {
+        g.prefs().setInt(keys::Coins, g.prefs().getInt(keys::Coins) + coins);
+        if (MainMenu* menu = g.slots.mainMenu.get())
+            menu->note(std::to_string(count) + text(g, msg::DropsSold) + std::to_string(coins));
+        if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();
+    }
+    finishIfSettled();
+}
+
+bool QuickOpen::invoke(std::string_view op, std::string_view arg) {
+    const int n = std::atoi(std::string(arg).c_str());
+    if (op == "Skip")
+        Skip();
+    else if (op == "KeepAll")
+        KeepAll();
+    else if (op == "SellAll")
+        SellAll();
+    else if (op == "KeepOne")
+        KeepOne(n);
+    else if (op == "SellOne")
+        SellOne(n);
+    else
+        return false;
+    return true;
+}
+
+}  // namespace caseroll
