@@ -65,9 +65,7 @@ public:
         }
         s->store_ = std::move(store.value());
         s->router_ = std::make_unique<Router>(ApiContext{*s->store_, s->settings_, *s->log_});
-        s->http_ = std::make_unique<HttpServer>(
-            s->settings_, [r = s->router_.get()](const ApiRequest& req) { return r->handle(req); },
-            *s->log_);
+        s->http_ = std::make_unique<HttpServer>(s->settings_, *s->router_, *s->log_);
         auto port = s->http_->start();
         if (!port) {
             error = port.error();

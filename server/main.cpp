@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -23,11 +25,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     Settings& settings = cl->settings;
-    Logger log(stderr, settings.logLevel);
+    Logger log(stderr, settings.logLevel, settings.logRequestsPerSecond);
     if (auto st = ensureStoreSecret(settings, log); !st) {
         log.message(LogLevel::Error, "store", st.error());
         return 1;
     }
+    // Bodies of a few hundred kilobytes come and go; with a fixed threshold malloc hands
+    // them back to the system when freed, so memory returns to its idle level after a burst.
+    mallopt(M_MMAP_THRESHOLD, 256 << 10);
 
     // Workers inherit this mask, so only the main thread's sigwait sees the stop signals.
     sigset_t stopSignals;
@@ -43,8 +48,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     Router router(ApiContext{*store.value(), settings, log});
-    HttpServer server(
-        settings, [&router](const ApiRequest& req) { return router.handle(req); }, log);
+    HttpServer server(settings, router, log);
     auto port = server.start();
     if (!port) {
         log.message(LogLevel::Error, "listen", port.error());

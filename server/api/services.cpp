@@ -7,6 +7,7 @@
 
 #include "api/auth.hpp"
 #include "api/form.hpp"
+#include "api/json_body.hpp"
 #include "util/clock_text.hpp"
 #include "util/crypto.hpp"
 #include "util/identicon.hpp"
@@ -44,9 +45,7 @@ bool validName(std::string_view s, std::size_t maxSize) {
 }
 
 std::optional<json> jsonObject(std::string_view body) {
-    json j = json::parse(body.begin(), body.end(), nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
-    return j;
+    return parseJsonObject(body);
 }
 
 // The signed-in account, or the reply that refuses the request.
@@ -84,7 +83,8 @@ ApiReply signIn(const ApiContext& ctx, const ApiRequest& req) {
     if (!account) return storageFailure(ctx.log, "sign-in", account.error());
     const auto now = ctx.now();
     if (auto st = ctx.store.addSession(sha256Hex(token.value()), account->id, unixSeconds(now),
-                                       unixSeconds(now - ctx.settings.sessionTtl));
+                                       unixSeconds(now - ctx.settings.sessionTtl),
+                                       ctx.settings.sessionsPerAccount);
         !st)
         return storageFailure(ctx.log, "sign-in", st.error());
     return jsonReply(200,

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "api/auth.hpp"
+#include "api/json_body.hpp"
 #include "util/clock_text.hpp"
 #include "util/crypto.hpp"
 
@@ -35,9 +36,7 @@ std::variant<ApiReply, std::string> signedIn(const ApiContext& ctx, const ApiReq
 }
 
 std::optional<json> jsonObject(std::string_view body) {
-    json j = json::parse(body.begin(), body.end(), nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
-    return j;
+    return parseJsonObject(body);
 }
 
 bool validOrderId(std::string_view s) {

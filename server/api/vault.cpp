@@ -16,6 +16,11 @@ namespace {
 
 constexpr const char* kRevisionHeader = "X-Record-Revision";
 
+// A client counts its revisions up by one a save: 2^53 - 1 is out of its reach, and stays
+// exact wherever the number passes through a double. A revision at the top of the range
+// would leave the account unable to ever save again.
+constexpr std::int64_t kMaxRevision = (std::int64_t{1} << 53) - 1;
+
 struct RecordAccess {
     std::string account;
     FormFields form;
@@ -38,10 +43,11 @@ std::variant<ApiReply, RecordAccess> checkAccess(const ApiContext& ctx, const Ap
     return RecordAccess{std::move(*account.value()), std::move(form.value())};
 }
 
-std::optional<std::int64_t> parseInt(std::string_view text, std::int64_t lo) {
+std::optional<std::int64_t> parseInt(std::string_view text, std::int64_t lo,
+                                     std::int64_t hi = std::numeric_limits<std::int64_t>::max()) {
     std::int64_t v = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || v < lo)
+    if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || v < lo || v > hi)
         return std::nullopt;
     return v;
 }
@@ -88,8 +94,10 @@ ApiReply saveRecord(const ApiContext& ctx, const ApiRequest& req) {
         return r;
     };
 
-    const auto revision = parseInt(req.revision, 1);
-    if (!revision) return fail("header X-Record-Revision must be a whole number from 1 up");
+    const auto revision = parseInt(req.revision, 1, kMaxRevision);
+    if (!revision)
+        return fail("header X-Record-Revision must be a whole number from 1 to " +
+                    std::to_string(kMaxRevision));
     StoredRecord rec;
     rec.revision = *revision;
     for (auto [name, out] :

@@ -80,6 +80,17 @@ Status applySetting(Settings& s, std::string_view key, std::string_view value) {
         return success();
     }
     if (key == "threads") return parseNumber<unsigned>(key, value, 0, 1024, s.threads);
+    if (key == "storage-threads")
+        return parseNumber<unsigned>(key, value, 1, 1024, s.storageThreads);
+    if (key == "body-budget") return parseBytes(key, value, s.bodyBudget);
+    if (key == "header-timeout-ms") return parseMillis(key, value, s.headerTimeout);
+    if (key == "min-body-rate") return parseBytes(key, value, s.minBodyRate);
+    if (key == "max-connections-per-address")
+        return parseNumber<std::size_t>(key, value, 1, 1'000'000, s.maxConnectionsPerAddress);
+    if (key == "log-requests-per-second")
+        return parseNumber<unsigned>(key, value, 0, 1'000'000, s.logRequestsPerSecond);
+    if (key == "sessions-per-account")
+        return parseNumber<std::size_t>(key, value, 1, 1000, s.sessionsPerAccount);
     if (key == "body-limit") return parseBytes(key, value, s.bodyLimit);
     if (key == "header-limit") {
         std::uint64_t n = 0;
@@ -216,20 +227,35 @@ std::string usageText() {
   --port P               0 picks a free port (default 8480)
   --bind ADDR            listening address (default 127.0.0.1)
   --config FILE          "key = value" lines with the settings below; flags override it
-  --threads N            worker threads (default: one per hardware thread)
-  --body-limit BYTES     largest request body, K/M/G suffixes allowed (default 32M)
+  --threads N            network threads (default: one per core, at most 4)
+  --storage-threads N    threads that run storage work; concurrent writes commit together
+                         (default 32)
+  --body-limit BYTES     largest record request body, K/M/G suffixes allowed (default 32M);
+                         other endpoints take a few kilobytes
+  --body-budget BYTES    all request bodies being read at once; beyond it 503 (default 512M)
   --header-limit BYTES   largest request header (default 16K)
-  --read-timeout-ms MS   time to read one request (default 30000)
+  --header-timeout-ms MS time to send a request's headers (default 10000)
+  --min-body-rate BYTES  slowest body upload kept, per second, after the header time (default 4K)
+  --read-timeout-ms MS   longest pause while a body is read or an answer written (default 30000)
   --idle-timeout-ms MS   time a kept-alive connection may wait for its next request (default 60000)
-  --max-connections N    open connections at once (default 1024)
+  --max-connections N    open connections at once; beyond it 503 (default 1024)
+  --max-connections-per-address N
+                         open connections from one client address (default 64; raise it
+                         behind a reverse proxy, where every client has the proxy's address)
   --newest-version N     what version4.php answers (default 0)
   --promo SLOT=CODE      the code of one promotion slot (also --promo.SLOT CODE)
   --session-ttl-hours H  how long a sign-in token stays valid (default 720)
+  --sessions-per-account N
+                         sessions one account keeps; a sign-in ends the oldest beyond it
+                         (default 4; 1: a new sign-in ends every older one)
   --pg-pool N            PostgreSQL connections (default 4)
   --log-level LEVEL      debug, info, warn, error or off (default info)
   --store-secret-file F  the key that signs store receipts (at least 16 bytes; keep it private)
   --product.ID "PRICE CURRENCY [unavailable]"
                          a product of the store stand-in, e.g. --product.ads "1.99 USD"
+  --log-requests-per-second N
+                         request lines written each second; the rest are counted in a
+                         summary line (default 100; 0: every request). Errors always log.
 )";
 }
 

@@ -17,16 +17,24 @@ struct Settings {
     std::string bind = "127.0.0.1";
     std::uint16_t port = 8480;
     std::string db;                         // a file path (SQLite) or a postgresql:// URL
-    unsigned threads = 0;                   // 0: one per hardware thread
+    unsigned threads = 0;                   // network threads; 0: up to four, one per core
+    unsigned storageThreads = 32;           // threads that wait on storage; they bound a batch
     std::uint64_t bodyLimit = 32ull << 20;  // url-encoding a 10,000-item record can triple it
     std::uint32_t headerLimit = 16 << 10;
-    std::chrono::milliseconds readTimeout{30'000};
+    // Every request body being read at once, together; beyond it new requests get 503.
+    std::uint64_t bodyBudget = 512ull << 20;
+    std::chrono::milliseconds headerTimeout{10'000};  // from a request's first byte
+    std::uint64_t minBodyRate = 4 << 10;              // bytes a second, after headerTimeout
+    std::chrono::milliseconds readTimeout{30'000};    // longest pause in a body or a write
     std::chrono::milliseconds idleTimeout{60'000};
     std::size_t maxConnections = 1024;
+    std::size_t maxConnectionsPerAddress = 64;
     std::int64_t newestVersion = 0;
     std::map<std::string, std::string> promo;  // "Promo" slot text -> its current code
     LogLevel logLevel = LogLevel::Info;
+    unsigned logRequestsPerSecond = 100;  // request lines beyond it are summed up; 0: all
     std::chrono::seconds sessionTtl{std::chrono::hours(24 * 30)};
+    std::size_t sessionsPerAccount = 4;  // a sign-in ends the account's older sessions beyond it
     std::size_t pgPool = 4;
     std::vector<StoreProduct> products = defaultProducts();
     // The key that signs store receipts; read from store-secret-file, never logged.

@@ -12,17 +12,29 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-unsigned workerCount(const Settings& s) {
-    return s.threads ? s.threads : std::max(1u, std::thread::hardware_concurrency());
+// Network threads only parse and copy; more than a few just contend.
+unsigned networkThreads(const Settings& s) {
+    return s.threads ? s.threads : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
 }
 
 }  // namespace
 
-HttpServer::HttpServer(const Settings& settings, RequestHandler handler, Logger& log)
-    : shared_{settings, std::move(handler), log},
-      ioc_(static_cast<int>(workerCount(settings))),
+bool ConnectionShared::reserveBody(std::uint64_t bytes) {
+    std::uint64_t now = bodyBytes.load();
+    do {
+        if (now + bytes > settings.bodyBudget) return false;
+    } while (!bodyBytes.compare_exchange_weak(now, now + bytes));
+    return true;
+}
+
+HttpServer::HttpServer(const Settings& settings, const Router& router, Logger& log)
+    : shared_{settings, router, log},
+      ioc_(static_cast<int>(networkThreads(settings))),
       acceptor_(asio::make_strand(ioc_)),
-      retry_(acceptor_.get_executor()) {}
+      retry_(acceptor_.get_executor()),
+      storage_(std::make_unique<asio::thread_pool>(std::max(1u, settings.storageThreads))) {
+    shared_.storage = storage_.get();
+}
 
 HttpServer::~HttpServer() {
     stop();
@@ -43,7 +55,7 @@ Result<std::uint16_t> HttpServer::start() {
     const std::uint16_t port = acceptor_.local_endpoint(ec).port();
     if (ec) return Error{"cannot read the bound port: " + ec.message()};
     accept();
-    for (unsigned i = 0; i < workerCount(shared_.settings); ++i)
+    for (unsigned i = 0; i < networkThreads(shared_.settings); ++i)
         threads_.emplace_back([this] { runWorker(); });
     return port;
 }
@@ -53,25 +65,36 @@ void HttpServer::stop() {
     for (auto& t : threads_)
         if (t.joinable()) t.join();
     threads_.clear();
+    // Storage work under way finishes (a save being committed is not cut off); its answer
+    // goes nowhere, as the network has stopped.
+    if (storage_) storage_->join();
 }
 
 void HttpServer::accept() {
-    acceptor_.async_accept(
-        asio::make_strand(ioc_), [this](boost::system::error_code ec, tcp::socket socket) {
-            if (ec == asio::error::operation_aborted) return;
-            if (!ec) {
-                // Over the limit the connection still gets a 503, so the client learns why.
-                const bool over = shared_.open.fetch_add(1) >= shared_.settings.maxConnections;
-                std::make_shared<Session>(std::move(socket), shared_, over)->run();
-                accept();
-                return;
+    acceptor_.async_accept(asio::make_strand(ioc_), [this](boost::system::error_code ec,
+                                                           tcp::socket socket) {
+        if (ec == asio::error::operation_aborted) return;
+        if (!ec) {
+            boost::system::error_code peerEc;
+            const auto peer = socket.remote_endpoint(peerEc);
+            std::string address = peerEc ? std::string() : peer.address().to_string();
+            // Over a limit the connection still gets a 503, so the client learns why.
+            bool over = shared_.open.fetch_add(1) >= shared_.settings.maxConnections;
+            {
+                std::lock_guard lock(shared_.addressMutex);
+                if (++shared_.perAddress[address] > shared_.settings.maxConnectionsPerAddress)
+                    over = true;
             }
-            shared_.log.message(LogLevel::Warn, "accept", ec.message());
-            retry_.expires_after(std::chrono::milliseconds(50));
-            retry_.async_wait([this](boost::system::error_code waitEc) {
-                if (!waitEc) accept();
-            });
+            std::make_shared<Session>(std::move(socket), shared_, std::move(address), over)->run();
+            accept();
+            return;
+        }
+        shared_.log.message(LogLevel::Warn, "accept", ec.message());
+        retry_.expires_after(std::chrono::milliseconds(50));
+        retry_.async_wait([this](boost::system::error_code waitEc) {
+            if (!waitEc) accept();
         });
+    });
 }
 
 void HttpServer::runWorker() {

@@ -4,33 +4,47 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <cstdint>
-#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
-#include "api/exchange.hpp"
+#include "api/router.hpp"
 #include "config/settings.hpp"
 #include "util/log.hpp"
 #include "util/result.hpp"
 
 namespace caseroll::server {
 
-// Must not throw; the session still catches anything that escapes and answers 500.
-using RequestHandler = std::function<ApiReply(const ApiRequest&)>;
-
 // What all connections of one server share; it outlives every session.
 struct ConnectionShared {
+    ConnectionShared(const Settings& s, const Router& r, Logger& l)
+        : settings(s), router(r), log(l) {}
+
     const Settings& settings;
-    RequestHandler handler;
+    const Router& router;
     Logger& log;
+    boost::asio::thread_pool* storage = nullptr;  // the storage executor
     std::atomic<std::size_t> open{0};
+    std::atomic<std::uint64_t> bodyBytes{0};  // reserved by the bodies being read now
+    std::mutex addressMutex;
+    std::unordered_map<std::string, std::size_t> perAddress;
+
+    // Takes room for a body within the budget; false when there is none.
+    bool reserveBody(std::uint64_t bytes);
+    void releaseBody(std::uint64_t bytes) { bodyBytes.fetch_sub(bytes); }
 };
 
-// The HTTP/1.1 listener: Asio with a pool of worker threads, one strand per connection.
+// The HTTP/1.1 listener. A few network threads accept, read, check and answer; they never
+// wait on storage. Storage work runs on the storage executor, a pool of its own threads whose
+// writes the store commits together.
 class HttpServer {
 public:
-    HttpServer(const Settings& settings, RequestHandler handler, Logger& log);
+    HttpServer(const Settings& settings, const Router& router, Logger& log);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
@@ -48,6 +62,8 @@ private:
     boost::asio::ip::tcp::acceptor acceptor_;
     boost::asio::steady_timer retry_;  // spaces out accepts while the process is out of sockets
     std::vector<std::thread> threads_;
+    // Last: its queued work holds sessions, which must go before the io_context does.
+    std::unique_ptr<boost::asio::thread_pool> storage_;
 };
 
 }  // namespace caseroll::server

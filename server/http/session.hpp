@@ -6,33 +6,43 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "http/server.hpp"
+#include "http/wire.hpp"
 
 namespace caseroll::server {
 
-// One client connection: reads requests within the limits, hands them to the handler and
-// writes the answers, keeping the connection alive while the client asks for it.
+// One client connection: reads requests within the limits, hands them to the endpoints and
+// writes the answers, keeping the connection alive while the client asks for it. Everything
+// here runs on the connection's strand; storage work is posted to the storage executor and
+// its answer comes back to the strand.
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(boost::asio::ip::tcp::socket&& socket, ConnectionShared& shared, bool overLimit);
+    Session(boost::asio::ip::tcp::socket&& socket, ConnectionShared& shared, std::string address,
+            bool overLimit);
     ~Session();
     void run();
 
 private:
-    using Parser = boost::beast::http::request_parser<boost::beast::http::string_body>;
+    using Clock = std::chrono::steady_clock;
 
     void begin();
+    void awaitRequest();
+    void onFirstBytes(boost::beast::error_code ec, std::size_t bytes);
     void readHeader();
     void onHeader(boost::beast::error_code ec, std::size_t);
+    void onAccount(Result<std::optional<std::string>> account);
     void onContinue(boost::beast::error_code ec, std::size_t);
     void readBody();
-    void onBody(boost::beast::error_code ec, std::size_t);
+    void onBody(boost::beast::error_code ec, std::size_t bytes);
     void dispatch();
     // Answers a request that could not be read and closes the connection afterwards.
     void refuse(const boost::beast::error_code& ec);
+    void busy(std::string why);
     void reply(ApiReply reply, bool keepAlive);
-    void onWrite(bool keepAlive, int status, boost::beast::error_code ec, std::size_t);
+    void onWrite(bool keepAlive, boost::beast::error_code ec, std::size_t);
+    void releaseBody();
     // Stops sending, then reads what the client still sends for a moment before closing, so
     // that it sees the answer instead of a reset.
     void drain();
@@ -41,15 +51,20 @@ private:
     boost::beast::tcp_stream stream_;
     boost::beast::flat_buffer buffer_;
     ConnectionShared& shared_;
+    std::string address_;
     bool overLimit_;
-    bool first_ = true;
-    std::optional<Parser> parser_;
-    boost::beast::http::response<boost::beast::http::string_body> res_;
+    std::optional<RequestParser> parser_;
+    RequestPlan plan_;
+    std::uint64_t reserved_ = 0;  // of the body budget, for this request's body
+    HttpResponse res_;
     boost::beast::http::response<boost::beast::http::empty_body> continue_;
     std::string account_;
-    std::chrono::steady_clock::time_point started_;
-    std::array<char, 16 * 1024> drainBuf_{};
+    Clock::time_point started_;
+    Clock::time_point bodyStarted_;
+    std::uint64_t bodyRead_ = 0;
+    std::array<char, 4 * 1024> drainBuf_{};
     std::size_t drained_ = 0;
+    std::chrono::milliseconds drainTime_{2000};
 };
 
 }  // namespace caseroll::server

@@ -1,6 +1,6 @@
 #include "store/open_store.hpp"
 
-#include <thread>
+#include <algorithm>
 
 #include "store/pg_store.hpp"
 #include "store/sqlite_store.hpp"
@@ -17,9 +17,8 @@ Result<std::unique_ptr<RecordStore>> openStore(const Settings& s) {
         if (!pg) return Error{pg.error()};
         return std::unique_ptr<RecordStore>(std::move(pg.value()));
     }
-    const std::size_t threads =
-        s.threads ? s.threads : std::max(1u, std::thread::hardware_concurrency());
-    auto lite = SqliteStore::open(s.db, threads);
+    // One reading connection for each storage thread, so no reader waits for another.
+    auto lite = SqliteStore::open(s.db, std::max(1u, s.storageThreads));
     if (!lite) return Error{lite.error()};
     return std::unique_ptr<RecordStore>(std::move(lite.value()));
 }

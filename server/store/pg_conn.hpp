@@ -43,6 +43,9 @@ public:
     ~PgConn() { PQfinish(conn_); }
 
     Status exec(const char* sql);
+    Status begin() { return exec("BEGIN"); }
+    Status commit() { return exec("COMMIT"); }
+    void rollback() { (void)exec("ROLLBACK"); }
     // Runs a prepared statement; `binaryResult` asks for raw column bytes.
     Result<PgResult> run(const char* name, std::initializer_list<PgParam> params,
                          bool binaryResult = false);

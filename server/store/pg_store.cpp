@@ -44,6 +44,10 @@ constexpr PgStatement kStatements[] = {
     {"insert_session",
      "INSERT INTO sessions(token_hash, account_id, created_at) VALUES($1, $2, $3)"},
     {"prune_sessions", "DELETE FROM sessions WHERE account_id = $1 AND created_at < $2"},
+    {"keep_newest_sessions",
+     "DELETE FROM sessions WHERE account_id = $1 AND token_hash <> $2 AND token_hash NOT IN"
+     " (SELECT token_hash FROM sessions WHERE account_id = $1 AND token_hash <> $2"
+     " ORDER BY created_at DESC LIMIT $3)"},
     {"session_account",
      "SELECT account_id FROM sessions WHERE token_hash = $1 AND created_at >= $2"},
     {"create_record",
@@ -114,13 +118,16 @@ BoardEntry boardEntry(const PGresult* r, int row) {
 
 Result<std::unique_ptr<PgStore>> PgStore::open(const std::string& url, std::size_t connections) {
     std::unique_ptr<PgStore> store(new PgStore());
-    for (std::size_t i = 0; i < std::max<std::size_t>(connections, 1); ++i) {
+    {
         // The tables come first: statements are prepared against them.
-        if (i == 0) {
-            auto setup = PgConn::connect(url, {});
-            if (!setup) return Error{setup.error()};
-            if (auto st = setup.value()->exec(kSchema); !st) return Error{st.error()};
-        }
+        auto setup = PgConn::connect(url, {});
+        if (!setup) return Error{setup.error()};
+        if (auto st = setup.value()->exec(kSchema); !st) return Error{st.error()};
+    }
+    auto writer = PgConn::connect(url, kStatements);
+    if (!writer) return Error{writer.error()};
+    store->writer_ = std::make_unique<WriteBatcher<PgConn>>(std::move(writer.value()));
+    for (std::size_t i = 0; i < std::max<std::size_t>(connections, 1); ++i) {
         auto conn = PgConn::connect(url, kStatements);
         if (!conn) return Error{conn.error()};
         store->pool_.add(std::move(conn.value()));
@@ -130,23 +137,35 @@ Result<std::unique_ptr<PgStore>> PgStore::open(const std::string& url, std::size
 
 Result<Account> PgStore::accountForCredential(std::string_view credentialHash,
                                               const Account& fresh) {
-    auto conn = pool_.borrow();
-    if (auto r = conn->run("insert_account", {{fresh.id}, {credentialHash}, {fresh.name}}); !r)
-        return Error{r.error()};
-    auto r = conn->run("account_by_credential", {{credentialHash}});
-    if (!r) return Error{r.error()};
-    if (PQntuples(r->get()) != 1) return Error{"PostgreSQL: the new account is missing"};
-    return Account{pgValue(r->get(), 0, 0), pgValue(r->get(), 0, 1)};
+    Account found;
+    auto st = writer_->run([&](PgConn& conn) -> Status {
+        if (auto r = conn.run("insert_account", {{fresh.id}, {credentialHash}, {fresh.name}}); !r)
+            return Error{r.error()};
+        auto r = conn.run("account_by_credential", {{credentialHash}});
+        if (!r) return Error{r.error()};
+        if (PQntuples(r->get()) != 1) return Error{"PostgreSQL: the new account is missing"};
+        found = Account{pgValue(r->get(), 0, 0), pgValue(r->get(), 0, 1)};
+        return success();
+    });
+    if (!st) return Error{st.error()};
+    return found;
 }
 
 Status PgStore::addSession(std::string_view tokenHash, std::string_view accountId,
-                           std::int64_t createdAt, std::int64_t pruneBefore) {
-    auto conn = pool_.borrow();
-    if (auto r = conn->run("prune_sessions", {{accountId}, {num(pruneBefore)}}); !r)
-        return Error{r.error()};
-    if (auto r = conn->run("insert_session", {{tokenHash}, {accountId}, {num(createdAt)}}); !r)
-        return Error{r.error()};
-    return success();
+                           std::int64_t createdAt, std::int64_t pruneBefore,
+                           std::size_t keepNewest) {
+    // The new session counts as one of those kept.
+    const std::string others =
+        num(static_cast<std::int64_t>(std::max<std::size_t>(keepNewest, 1) - 1));
+    return writer_->run([&](PgConn& conn) -> Status {
+        if (auto r = conn.run("prune_sessions", {{accountId}, {num(pruneBefore)}}); !r)
+            return Error{r.error()};
+        if (auto r = conn.run("insert_session", {{tokenHash}, {accountId}, {num(createdAt)}}); !r)
+            return Error{r.error()};
+        if (auto r = conn.run("keep_newest_sessions", {{accountId}, {tokenHash}, {others}}); !r)
+            return Error{r.error()};
+        return success();
+    });
 }
 
 Result<std::optional<std::string>> PgStore::sessionAccount(std::string_view tokenHash,
@@ -159,10 +178,15 @@ Result<std::optional<std::string>> PgStore::sessionAccount(std::string_view toke
 }
 
 Result<bool> PgStore::createRecord(std::string_view id) {
-    auto conn = pool_.borrow();
-    auto r = conn->run("create_record", {{id}});
-    if (!r) return Error{r.error()};
-    return std::string_view(PQcmdTuples(r->get())) == "1";
+    bool created = false;
+    auto st = writer_->run([&](PgConn& conn) -> Status {
+        auto r = conn.run("create_record", {{id}});
+        if (!r) return Error{r.error()};
+        created = std::string_view(PQcmdTuples(r->get())) == "1";
+        return success();
+    });
+    if (!st) return Error{st.error()};
+    return created;
 }
 
 Result<std::optional<StoredRecord>> PgStore::fetchRecord(std::string_view id) {
@@ -182,37 +206,34 @@ Result<std::optional<StoredRecord>> PgStore::fetchRecord(std::string_view id) {
 }
 
 Result<SaveOutcome> PgStore::saveRecord(std::string_view id, const StoredRecord& rec) {
-    auto conn = pool_.borrow();
-    if (rec.consumesOrders.empty()) return storeRecord(*conn, id, rec);
+    SaveOutcome outcome;
     // The record and the consumption of the orders it grants commit together or not at all.
-    if (auto st = conn->exec("BEGIN"); !st) return Error{st.error()};
-    auto outcome = storeRecord(*conn, id, rec);
-    if (outcome && outcome->saved)
-        for (const auto& order : rec.consumesOrders)
-            if (auto r = conn->run("consume_order", {{order}, {id}}); !r) {
-                outcome = Error{r.error()};
-                break;
-            }
-    if (!outcome) {
-        (void)conn->exec("ROLLBACK");
-        return outcome;
-    }
-    if (auto st = conn->exec("COMMIT"); !st) return Error{st.error()};
+    auto st = writer_->run([&](PgConn& conn) -> Status {
+        auto stored = storeRecord(conn, id, rec);
+        if (!stored) return Error{stored.error()};
+        outcome = stored.value();
+        if (outcome.saved)
+            for (const auto& order : rec.consumesOrders)
+                if (auto r = conn.run("consume_order", {{order}, {id}}); !r)
+                    return Error{r.error()};
+        return success();
+    });
+    if (!st) return Error{st.error()};
     return outcome;
 }
 
-Result<SaveOutcome> PgStore::storeRecord(PgConn& c, std::string_view id, const StoredRecord& rec) {
-    PgConn* conn = &c;
-    auto r = conn->run("save_record", {{id},
-                                       {rec.saveFile, true},
-                                       {rec.lastSeen, true},
-                                       {num(rec.coins)},
-                                       {num(rec.donate)},
-                                       {rec.donateTime, true},
-                                       {num(rec.revision)}});
+Result<SaveOutcome> PgStore::storeRecord(PgConn& conn, std::string_view id,
+                                         const StoredRecord& rec) {
+    auto r = conn.run("save_record", {{id},
+                                      {rec.saveFile, true},
+                                      {rec.lastSeen, true},
+                                      {num(rec.coins)},
+                                      {num(rec.donate)},
+                                      {rec.donateTime, true},
+                                      {num(rec.revision)}});
     if (!r) return Error{r.error()};
     if (PQntuples(r->get()) == 1) return SaveOutcome{true, rec.revision};
-    auto cur = conn->run("record_revision", {{id}});
+    auto cur = conn.run("record_revision", {{id}});
     if (!cur) return Error{cur.error()};
     if (PQntuples(cur->get()) != 1) return Error{"PostgreSQL: the record is missing"};
     return SaveOutcome{false, pgTextInt(cur->get(), 0, 0)};
@@ -220,12 +241,13 @@ Result<SaveOutcome> PgStore::storeRecord(PgConn& c, std::string_view id, const S
 
 Status PgStore::reportAchievement(std::string_view accountId, std::string_view achievementId,
                                   double percent, std::int64_t at) {
-    auto conn = pool_.borrow();
-    if (auto r = conn->run("report_achievement",
-                           {{accountId}, {achievementId}, {num(percent)}, {num(at)}});
-        !r)
-        return Error{r.error()};
-    return success();
+    return writer_->run([&](PgConn& conn) -> Status {
+        if (auto r = conn.run("report_achievement",
+                              {{accountId}, {achievementId}, {num(percent)}, {num(at)}});
+            !r)
+            return Error{r.error()};
+        return success();
+    });
 }
 
 Result<std::vector<AchievementEntry>> PgStore::achievements(std::string_view accountId) {
@@ -240,10 +262,11 @@ Result<std::vector<AchievementEntry>> PgStore::achievements(std::string_view acc
 
 Status PgStore::submitScore(std::string_view board, std::string_view accountId, std::int64_t score,
                             std::int64_t at) {
-    auto conn = pool_.borrow();
-    if (auto r = conn->run("submit_score", {{board}, {accountId}, {num(score)}, {num(at)}}); !r)
-        return Error{r.error()};
-    return success();
+    return writer_->run([&](PgConn& conn) -> Status {
+        if (auto r = conn.run("submit_score", {{board}, {accountId}, {num(score)}, {num(at)}}); !r)
+            return Error{r.error()};
+        return success();
+    });
 }
 
 Result<Board> PgStore::leaderboard(std::string_view board, std::string_view accountId, int top) {
@@ -272,16 +295,17 @@ StoreOrderRow pgOrderRow(const PGresult* r, int row) {
 }  // namespace
 
 Status PgStore::addOrder(const StoreOrderRow& o) {
-    auto conn = pool_.borrow();
-    if (auto r = conn->run("add_order", {{o.orderId},
-                                         {o.accountId},
-                                         {o.productId},
-                                         {o.price},
-                                         {o.currency},
-                                         {num(o.purchasedAt)}});
-        !r)
-        return Error{r.error()};
-    return success();
+    return writer_->run([&](PgConn& conn) -> Status {
+        if (auto r = conn.run("add_order", {{o.orderId},
+                                            {o.accountId},
+                                            {o.productId},
+                                            {o.price},
+                                            {o.currency},
+                                            {num(o.purchasedAt)}});
+            !r)
+            return Error{r.error()};
+        return success();
+    });
 }
 
 Result<std::optional<StoreOrderRow>> PgStore::findOrder(std::string_view orderId) {

@@ -6,11 +6,13 @@
 #include "store/pg_conn.hpp"
 #include "store/pool.hpp"
 #include "store/record_store.hpp"
+#include "store/write_batcher.hpp"
 
 namespace caseroll::server {
 
-// PostgreSQL through a small pool of connections, so several server instances can share one
-// database. Row locks of single-statement upserts keep concurrent saves ordered by revision.
+// PostgreSQL through a small pool of reading connections and one writing connection that
+// commits concurrent writes together, so several server instances can share one database. Row
+// locks of the upserts keep concurrent saves ordered by revision, across instances too.
 class PgStore final : public RecordStore {
 public:
     static Result<std::unique_ptr<PgStore>> open(const std::string& url, std::size_t connections);
@@ -18,7 +20,8 @@ public:
     Result<Account> accountForCredential(std::string_view credentialHash,
                                          const Account& fresh) override;
     Status addSession(std::string_view tokenHash, std::string_view accountId,
-                      std::int64_t createdAt, std::int64_t pruneBefore) override;
+                      std::int64_t createdAt, std::int64_t pruneBefore,
+                      std::size_t keepNewest) override;
     Result<std::optional<std::string>> sessionAccount(std::string_view tokenHash,
                                                       std::int64_t notBefore) override;
     Result<bool> createRecord(std::string_view id) override;
@@ -40,6 +43,7 @@ private:
                                            const StoredRecord& record);
 
     Pool<PgConn> pool_;
+    std::unique_ptr<WriteBatcher<PgConn>> writer_;
 };
 
 }  // namespace caseroll::server

@@ -62,7 +62,9 @@ struct Board {
 };
 
 // Accounts, sessions, player records, achievements and scores. Credentials and tokens arrive
-// here already hashed. Every method is safe to call from several threads at once.
+// here already hashed. Every method is safe to call from several threads at once. Methods
+// block on storage (a write waits for its group commit): call them from the storage
+// executor, never from a network thread.
 class RecordStore {
 public:
     virtual ~RecordStore() = default;
@@ -70,9 +72,11 @@ public:
     // The account holding this credential; `fresh` is created for it when none does.
     virtual Result<Account> accountForCredential(std::string_view credentialHash,
                                                  const Account& fresh) = 0;
-    // Adds a session and drops this account's sessions created before `pruneBefore`.
+    // Adds a session, drops this account's sessions created before `pruneBefore` and keeps
+    // at most `keepNewest` of its sessions, the new one among them.
     virtual Status addSession(std::string_view tokenHash, std::string_view accountId,
-                              std::int64_t createdAt, std::int64_t pruneBefore) = 0;
+                              std::int64_t createdAt, std::int64_t pruneBefore,
+                              std::size_t keepNewest) = 0;
     // The account of a session created at or after `notBefore`.
     virtual Result<std::optional<std::string>> sessionAccount(std::string_view tokenHash,
                                                               std::int64_t notBefore) = 0;

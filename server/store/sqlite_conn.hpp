@@ -47,6 +47,11 @@ public:
     ~SqliteConn();
 
     Status exec(const char* sql);
+    // The writer's transaction: IMMEDIATE takes the write lock at once, so a batch never
+    // fails halfway for want of it.
+    Status begin() { return exec("BEGIN IMMEDIATE"); }
+    Status commit() { return exec("COMMIT"); }
+    void rollback() { (void)exec("ROLLBACK"); }
     // `sql` must be a string literal: statements are cached by its address.
     std::unique_ptr<SqliteStmt> prepare(const char* sql);
     Error error(std::string_view what) const;

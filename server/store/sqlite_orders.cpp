@@ -37,14 +37,14 @@ Status consumeOrders(SqliteConn& conn, std::string_view accountId,
 }
 
 Status SqliteStore::addOrder(const StoreOrderRow& o) {
-    auto conn = pool_.borrow();
-    std::lock_guard lock(writeMutex_);
-    auto ins = conn->prepare(kInsertOrder);
-    if (!ins) return conn->error("prepare");
-    ins->text(o.orderId).text(o.accountId).text(o.productId).text(o.price).text(o.currency);
-    ins->integer(o.purchasedAt);
-    if (ins->step() != SQLITE_DONE) return conn->error("add order");
-    return success();
+    return writer_->run([&](SqliteConn& conn) -> Status {
+        auto ins = conn.prepare(kInsertOrder);
+        if (!ins) return conn.error("prepare");
+        ins->text(o.orderId).text(o.accountId).text(o.productId).text(o.price).text(o.currency);
+        ins->integer(o.purchasedAt);
+        if (ins->step() != SQLITE_DONE) return conn.error("add order");
+        return success();
+    });
 }
 
 Result<std::optional<StoreOrderRow>> SqliteStore::findOrder(std::string_view orderId) {

@@ -40,6 +40,10 @@ constexpr const char* kInsertSession =
     "INSERT INTO sessions(token_hash, account_id, created_at) VALUES(?, ?, ?)";
 constexpr const char* kPruneSessions =
     "DELETE FROM sessions WHERE account_id = ? AND created_at < ?";
+constexpr const char* kKeepNewestSessions =
+    "DELETE FROM sessions WHERE account_id = ?1 AND token_hash <> ?2 AND token_hash NOT IN"
+    " (SELECT token_hash FROM sessions WHERE account_id = ?1 AND token_hash <> ?2"
+    " ORDER BY created_at DESC, rowid DESC LIMIT ?3)";
 constexpr const char* kSessionAccount =
     "SELECT account_id FROM sessions WHERE token_hash = ? AND created_at >= ?";
 constexpr const char* kCreateRecord =
@@ -84,11 +88,13 @@ BoardEntry boardEntry(SqliteStmt& s) {
 Result<std::unique_ptr<SqliteStore>> SqliteStore::open(const std::string& path,
                                                        std::size_t connections) {
     std::unique_ptr<SqliteStore> store(new SqliteStore());
+    auto writer = SqliteConn::open(path);
+    if (!writer) return Error{writer.error()};
+    if (auto st = writer.value()->exec(kSchema); !st) return Error{st.error()};
+    store->writer_ = std::make_unique<WriteBatcher<SqliteConn>>(std::move(writer.value()));
     for (std::size_t i = 0; i < std::max<std::size_t>(connections, 1); ++i) {
         auto conn = SqliteConn::open(path);
         if (!conn) return Error{conn.error()};
-        if (i == 0)
-            if (auto st = conn.value()->exec(kSchema); !st) return Error{st.error()};
         store->pool_.add(std::move(conn.value()));
     }
     return store;
@@ -96,34 +102,43 @@ Result<std::unique_ptr<SqliteStore>> SqliteStore::open(const std::string& path,
 
 Result<Account> SqliteStore::accountForCredential(std::string_view credentialHash,
                                                   const Account& fresh) {
-    auto conn = pool_.borrow();
-    {
-        std::lock_guard lock(writeMutex_);
-        auto ins = conn->prepare(kInsertAccount);
-        if (!ins) return conn->error("prepare");
+    Account found;
+    auto st = writer_->run([&](SqliteConn& conn) -> Status {
+        auto ins = conn.prepare(kInsertAccount);
+        if (!ins) return conn.error("prepare");
         ins->text(fresh.id).text(credentialHash).text(fresh.name);
-        if (ins->step() != SQLITE_DONE) return conn->error("insert account");
-    }
-    auto sel = conn->prepare(kAccountByCredential);
-    if (!sel) return conn->error("prepare");
-    sel->text(credentialHash);
-    if (sel->step() != SQLITE_ROW) return conn->error("find account");
-    return Account{sel->columnText(0), sel->columnText(1)};
+        if (ins->step() != SQLITE_DONE) return conn.error("insert account");
+        auto sel = conn.prepare(kAccountByCredential);
+        if (!sel) return conn.error("prepare");
+        sel->text(credentialHash);
+        if (sel->step() != SQLITE_ROW) return conn.error("find account");
+        found = Account{sel->columnText(0), sel->columnText(1)};
+        return success();
+    });
+    if (!st) return Error{st.error()};
+    return found;
 }
 
 Status SqliteStore::addSession(std::string_view tokenHash, std::string_view accountId,
-                               std::int64_t createdAt, std::int64_t pruneBefore) {
-    auto conn = pool_.borrow();
-    std::lock_guard lock(writeMutex_);
-    auto prune = conn->prepare(kPruneSessions);
-    if (!prune) return conn->error("prepare");
-    prune->text(accountId).integer(pruneBefore);
-    if (prune->step() != SQLITE_DONE) return conn->error("prune sessions");
-    auto ins = conn->prepare(kInsertSession);
-    if (!ins) return conn->error("prepare");
-    ins->text(tokenHash).text(accountId).integer(createdAt);
-    if (ins->step() != SQLITE_DONE) return conn->error("insert session");
-    return success();
+                               std::int64_t createdAt, std::int64_t pruneBefore,
+                               std::size_t keepNewest) {
+    return writer_->run([&](SqliteConn& conn) -> Status {
+        auto prune = conn.prepare(kPruneSessions);
+        if (!prune) return conn.error("prepare");
+        prune->text(accountId).integer(pruneBefore);
+        if (prune->step() != SQLITE_DONE) return conn.error("prune sessions");
+        auto ins = conn.prepare(kInsertSession);
+        if (!ins) return conn.error("prepare");
+        ins->text(tokenHash).text(accountId).integer(createdAt);
+        if (ins->step() != SQLITE_DONE) return conn.error("insert session");
+        auto keep = conn.prepare(kKeepNewestSessions);
+        if (!keep) return conn.error("prepare");
+        // The new session counts as one of those kept.
+        keep->text(accountId).text(tokenHash).integer(
+            static_cast<std::int64_t>(std::max<std::size_t>(keepNewest, 1) - 1));
+        if (keep->step() != SQLITE_DONE) return conn.error("end old sessions");
+        return success();
+    });
 }
 
 Result<std::optional<std::string>> SqliteStore::sessionAccount(std::string_view tokenHash,
@@ -139,13 +154,17 @@ Result<std::optional<std::string>> SqliteStore::sessionAccount(std::string_view 
 }
 
 Result<bool> SqliteStore::createRecord(std::string_view id) {
-    auto conn = pool_.borrow();
-    std::lock_guard lock(writeMutex_);
-    auto ins = conn->prepare(kCreateRecord);
-    if (!ins) return conn->error("prepare");
-    ins->text(id);
-    if (ins->step() != SQLITE_DONE) return conn->error("create record");
-    return conn->changes() == 1;
+    bool created = false;
+    auto st = writer_->run([&](SqliteConn& conn) -> Status {
+        auto ins = conn.prepare(kCreateRecord);
+        if (!ins) return conn.error("prepare");
+        ins->text(id);
+        if (ins->step() != SQLITE_DONE) return conn.error("create record");
+        created = conn.changes() == 1;
+        return success();
+    });
+    if (!st) return Error{st.error()};
+    return created;
 }
 
 Result<std::optional<StoredRecord>> SqliteStore::fetchRecord(std::string_view id) {
@@ -166,45 +185,46 @@ Result<std::optional<StoredRecord>> SqliteStore::fetchRecord(std::string_view id
 }
 
 Result<SaveOutcome> SqliteStore::saveRecord(std::string_view id, const StoredRecord& r) {
-    auto conn = pool_.borrow();
-    std::lock_guard lock(writeMutex_);
-    if (r.consumesOrders.empty()) return storeRecord(*conn, id, r);
+    SaveOutcome outcome;
     // The record and the consumption of the orders it grants commit together or not at all.
-    return inTransaction(*conn, [&]() -> Result<SaveOutcome> {
-        auto outcome = storeRecord(*conn, id, r);
-        if (outcome && outcome->saved)
-            if (auto st = consumeOrders(*conn, id, r.consumesOrders); !st) return Error{st.error()};
-        return outcome;
+    auto st = writer_->run([&](SqliteConn& conn) -> Status {
+        auto stored = storeRecord(conn, id, r);
+        if (!stored) return Error{stored.error()};
+        outcome = stored.value();
+        if (outcome.saved && !r.consumesOrders.empty())
+            return consumeOrders(conn, id, r.consumesOrders);
+        return success();
     });
+    if (!st) return Error{st.error()};
+    return outcome;
 }
 
-Result<SaveOutcome> SqliteStore::storeRecord(SqliteConn& c, std::string_view id,
+Result<SaveOutcome> SqliteStore::storeRecord(SqliteConn& conn, std::string_view id,
                                              const StoredRecord& r) {
-    SqliteConn* conn = &c;
     {
-        auto up = conn->prepare(kSaveRecord);
-        if (!up) return conn->error("prepare");
+        auto up = conn.prepare(kSaveRecord);
+        if (!up) return conn.error("prepare");
         up->text(id).blob(r.saveFile).blob(r.lastSeen).integer(r.coins).integer(r.donate);
         up->blob(r.donateTime).integer(r.revision);
-        if (up->step() != SQLITE_DONE) return conn->error("save record");
-        if (conn->changes() == 1) return SaveOutcome{true, r.revision};
+        if (up->step() != SQLITE_DONE) return conn.error("save record");
+        if (conn.changes() == 1) return SaveOutcome{true, r.revision};
     }
-    auto sel = conn->prepare(kRecordRevision);
-    if (!sel) return conn->error("prepare");
+    auto sel = conn.prepare(kRecordRevision);
+    if (!sel) return conn.error("prepare");
     sel->text(id);
-    if (sel->step() != SQLITE_ROW) return conn->error("read revision");
+    if (sel->step() != SQLITE_ROW) return conn.error("read revision");
     return SaveOutcome{false, sel->columnInt(0)};
 }
 
 Status SqliteStore::reportAchievement(std::string_view accountId, std::string_view achievementId,
                                       double percent, std::int64_t at) {
-    auto conn = pool_.borrow();
-    std::lock_guard lock(writeMutex_);
-    auto up = conn->prepare(kReportAchievement);
-    if (!up) return conn->error("prepare");
-    up->text(accountId).text(achievementId).real(percent).integer(at);
-    if (up->step() != SQLITE_DONE) return conn->error("report achievement");
-    return success();
+    return writer_->run([&](SqliteConn& conn) -> Status {
+        auto up = conn.prepare(kReportAchievement);
+        if (!up) return conn.error("prepare");
+        up->text(accountId).text(achievementId).real(percent).integer(at);
+        if (up->step() != SQLITE_DONE) return conn.error("report achievement");
+        return success();
+    });
 }
 
 Result<std::vector<AchievementEntry>> SqliteStore::achievements(std::string_view accountId) {
@@ -222,13 +242,13 @@ Result<std::vector<AchievementEntry>> SqliteStore::achievements(std::string_view
 
 Status SqliteStore::submitScore(std::string_view board, std::string_view accountId,
                                 std::int64_t score, std::int64_t at) {
-    auto conn = pool_.borrow();
-    std::lock_guard lock(writeMutex_);
-    auto up = conn->prepare(kSubmitScore);
-    if (!up) return conn->error("prepare");
-    up->text(board).text(accountId).integer(score).integer(at);
-    if (up->step() != SQLITE_DONE) return conn->error("submit score");
-    return success();
+    return writer_->run([&](SqliteConn& conn) -> Status {
+        auto up = conn.prepare(kSubmitScore);
+        if (!up) return conn.error("prepare");
+        up->text(board).text(accountId).integer(score).integer(at);
+        if (up->step() != SQLITE_DONE) return conn.error("submit score");
+        return success();
+    });
 }
 
 Result<Board> SqliteStore::leaderboard(std::string_view board, std::string_view accountId,

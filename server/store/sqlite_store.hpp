@@ -1,17 +1,17 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "store/pool.hpp"
 #include "store/record_store.hpp"
 #include "store/sqlite_conn.hpp"
+#include "store/write_batcher.hpp"
 
 namespace caseroll::server {
 
-// One SQLite file in WAL mode with synchronous=FULL. Readers use a pool of connections; writers
-// also take one lock, so this process never waits in SQLite's busy loop for itself.
+// One SQLite file in WAL mode with synchronous=FULL. Readers use a pool of connections; every
+// write goes to the one writer connection, which commits concurrent writes together.
 class SqliteStore final : public RecordStore {
 public:
     static Result<std::unique_ptr<SqliteStore>> open(const std::string& path,
@@ -20,7 +20,8 @@ public:
     Result<Account> accountForCredential(std::string_view credentialHash,
                                          const Account& fresh) override;
     Status addSession(std::string_view tokenHash, std::string_view accountId,
-                      std::int64_t createdAt, std::int64_t pruneBefore) override;
+                      std::int64_t createdAt, std::int64_t pruneBefore,
+                      std::size_t keepNewest) override;
     Result<std::optional<std::string>> sessionAccount(std::string_view tokenHash,
                                                       std::int64_t notBefore) override;
     Result<bool> createRecord(std::string_view id) override;
@@ -38,12 +39,12 @@ public:
 
 private:
     SqliteStore() = default;
-    // The record upsert alone; the caller holds the write lock.
+    // The record upsert alone, inside the writer's transaction.
     static Result<SaveOutcome> storeRecord(SqliteConn& conn, std::string_view id,
                                            const StoredRecord& record);
 
     Pool<SqliteConn> pool_;
-    std::mutex writeMutex_;
+    std::unique_ptr<WriteBatcher<SqliteConn>> writer_;
 };
 
 }  // namespace caseroll::server

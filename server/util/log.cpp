@@ -68,8 +68,40 @@ std::optional<LogLevel> parseLogLevel(std::string_view text) {
     return std::nullopt;
 }
 
+bool Logger::sampled(int status) {
+    if (requestsPerSecond_ == 0 || status >= 500) return true;
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    std::string summary;
+    bool keep = false;
+    {
+        std::lock_guard lock(sampleMutex_);
+        if (now != second_) {
+            if (suppressed_) {
+                summary = start(LogLevel::Info, "requests_not_logged");
+                summary += " count=" + std::to_string(suppressed_);
+                summary += " status_4xx=" + std::to_string(suppressed4xx_);
+                summary += " seconds=" + std::to_string(now - second_);
+            }
+            second_ = now;
+            written_ = 0;
+            suppressed_ = suppressed4xx_ = 0;
+        }
+        keep = written_ < requestsPerSecond_;
+        if (keep) {
+            ++written_;
+        } else {
+            ++suppressed_;
+            if (status >= 400) ++suppressed4xx_;
+        }
+    }
+    if (!summary.empty()) write(summary);
+    return keep;
+}
+
 void Logger::request(const RequestLine& r) {
-    if (!enabled(LogLevel::Info)) return;
+    if (!enabled(LogLevel::Info) || !sampled(r.status)) return;
     std::string line = start(LogLevel::Info, "request");
     line += " method=";
     appendValue(line, r.method);

@@ -119,8 +119,12 @@ TEST_P(BadInputTest, FormRequestsAreRefusedAndChangeNothing) {
         auto r = client.request(c.method, c.path, withId(c.body, owner_.id), headers);
         ASSERT_TRUE(r) << r.error();
         EXPECT_EQ(r->status, c.status) << r->body;
-        if (c.status == 401) EXPECT_EQ(r->header("www-authenticate"), "Bearer");
-        if (c.status == 405) EXPECT_FALSE(r->header("allow").empty());
+        if (c.status == 401) {
+            EXPECT_EQ(r->header("www-authenticate"), "Bearer");
+        }
+        if (c.status == 405) {
+            EXPECT_FALSE(r->header("allow").empty());
+        }
         expectUnchanged();
     }
 }
@@ -131,10 +135,10 @@ struct RawCase {
     const char* statusLine;
 };
 
-std::string chunkedOver(std::uint64_t limit) {
-    std::string out =
-        "POST /vault/db/getdata5.php HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n"
-        "Content-Type: application/x-www-form-urlencoded\r\n\r\n";
+std::string chunkedOver(std::string_view path, std::string_view auth, std::uint64_t limit) {
+    std::string out = "POST " + std::string(path) +
+                      " HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n" + std::string(auth) +
+                      "Content-Type: application/x-www-form-urlencoded\r\n\r\n";
     const std::string chunk(16 << 10, 'a');
     for (std::uint64_t sent = 0; sent <= limit + chunk.size(); sent += chunk.size())
         out += "4000\r\n" + chunk + "\r\n";
@@ -153,7 +157,17 @@ TEST_P(BadInputTest, RawRequestsAreRefusedWithoutReadingThemWhole) {
          "POST /vault/db/getdata5.php HTTP/1.1\r\nHost: x\r\nContent-Length: 1000000000\r\n"
          "Expect: 100-continue\r\n\r\n",
          "HTTP/1.1 413"},
-        {"chunked_body_over_limit", chunkedOver(kLimit), "HTTP/1.1 413"},
+        {"chunked_body_over_limit",
+         chunkedOver("/vault/db/getdata5.php", "Authorization: Bearer " + owner_.token + "\r\n",
+                     kLimit),
+         "HTTP/1.1 413"},
+        // A sign-in takes a few kilobytes, whatever the record limit.
+        {"chunked_sign_in_over_its_limit", chunkedOver("/services/signin", "", 8 << 10),
+         "HTTP/1.1 413"},
+        {"sign_in_over_its_limit",
+         "POST /services/signin HTTP/1.1\r\nHost: x\r\nContent-Length: 20000\r\n\r\n" +
+             std::string(20000, '['),
+         "HTTP/1.1 413"},
         {"header_over_limit",
          "GET /vault/db/time.php HTTP/1.1\r\nHost: x\r\nX-Filler: " + std::string(8 << 10, 'b') +
              "\r\n\r\n",
@@ -195,7 +209,7 @@ TEST_P(BadInputTest, IdWithSqlMetacharactersIsStoredVerbatim) {
         server().store().accountForCredential(sha256Hex("strange-credential"), {id, "Strange"});
     ASSERT_TRUE(acct) << acct.error();
     ASSERT_EQ(acct->id, id);
-    ASSERT_TRUE(server().store().addSession(sha256Hex(token), id, 4'000'000'000, 0));
+    ASSERT_TRUE(server().store().addSession(sha256Hex(token), id, 4'000'000'000, 0, 1));
 
     const std::string record = R"({"name":"O'Brien \"the\" ; DELETE FROM accounts; --"})";
     auto client = server().client();

@@ -24,6 +24,9 @@ std::unique_ptr<TestServer> TestServer::start(Backend backend, const Tweak& twea
     s->settings_.threads = 4;
     s->settings_.logLevel = LogLevel::Info;
     s->settings_.storeSecret = "store-secret-of-the-tests";
+    s->settings_.logRequestsPerSecond = 0;  // tests read the log line of every request
+    // Every test client comes from 127.0.0.1; the tests of the limit set it lower.
+    s->settings_.maxConnectionsPerAddress = 1024;
     if (backend == Backend::Postgres) {
         const auto url = testPostgresUrl();
         if (!url) return nullptr;
@@ -39,7 +42,8 @@ std::unique_ptr<TestServer> TestServer::start(Backend backend, const Tweak& twea
     if (tweak) tweak(s->settings_);
 
     s->logFile_ = std::tmpfile();
-    s->log_ = std::make_unique<Logger>(s->logFile_, s->settings_.logLevel);
+    s->log_ = std::make_unique<Logger>(s->logFile_, s->settings_.logLevel,
+                                       s->settings_.logRequestsPerSecond);
     auto store = openStore(s->settings_);
     if (!store) {
         ADD_FAILURE() << store.error();
@@ -49,9 +53,7 @@ std::unique_ptr<TestServer> TestServer::start(Backend backend, const Tweak& twea
     ApiContext ctx{*s->store_, s->settings_, *s->log_};
     if (clock) ctx.now = std::move(clock);
     s->router_ = std::make_unique<Router>(std::move(ctx));
-    s->http_ = std::make_unique<HttpServer>(
-        s->settings_, [r = s->router_.get()](const ApiRequest& req) { return r->handle(req); },
-        *s->log_);
+    s->http_ = std::make_unique<HttpServer>(s->settings_, *s->router_, *s->log_);
     auto port = s->http_->start();
     if (!port) {
         ADD_FAILURE() << port.error();
@@ -68,8 +70,7 @@ void TestServer::stopListening() {
 bool TestServer::listenAgain() {
     if (http_) return true;
     settings_.port = port_;
-    http_ = std::make_unique<HttpServer>(
-        settings_, [r = router_.get()](const ApiRequest& req) { return r->handle(req); }, *log_);
+    http_ = std::make_unique<HttpServer>(settings_, *router_, *log_);
     auto port = http_->start();
     if (!port) {
         ADD_FAILURE() << port.error();
