@@ -40,6 +40,8 @@ Result<std::string> dataFolder() {
 }
 
 Status serverServices(Services& s, const Settings& settings, const std::string& dataDir) {
+    // Beside the device credential: what the server has not acknowledged for its account.
+    s.outbox = std::make_unique<FolderFile>(dataDir + "/outbox.json");
     auto http = CurlHttp::create();
     if (!http) return Error{http.error()};
     s.http = std::move(*http);

@@ -38,7 +38,10 @@ int runScript(const SessionOptions& options, const std::string& scriptPath, bool
         }
         runner.checkScreens(std::move(*intended));
     }
-    if (auto st = runner.run(*commands); !st) {
+    const Status st = runner.run(*commands);
+    // Quitting, or the script's end, waits for the last saves as closing the window does.
+    (*session)->finish(!options.offscreen);
+    if (!st) {
         std::fprintf(stderr, "caseroll: %s: %s\n", scriptPath.c_str(), st.error().c_str());
         return 1;
     }

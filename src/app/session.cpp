@@ -2,7 +2,9 @@
 
 #include "app/app_services.hpp"
 #include "app/game_builder.hpp"
+#include "app/quit_wait.hpp"
 #include "core/game_data.hpp"
+#include "platform/sdl/frame_pacer.hpp"
 
 namespace caseroll {
 
@@ -55,6 +57,22 @@ bool Session::frame(float dt, bool draw) {
     if (quitAsked()) return false;
     if (draw) screen_->render(scene, input_->state());
     return true;
+}
+
+void Session::finish(bool draw) {
+    if (finished_) return;
+    finished_ = true;
+    sdl::FramePacer pacer;
+    waitForSaves(*game_, [&] {
+        const int fps = game_->time().targetFps();
+        const float dt = pacer.beginFrame(fps);
+        // Closing the window again changes nothing: the game is ending already.
+        pump_.pump(screen_->display(), game_->scene().screenSize(), *input_);
+        input_->tick(dt);
+        game_->advance(dt);
+        if (draw) screen_->render(game_->scene(), input_->state());
+        pacer.endFrame(fps);
+    });
 }
 
 Status Session::screenshot(const std::string& pngPath, const std::string& only) {

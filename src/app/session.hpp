@@ -44,6 +44,9 @@ public:
     // steps) and draws the frame once (unless `draw` is false). False once the window is
     // closed or the game has asked to quit.
     bool frame(float dt, bool draw = true);
+    // Ends the run: lets the last saves reach the server (see waitForSaves), running paced
+    // frames meanwhile, drawn when `draw`. Costs nothing when no save waits.
+    void finish(bool draw);
     // Saves the frame at the reference resolution; with an element name, only its subtree.
     Status screenshot(const std::string& pngPath, const std::string& only = {});
 
@@ -56,6 +59,7 @@ private:
     std::unique_ptr<Game> game_;
     std::unique_ptr<sdl::InputRouter> input_;
     sdl::EventPump pump_;
+    bool finished_ = false;
 };
 
 }  // namespace caseroll

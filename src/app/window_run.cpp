@@ -20,6 +20,7 @@ int runWindow(const SessionOptions& options) {
         if (!(*session)->frame(dt)) break;
         pacer.endFrame(fps);
     }
+    (*session)->finish(true);
     return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "localization/text.hpp"
 #include "menu/buttons_audio.hpp"
 #include "menu/main_menu.hpp"
+#include "online/db_manager.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "progression/experience.hpp"
@@ -94,6 +95,8 @@ bool CaseScript::invoke(std::string_view op, std::string_view arg) {
 
 void CaseScript::openCase(int caseint, bool pay) {
     Game& g = game();
+    // The payment's record and the opening it pays for reach the outbox in one write.
+    DBManager::OutboxBatch batch(g.slots.dBManager.get());
     if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(false);
     PreferenceStore& prefs = g.prefs();
     if (pay && prefs.getInt(keys::Free) != 1 && caseint >= 1 && caseint <= 3) {
@@ -116,6 +119,10 @@ void CaseScript::caseBttnRew(int caseint) {
 
 void CaseScript::SaveKnife() {
     Game& g = game();
+    DBManager* db = g.slots.dBManager.get();
+    // The record with the item replaces the opening in one outbox write.
+    DBManager::OutboxBatch batch(db);
+    if (db) db->endOpening();
     Element* cell = hit2.get();
     if (cell) {
         const bool stat = cell->childCount() > 0;
@@ -128,6 +135,9 @@ void CaseScript::SaveKnife() {
 
 void CaseScript::Sellknife() {
     Game& g = game();
+    DBManager* db = g.slots.dBManager.get();
+    DBManager::OutboxBatch batch(db);
+    if (db) db->endOpening();
     g.prefs().setInt(keys::Coins, g.prefs().getInt(keys::Coins) + sellcost);
     blockimage.hide();
     if (MainMenu* menu = g.slots.mainMenu.get())
@@ -137,6 +147,7 @@ void CaseScript::Sellknife() {
 }
 
 void CaseScript::CLoseAll() {
+    if (DBManager* db = game().slots.dBManager.get()) db->endOpening();
     if (Scroll* s = mover()) s->Destroychild();
     dropPan.hide();
     leftpanblock.hide();
@@ -185,6 +196,63 @@ void CaseScript::beginRoll(int caseint) {
     if (Scroll* s = mover()) s->scrollgo = false;
     simulateCase();
     plan = planRoll();
+    if (auto opening = plannedOpening()) {
+        PreferenceStore& prefs = game().prefs();
+        opening->cases = prefs.getInt(keys::CaseCount);
+        opening->exp = prefs.getInt(keys::Exp);
+        if (DBManager* db = game().slots.dBManager.get()) db->keepOpening(*opening);
+    }
+}
+
+void CaseScript::resumeOpening(const PendingOpening& o) {
+    Game& g = game();
+    Element* row = strip.get();
+    const auto type = rarityOf(o.rarity);
+    if (!row || !type || cells.size() < 6) {
+        g.log().write("the interrupted opening cannot be shown: no cell for '" + o.rarity + "'");
+        return;
+    }
+    if (casechoose* chooser = g.slots.Casechoose.get()) {
+        chooser->opencase(o.caseNumber);
+        chooser->showOpenControls(false);
+    }
+    g.prefs().setInt(keys::CaseCount, o.cases);
+    g.prefs().setInt(keys::Exp, o.exp);
+    if (Scroll* s = mover()) {
+        s->Destroychild();
+        s->scrollgo = false;
+    }
+    row->setPosition(fakescroll);
+    temp = 0;
+    wasPlayedDrop = false;
+    opencase = true;
+    self().show();
+    currentCase = o.caseNumber;
+    // One cell of the drop's rarity, under the centre and at rest: the next step stops on it
+    // as the roll did, granting its experience then.
+    Element* tmpl = cells[static_cast<std::size_t>(type->index)].get();
+    if (!tmpl) return;
+    if (!tmpl->image) tmpl->image.emplace();
+    tmpl->image->picture = Picture{o.sprite, "Sprites/" + o.sprite};
+    Element& cell = g.scene().instantiate(*tmpl, *row);
+    cell.setScale({1, 1, 1});
+    cell.setName(tmpl->name() + "0");
+    g.scene().updateLayout();
+    const Vec2 centre = centrePoint();
+    const Rect r = cell.worldRect();
+    if (r.w > 0) {
+        // Strip units per screen unit: the strip may sit under a scaled parent.
+        const Rect before = row->worldRect();
+        row->setPosition({fakescroll.x + 1000, fakescroll.y});
+        g.scene().updateLayout();
+        const float perUnit = (row->worldRect().x - before.x) / 1000;
+        const float shift = perUnit != 0 ? (centre.x - r.centre().x) / perUnit : 0;
+        row->setPosition({fakescroll.x + shift, fakescroll.y});
+    }
+    scrollSpeed = 0;
+    plan = {0, 0, row->position().x};
+    if ((cell.childCount() > 0) != o.stattrack)
+        g.log().write("the interrupted opening's StatTrack mark differs from its cell's");
 }
 
 RollPlan CaseScript::planRoll() {

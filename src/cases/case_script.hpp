@@ -36,6 +36,9 @@ public:
     // Paid or pass opening; caseBttnRew is the opening a rewarded video paid for.
     void caseBttn(int caseint);
     void caseBttnRew(int caseint);
+    // An opening a quit or a crash interrupted: the drop panel shows its drop again, to keep
+    // or sell, with the case count and experience as they stood when it was paid for.
+    void resumeOpening(const PendingOpening& opening);
     void SaveKnife();
     void Sellknife();
     void CLoseAll();

@@ -1,5 +1,7 @@
 #include "core/game_data.hpp"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "core/rarity.hpp"
@@ -79,6 +81,7 @@ Settings parseSettings(const json& j) {
     s.chatPort = j.value("chatPort", 0);
     s.chatRoom = j.value("chatRoom", "");
     s.adsAppKey = j.value("adsAppKey", "");
+    s.quitWaitSeconds = std::max(0.0, j.value("quitWaitSeconds", 5.0));
     const json bundle = j.value("bundle", json::object());
     s.bundleCoins = bundle.value("coins", 0);
     s.bundleItem = bundle.value("item", "");

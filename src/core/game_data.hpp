@@ -33,6 +33,8 @@ struct Settings {
     std::string adsAppKey;
     int bundleCoins = 0;
     std::string bundleItem;
+    // How long quitting waits for the last save to reach the server.
+    double quitWaitSeconds = 5;
 };
 
 // The game's data as loaded from data/: the catalogue, the four cases and the settings.

@@ -53,6 +53,8 @@ inline constexpr std::string_view PromoEmpty = "promo_empty";
 // The leaderboard panel: the player's own place, or that there is none yet.
 inline constexpr std::string_view LeaderPlace = "leader_place";
 inline constexpr std::string_view LeaderNone = "leader_none";
+// Shown while quitting waits for the last save.
+inline constexpr std::string_view Saving = "saving";
 
 // The odds panel, the history panel and the quick openings.
 inline constexpr std::string_view OddsButton = "odds_button";
@@ -83,7 +85,7 @@ inline constexpr std::string_view KeepAll = "keep_all";
 inline constexpr std::string_view SellAll = "sell_all";
 inline constexpr std::string_view DropsSold = "drops_sold";
 
-inline constexpr std::array<std::string_view, 45> kAll{
+inline constexpr std::array<std::string_view, 46> kAll{
     NoCoins,     ItemBought,  ItemSold,        YouGot,        NoGameServices, RankUp,
     BtnSell,     BtnClose,    BtnBuy,          BtnCancel,     WaitVideo,      FreeTimer,
     PromoUsed,   PromoOk,     PromoMissing,    PromoEmpty,    LeaderPlace,    LeaderNone,
@@ -91,7 +93,7 @@ inline constexpr std::array<std::string_view, 45> kAll{
     HistoryOpen, HistoryBuy,  HistoryContract, HistorySale,   HistoryEmpty,   HistoryOffline,
     HistoryPage, HistoryPrev, HistoryNext,     StatsOpenings, StatsSpent,     StatsValue,
     StatsNet,    StatsBest,   StatsExpected,   BtnSkip,       BtnOpen10,      BtnKeep,
-    KeepAll,     SellAll,     DropsSold};
+    KeepAll,     SellAll,     DropsSold,       Saving};
 
 }  // namespace msg
 

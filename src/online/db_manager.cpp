@@ -1,7 +1,9 @@
 #include "online/db_manager.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "cases/case_script.hpp"
 #include "core/game_data.hpp"
 #include "core/pref_keys.hpp"
 #include "core/save_load.hpp"
@@ -20,6 +22,10 @@ namespace {
 const char* kRegister = "/vault/db/regcase3.php";
 const char* kFetch = "/vault/db/lognew3.php";
 const char* kSave = "/vault/db/getdata5.php";
+
+// The pauses of the automatic retry of a failed save.
+constexpr float kFirstRetryPause = 1;
+constexpr float kLongestRetryPause = 30;
 
 std::string header(const HttpRequest& r, std::string_view name) {
     for (const auto& [k, v] : r.headers)
@@ -86,15 +92,29 @@ Routine DBManager::GetUser() {
         co_return;
     }
     g.log().write("Login1 Сервер ответил: " + req->body);
-    prefs.setString(keys::SaveDataKey, req->body);
+    const std::string account = prefs.getString(keys::googleid);
+    const long long serverRevision = std::atoll(header(*req, "X-Record-Revision").c_str());
+    const std::optional<OutboxEntry> kept = keptOutbox(account, serverRevision);
+    // A record this device saved but the server never acknowledged is newer than its copy.
+    const bool restore = kept && kept->record && kept->revision > serverRevision;
+    if (restore)
+        g.log().write("outbox: revision " + std::to_string(kept->revision) +
+                      " loaded over the server's " + std::to_string(serverRevision));
+    prefs.setString(keys::SaveDataKey, restore ? *kept->record : req->body);
     SaveLoad* saver = g.slots.saveload.get();
     if (!saver || !saver->Loading()) {
         errorpan.show();
         progressbar.hide();
         co_return;
     }
-    revision_ = std::atoll(header(*req, "X-Record-Revision").c_str());
+    revision_ = std::max(serverRevision, kept ? kept->revision : 0);
     accountLoaded_ = true;
+    if (restore) {
+        unacked_ = *kept->record;
+        unackedRevision_ = kept->revision;
+        if (!postInFlight_) startRoutine("SetCoin");
+    }
+    if (kept && kept->opening) restoreOpening(*kept->opening);
     const bool offer = saver->vkl == 1;
     for (const auto& e : {saver->bundle, saver->bundlebut, saver->blockimage}) e.setShown(offer);
     if (RankManager* ranks = g.slots.rankManager.get()) ranks->autpan.hide();
@@ -111,6 +131,9 @@ void DBManager::BUTTONFOR() {
         game().log().write("save kept locally: the account's record is not loaded yet");
         return;
     }
+    unacked_ = game().prefs().getString(keys::SaveDataKey);
+    unackedRevision_ = ++revision_;
+    writeOutbox();
     if (postInFlight_) {
         postWaiting_ = true;
         return;
@@ -123,12 +146,14 @@ Routine DBManager::SetCoin() {
     postInFlight_ = true;
     for (;;) {
         postWaiting_ = false;
+        if (unacked_.empty()) break;
         const PreferenceStore& prefs = g.prefs();
+        const long long sent = unackedRevision_;
         auto headers = authHeaders();
-        headers.emplace_back("X-Record-Revision", std::to_string(++revision_));
+        headers.emplace_back("X-Record-Revision", std::to_string(sent));
         auto req = g.http().post(url(kSave),
                                  {{"Id", prefs.getString(keys::googleid)},
-                                  {"SaveFile", prefs.getString(keys::SaveDataKey)},
+                                  {"SaveFile", unacked_},
                                   {"LastSeen", prefs.getString(keys::LastSeen)},
                                   {"Coins", std::to_string(prefs.getInt(keys::Coins))},
                                   {"Donate", std::to_string(prefs.getInt(keys::donate))},
@@ -139,14 +164,124 @@ Routine DBManager::SetCoin() {
             g.log().write("Ошибка" + req->error);
             errorpan.show();
             progressbar.hide();
+            // A newer revision on the server is not fixed by sending this one again.
+            if (req->status != 409 && !saveFailed_) {
+                saveFailed_ = true;
+                startRoutine("RetrySave");
+            }
             break;
         }
         g.log().write("SAVE Сервер ответил: " + req->body);
+        if (sent == unackedRevision_) {
+            // The server holds the newest record: the outbox needs it no more.
+            unacked_.clear();
+            writeOutbox();
+        }
+        if (saveFailed_) {
+            saveFailed_ = false;
+            errorpan.hide();
+        }
         // Saves made while this post flew: send the newest record once.
         if (!postWaiting_) break;
     }
     postInFlight_ = false;
     postWaiting_ = false;
+}
+
+Routine DBManager::RetrySave() {
+    float pause = kFirstRetryPause;
+    while (saveFailed_) {
+        co_await waitSeconds(game().time(), pause);
+        if (!saveFailed_ || unacked_.empty()) break;
+        if (!postInFlight_) startRoutine("SetCoin");
+        co_await waitUntil([this] { return !postInFlight_; });
+        pause = std::min(pause * 2, kLongestRetryPause);
+    }
+}
+
+void DBManager::sendNowForQuit() {
+    if (accountLoaded_ && !postInFlight_ && !unacked_.empty()) startRoutine("SetCoin");
+}
+
+bool DBManager::saving() const {
+    return postInFlight_ || game().runningRoutines("SetCoin") > 0;
+}
+
+void DBManager::keepOpening(const PendingOpening& opening) {
+    opening_ = opening;
+    writeOutbox();
+}
+
+void DBManager::endOpening() {
+    if (!opening_) return;
+    opening_.reset();
+    writeOutbox();
+}
+
+DBManager::OutboxBatch::OutboxBatch(DBManager* db) : db_(db) {
+    if (db_) ++db_->outboxHolds_;
+}
+
+DBManager::OutboxBatch::~OutboxBatch() {
+    if (!db_ || --db_->outboxHolds_ > 0 || !db_->outboxDirty_) return;
+    db_->writeOutbox();
+}
+
+void DBManager::writeOutbox() {
+    Game& g = game();
+    DurableFile* file = g.outbox();
+    if (!file) return;
+    if (outboxHolds_ > 0) {
+        outboxDirty_ = true;
+        return;
+    }
+    outboxDirty_ = false;
+    OutboxEntry e;
+    e.account = g.prefs().getString(keys::googleid);
+    if (e.account.empty()) return;
+    e.revision = unacked_.empty() ? revision_ : unackedRevision_;
+    if (!unacked_.empty()) e.record = unacked_;
+    e.opening = opening_;
+    const Status st = e.empty() ? file->remove() : file->write(encodeOutbox(e));
+    if (!st) g.log().write("outbox not written: " + st.error());
+}
+
+std::optional<OutboxEntry> DBManager::keptOutbox(const std::string& account,
+                                                 long long serverRevision) {
+    Game& g = game();
+    DurableFile* file = g.outbox();
+    if (!file) return std::nullopt;
+    auto text = file->read();
+    if (!text) {
+        g.log().write("outbox ignored: " + text.error());
+        return std::nullopt;
+    }
+    if (!text.value()) return std::nullopt;
+    auto entry = decodeOutbox(**text);
+    if (!entry) {
+        g.log().write("outbox ignored: " + file->where() + " is " + entry.error());
+        return std::nullopt;
+    }
+    if (entry->account != account) {
+        g.log().write("outbox ignored: it belongs to another account");
+        return std::nullopt;
+    }
+    if (entry->revision < serverRevision) {
+        g.log().write("outbox ignored: its revision " + std::to_string(entry->revision) +
+                      " is older than the server's " + std::to_string(serverRevision));
+        return std::nullopt;
+    }
+    return std::move(*entry);
+}
+
+void DBManager::restoreOpening(const PendingOpening& opening) {
+    CaseScript* cs = game().slots.cs.get();
+    // A roll under way in this run is newer than any the outbox kept.
+    if (!cs || cs->opencase) return;
+    game().log().write("outbox: the opening of case " + std::to_string(opening.caseNumber) +
+                       " offered again");
+    opening_ = opening;
+    cs->resumeOpening(opening);
 }
 
 void DBManager::Reconnect() {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
+#include "online/outbox.hpp"
 #include "platform/runtime/controller.hpp"
 
 namespace caseroll {
@@ -15,12 +19,41 @@ public:
     std::optional<Routine> makeRoutine(std::string_view name) override;
 
     void Aut();
-    // Posts the record under "SaveData". At most one post is in flight: saves made meanwhile
-    // wait, and only the newest record is sent when the post ends.
+    // Posts the record under "SaveData" under the next revision, after keeping it in the
+    // outbox. At most one post is in flight: saves made meanwhile wait, and only the newest
+    // record is sent when the post ends.
     void BUTTONFOR();
     void Reconnect();
     // True once the fetch for the signed-in account has been applied; no save is posted before.
     bool accountLoaded() const { return accountLoaded_; }
+
+    // The opening under way, kept in the outbox from its first frame until keep or sell is
+    // saved; endOpening comes before that save, so the saved record and the opening never
+    // stand in the outbox together.
+    void keepOpening(const PendingOpening& opening);
+    void endOpening();
+    const std::optional<PendingOpening>& opening() const { return opening_; }
+
+    // Outbox writes made while one of these lives become one write when it ends: a payment
+    // and the opening it paid for reach the disk together.
+    class OutboxBatch {
+    public:
+        explicit OutboxBatch(DBManager* db);
+        ~OutboxBatch();
+        OutboxBatch(const OutboxBatch&) = delete;
+        OutboxBatch& operator=(const OutboxBatch&) = delete;
+
+    private:
+        DBManager* db_;
+    };
+
+    // For quitting: a record the server has not acknowledged is sent now, without waiting
+    // for the retry's pause. True while a save post is in flight.
+    void sendNowForQuit();
+    // A save post is in flight or about to start.
+    bool saving() const;
+    // The newest record not yet acknowledged; empty when the server has them all.
+    bool unacknowledged() const { return !unacked_.empty(); }
 
     ElementRef errorpan, progressbar;
 
@@ -28,13 +61,27 @@ private:
     Routine RegisterUser();
     Routine GetUser();
     Routine SetCoin();
+    // While a failed save keeps the error panel up: the newest record again after 1, 2, 4 ...
+    // up to 30 seconds.
+    Routine RetrySave();
     std::string url(const char* path) const;
     std::vector<std::pair<std::string, std::string>> authHeaders() const;
+    void writeOutbox();
+    // The outbox left by an earlier run for this account, when it may count against the
+    // server's record of that revision; every other outbox is logged and passed over.
+    std::optional<OutboxEntry> keptOutbox(const std::string& account, long long serverRevision);
+    void restoreOpening(const PendingOpening& opening);
 
     bool accountLoaded_ = false;
     bool postInFlight_ = false;
     bool postWaiting_ = false;
+    bool saveFailed_ = false;
     long long revision_ = 0;
+    std::string unacked_;
+    long long unackedRevision_ = 0;
+    std::optional<PendingOpening> opening_;
+    int outboxHolds_ = 0;
+    bool outboxDirty_ = false;
 };
 
 }  // namespace caseroll

@@ -16,6 +16,7 @@
 #include "platform/services/advertising.hpp"
 #include "platform/services/device.hpp"
 #include "platform/services/game_services.hpp"
+#include "platform/store/durable_file.hpp"
 #include "platform/store/preference_store.hpp"
 #include "platform/time/date_time.hpp"
 #include "platform/time/frame_time.hpp"
@@ -37,6 +38,9 @@ struct Services {
     std::unique_ptr<GameServices> gameServices;
     std::unique_ptr<Http> http;
     std::unique_ptr<Advertising> advertising;
+    // The saves and the opening the server has not acknowledged yet; none in runs that keep
+    // nothing between launches.
+    std::unique_ptr<DurableFile> outbox;
 };
 
 // The game context: owns the scene, the services, the frame loop and the controller slots.
@@ -59,6 +63,7 @@ public:
     GameServices& gameServices() { return *services_.gameServices; }
     Http& http() { return *services_.http; }
     Advertising& advertising() { return *services_.advertising; }
+    DurableFile* outbox() { return services_.outbox.get(); }
     FrameTime& time() { return time_; }
     const GameData& data() const { return *data_; }
     Slots slots;

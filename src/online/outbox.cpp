@@ -1,0 +1,64 @@
+#include "online/outbox.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "core/save_data.hpp"
+
+namespace caseroll {
+
+namespace {
+
+constexpr int kFormat = 1;
+
+}  // namespace
+
+std::string encodeOutbox(const OutboxEntry& e) {
+    nlohmann::ordered_json j;
+    j["format"] = kFormat;
+    j["account"] = e.account;
+    j["revision"] = e.revision;
+    if (e.record) j["record"] = *e.record;
+    if (const auto& o = e.opening) {
+        j["opening"] = {{"case", o->caseNumber},     {"sprite", o->sprite},
+                        {"rarity", o->rarity},       {"name", o->name},
+                        {"stattrack", o->stattrack}, {"sellcost", o->sellcost},
+                        {"cases", o->cases},         {"exp", o->exp}};
+    }
+    return j.dump();
+}
+
+Result<OutboxEntry> decodeOutbox(const std::string& text) {
+    const auto j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return Error{"not a readable outbox"};
+    try {
+        if (j.at("format").get<int>() != kFormat) return Error{"an outbox of another format"};
+        OutboxEntry e;
+        e.account = j.at("account").get<std::string>();
+        e.revision = j.at("revision").get<long long>();
+        if (e.account.empty() || e.revision < 0) return Error{"an outbox without its account"};
+        if (j.contains("record")) {
+            e.record = j.at("record").get<std::string>();
+            // Only a record the load flow can read may stand in for the server's.
+            if (auto read = fromJson(*e.record); !read)
+                return Error{"its record is not readable: " + read.error()};
+        }
+        if (j.contains("opening")) {
+            const auto& o = j.at("opening");
+            PendingOpening p;
+            p.caseNumber = o.at("case").get<int>();
+            p.sprite = o.at("sprite").get<std::string>();
+            p.rarity = o.at("rarity").get<std::string>();
+            p.name = o.at("name").get<std::string>();
+            p.stattrack = o.at("stattrack").get<bool>();
+            p.sellcost = o.at("sellcost").get<int>();
+            p.cases = o.at("cases").get<int>();
+            p.exp = o.at("exp").get<int>();
+            e.opening = std::move(p);
+        }
+        return e;
+    } catch (const nlohmann::json::exception& ex) {
+        return Error{std::string("a damaged outbox: ") + ex.what()};
+    }
+}
+
+}  // namespace caseroll

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "cases/roll_motion.hpp"
+#include "platform/util/result.hpp"
+
+namespace caseroll {
+
+// What the user's data folder keeps of one account between launches: the newest record the
+// server has not acknowledged, under the revision it is posted with, and an opening not yet
+// kept or sold.
+struct OutboxEntry {
+    std::string account;
+    long long revision = 0;
+    std::optional<std::string> record;
+    std::optional<PendingOpening> opening;
+    bool empty() const { return !record && !opening; }
+};
+
+std::string encodeOutbox(const OutboxEntry& entry);
+// Refuses a text that is not a whole outbox (a truncated or garbled file), naming why.
+Result<OutboxEntry> decodeOutbox(const std::string& text);
+
+}  // namespace caseroll

@@ -1,0 +1,49 @@
+#include "platform/store/durable_file.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/services/device_credential.hpp"
+
+namespace caseroll {
+
+Result<std::optional<std::string>> FolderFile::read() const {
+    std::ifstream in(path_, std::ios::binary);
+    if (!in) {
+        std::error_code ec;
+        if (!std::filesystem::exists(path_, ec)) return std::optional<std::string>();
+        return Error{"cannot read " + path_};
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return Error{"cannot read " + path_};
+    return std::optional<std::string>(text.str());
+}
+
+Status FolderFile::write(const std::string& bytes) {
+    if (auto st = writeFileAtomically(path_, bytes); !st) return st;
+    // The rename is only as durable as the folder entry that records it.
+    const std::string dir = std::filesystem::path(path_).parent_path().string();
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return Error{"cannot open " + dir + ": " + std::strerror(errno)};
+    const bool synced = ::fsync(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (!synced) return Error{"fsync " + dir + ": " + std::strerror(err)};
+    return Ok{};
+}
+
+Status FolderFile::remove() {
+    std::error_code ec;
+    std::filesystem::remove(path_, ec);
+    if (ec) return Error{"cannot remove " + path_ + ": " + ec.message()};
+    return Ok{};
+}
+
+}  // namespace caseroll

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/util/result.hpp"
+
+namespace caseroll {
+
+// One small file that must survive a crash: every write replaces it whole, so a reader sees
+// the old bytes or the new ones, never a mix.
+class DurableFile {
+public:
+    virtual ~DurableFile() = default;
+    // The bytes, or nothing when there is no file.
+    virtual Result<std::optional<std::string>> read() const = 0;
+    virtual Status write(const std::string& bytes) = 0;
+    virtual Status remove() = 0;
+    // Where it lives, for log lines.
+    virtual std::string where() const = 0;
+};
+
+// A file in the user's data folder: a temporary file beside it, flushed to disk, renamed over
+// it, and the folder flushed so the rename itself lasts.
+class FolderFile final : public DurableFile {
+public:
+    explicit FolderFile(std::string path) : path_(std::move(path)) {}
+    Result<std::optional<std::string>> read() const override;
+    Status write(const std::string& bytes) override;
+    Status remove() override;
+    std::string where() const override { return path_; }
+
+private:
+    std::string path_;
+};
+
+// For tests: the bytes live in a shared slot, so a "relaunch" can find what the last run left.
+class MemoryFile final : public DurableFile {
+public:
+    explicit MemoryFile(std::shared_ptr<std::optional<std::string>> slot =
+                            std::make_shared<std::optional<std::string>>())
+        : slot_(std::move(slot)) {}
+    Result<std::optional<std::string>> read() const override { return *slot_; }
+    Status write(const std::string& bytes) override {
+        *slot_ = bytes;
+        return Ok{};
+    }
+    Status remove() override {
+        slot_->reset();
+        return Ok{};
+    }
+    std::string where() const override { return "memory"; }
+
+private:
+    std::shared_ptr<std::optional<std::string>> slot_;
+};
+
+}  // namespace caseroll
