@@ -88,9 +88,10 @@ ApiReply saveRecord(const ApiContext& ctx, const ApiRequest& req) {
     auto access = checkAccess(ctx, req);
     if (auto* reply = std::get_if<ApiReply>(&access)) return std::move(*reply);
     auto& [account, form] = std::get<RecordAccess>(access);
-    auto fail = [&account](std::string why) {
+    // An init-capture: clang before 16 cannot capture a structured binding by name.
+    auto fail = [&who = account](std::string why) {
         ApiReply r = textReply(400, std::move(why));
-        r.account = account;
+        r.account = who;
         return r;
     };
 
