@@ -5,6 +5,7 @@
 // HTTP, and a 500 (the handler threw or storage failed).
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -60,11 +61,22 @@ std::string roundTrip(std::uint16_t port, const std::string& request) {
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0)
-        fuzz::fault(std::string("connect: ") + std::strerror(errno));
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        // libFuzzer's timer signal may cut the call short; the connection goes on regardless.
+        pollfd p{fd, POLLOUT, 0};
+        int err = errno;
+        socklen_t len = sizeof err;
+        if (err == EINTR) {
+            while (poll(&p, 1, kAnswerSeconds * 1000) < 0 && errno == EINTR) {
+            }
+            getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+        }
+        if (err != 0) fuzz::fault(std::string("connect: ") + std::strerror(err));
+    }
     // The server may answer and stop reading before all is sent; the answer still counts.
     for (std::size_t sent = 0; sent < request.size();) {
         const ssize_t n = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         sent += static_cast<std::size_t>(n);
     }
@@ -77,6 +89,7 @@ std::string roundTrip(std::uint16_t port, const std::string& request) {
             answer.append(buf, static_cast<std::size_t>(n));
             continue;
         }
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             fuzz::fault("the server kept the connection open without answering");
         break;  // closed (or reset after the answer)
@@ -94,7 +107,8 @@ void checkAnswers(std::string_view answer) {
     bool first = true;
     while (!answer.empty()) {
         if (!answer.starts_with("HTTP/1.1 ") && !answer.starts_with("HTTP/1.0 ")) {
-            if (first) fuzz::fault("an answer that is not HTTP: " + std::string(answer.substr(0, 80)));
+            if (first)
+                fuzz::fault("an answer that is not HTTP: " + std::string(answer.substr(0, 80)));
             return;
         }
         first = false;

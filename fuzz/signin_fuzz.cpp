@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static fuzz::ServerStack stack;
     const std::string_view body(reinterpret_cast<const char*>(data), size);
     const ApiReply r = stack.router().handle({"POST", "/services/signin", "", "", body});
-    if (r.status >= 500) fuzz::fault("sign-in answered " + std::to_string(r.status) + ": " + r.body);
+    if (r.status >= 500)
+        fuzz::fault("sign-in answered " + std::to_string(r.status) + ": " + r.body);
     if (r.status != 200) return 0;
     const auto j = nlohmann::json::parse(r.body, nullptr, false);
     if (!j.is_object() || !j.contains("token") || !j["token"].is_string() || r.account.empty())
