@@ -1,5 +1,6 @@
 #include "platform/runtime/scene_builder.hpp"
 
+#include <charconv>
 #include <fstream>
 #include <sstream>
 
@@ -13,6 +14,12 @@ namespace {
 
 using nlohmann::json;
 
+bool allNumbers(const json& array) {
+    for (const auto& v : array)
+        if (!v.is_number()) return false;
+    return true;
+}
+
 Vec2 vec2(const json& j, Vec2 fallback) {
     if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return fallback;
     return {j[0].get<float>(), j[1].get<float>()};
@@ -20,13 +27,19 @@ Vec2 vec2(const json& j, Vec2 fallback) {
 
 Color color(const json& j, Color fallback) {
     if (j.is_string()) {
-        // "#rrggbb" or "#rrggbbaa".
-        const std::string s = j.get<std::string>();
+        // "#rrggbb" or "#rrggbbaa"; anything but hex digits keeps the fallback.
+        const std::string& s = j.get_ref<const std::string&>();
         if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return fallback;
-        auto byte = [&](std::size_t i) { return std::stoi(s.substr(i, 2), nullptr, 16) / 255.0f; };
-        return {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
+        float bytes[4] = {1, 1, 1, 1};
+        for (std::size_t i = 1; i < s.size(); i += 2) {
+            unsigned v = 0;
+            const auto [end, ec] = std::from_chars(s.data() + i, s.data() + i + 2, v, 16);
+            if (ec != std::errc() || end != s.data() + i + 2) return fallback;
+            bytes[i / 2] = static_cast<float>(v) / 255.0f;
+        }
+        return {bytes[0], bytes[1], bytes[2], bytes[3]};
     }
-    if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return fallback;
+    if (!j.is_array() || (j.size() != 3 && j.size() != 4) || !allNumbers(j)) return fallback;
     return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(),
             j.size() == 4 ? j[3].get<float>() : 1.0f};
 }
@@ -83,6 +96,11 @@ Status SceneBuilder::build(const json& node, Element& parent, int depth) {
         return buildFile(file, parent);
     }
     const std::string name = get<std::string>(node, "name", "");
+    // The components below read their settings by key, so each must be an object.
+    for (const char* key :
+         {"image", "label", "input", "button", "dropdown", "row", "grid", "scroll"})
+        if (auto c = node.find(key); c != node.end() && !c->is_object())
+            return Error{std::string("'") + key + "' of '" + name + "' must be an object"};
     Element& e = scene_.create(parent, name);
     e.setTag(get<std::string>(node, "tag", ""));
     e.setShown(get<bool>(node, "shown", true));
@@ -107,7 +125,8 @@ Status SceneBuilder::build(const json& node, Element& parent, int depth) {
         spec.size = vec2(r->value("size", json()), spec.size);
         e.setRect(spec);
     }
-    if (auto s = node.find("scale"); s != node.end() && s->is_array() && s->size() == 3)
+    if (auto s = node.find("scale");
+        s != node.end() && s->is_array() && s->size() == 3 && allNumbers(*s))
         e.setScale({(*s)[0].get<float>(), (*s)[1].get<float>(), (*s)[2].get<float>()});
     if (auto j = node.find("image"); j != node.end()) {
         Image img;
