@@ -9,6 +9,7 @@
 #include "inventory/holder_item.hpp"
 #include "inventory/inventory_manager.hpp"
 #include "inventory/save_weapon.hpp"
+#include "localization/lokalization_manager.hpp"
 #include "menu/buttons_audio.hpp"
 #include "menu/main_menu.hpp"
 #include "online/check_version.hpp"
@@ -39,6 +40,7 @@ ControllerFactory makeControllerFactory() {
     f.add<SaveWeapon>("SaveWeapon");
     f.add<InventoryManager>("InventoryManager");
     f.add<HolderItem>("HolderItem");
+    f.add<LokalizationManager>("LokalizationManager");
     return f;
 }
 

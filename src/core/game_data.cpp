@@ -111,6 +111,13 @@ Result<GameData> loadGameData(const std::string& dataDir, const std::string& ass
     auto messages = parseMessages(*texts);
     if (!messages) return Error{messages.error()};
     d.messages = std::move(*messages);
+    auto labels = readJsonFile(dataDir + "/texts/labels.json");
+    if (!labels) return Error{labels.error()};
+    auto captions = readJsonFile(dataDir + "/texts/captions.json");
+    if (!captions) return Error{captions.error()};
+    auto table = parseLabelTable(*labels, *captions);
+    if (!table) return Error{"texts: " + table.error()};
+    d.labels = std::move(*table);
     d.layoutDir = dataDir + "/layout";
     d.assetDir = assetDir;
     return d;

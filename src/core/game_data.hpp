@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/items.hpp"
+#include "localization/label_table.hpp"
 #include "localization/messages.hpp"
 #include "platform/media/picture.hpp"
 #include "platform/util/result.hpp"
@@ -43,6 +44,7 @@ struct GameData {
     std::vector<CaseData> cases;
     Settings settings;
     MessageCatalogue messages;
+    LabelTable labels;
     std::string layoutDir;
     std::string assetDir;
 };

@@ -72,6 +72,11 @@ void Binder::refs(std::string_view field, std::vector<ElementRef>& out) {
     }
 }
 
+void Binder::optionalRefs(std::string_view field, std::vector<ElementRef>& out) {
+    out.clear();
+    if (find(field)) refs(field, out);
+}
+
 void Binder::picture(std::string_view field, Picture& out) {
     const auto* j = find(field);
     const std::string key =

@@ -27,6 +27,8 @@ public:
     void ref(std::string_view field, ElementRef& out);
     void optionalRef(std::string_view field, ElementRef& out);
     void refs(std::string_view field, std::vector<ElementRef>& out);
+    // Like refs, but a field the data leaves out binds no elements.
+    void optionalRefs(std::string_view field, std::vector<ElementRef>& out);
     // Pictures default to "UI/<field>", clips to "Sounds/<field>".
     void picture(std::string_view field, Picture& out);
     void clip(std::string_view field, AudioClip& out);
