@@ -7,6 +7,7 @@
 #include "platform/net/curl_http.hpp"
 #include "platform/net/fake_http.hpp"
 #include "platform/sdl/mixer_audio.hpp"
+#include "platform/sdl/sdl_system.hpp"
 #include "platform/services/server_game_services.hpp"
 #include "platform/store/memory_preference_store.hpp"
 #include "platform/store/sqlite_preference_store.hpp"
@@ -60,7 +61,7 @@ Result<Services> windowServices(const std::string& assetDir, const Settings& set
     Services s;
     s.prefs = std::move(*store);
     commonServices(s, assetDir, std::random_device{}());
-    s.device = std::make_unique<DesktopDevice>(*dir, settings.appVersion);
+    s.device = std::make_unique<DesktopDevice>(*dir, settings.appVersion, sdl::preferredLocales());
     if (auto st = serverServices(s, settings, *dir); !st) return Error{st.error()};
     return s;
 }

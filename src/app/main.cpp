@@ -9,6 +9,7 @@
 #include "app/headless.hpp"
 #include "app/script_run.hpp"
 #include "app/window_run.hpp"
+#include "localization/messages.hpp"
 #include "platform/sdl/sdl_system.hpp"
 
 namespace {
@@ -25,12 +26,13 @@ struct Options {
     std::string dataDir = CASEROLL_DATA_DIR;
     std::string assetDir = CASEROLL_ASSET_DIR;
     std::string backend;  // overrides the settings' backend address
+    std::string language;  // the system language the run reports
 };
 
 const char* kUsage =
     "usage: caseroll [--data DIR] [--assets DIR] [--backend URL]\n"
-    "       caseroll --script FILE [--offscreen] [--seed S] [--backend URL | --no-server]\n"
-    "                 [--check-screens]\n"
+    "       caseroll --script FILE [--offscreen] [--seed S] [--lang LANGUAGE]\n"
+    "                [--backend URL | --no-server] [--check-screens]\n"
     "       caseroll --headless --open-case K [--seed S]\n";
 
 bool parseNumber(std::string_view text, long long& out) {
@@ -84,6 +86,17 @@ std::optional<Options> parse(int argc, char** argv) {
             o.offscreen = true;
         } else if (a == "--check-screens") {
             o.checkScreens = true;
+        } else if (a == "--lang") {
+            auto v = next();
+            if (!v) return std::nullopt;
+            if (!caseroll::systemValueOf(*v)) {
+                std::fprintf(stderr,
+                             "caseroll: --lang takes one of Russian, English, Chinese, Korean, "
+                             "Japanese, Spanish, Portuguese, French, German, not '%.*s'\n",
+                             static_cast<int>(v->size()), v->data());
+                return std::nullopt;
+            }
+            o.language = *v;
         } else if (a == "--no-server") {
             o.noServer = true;
         } else if (a == "--data") {
@@ -162,6 +175,7 @@ int main(int argc, char** argv) {
     session.dataDir = options->dataDir;
     session.assetDir = options->assetDir;
     session.backend = options->backend;
+    session.language = options->language;
     session.offscreen = options->offscreen || caseroll::sdl::noDisplay();
     session.server = !options->noServer;
     session.seed = options->seeded ? options->seed : std::random_device{}();

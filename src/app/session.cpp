@@ -4,6 +4,8 @@
 #include "app/game_builder.hpp"
 #include "app/quit_wait.hpp"
 #include "core/game_data.hpp"
+#include "localization/messages.hpp"
+#include "platform/services/device.hpp"
 #include "platform/sdl/frame_pacer.hpp"
 
 namespace caseroll {
@@ -26,6 +28,12 @@ Result<std::unique_ptr<Session>> Session::start(const SessionOptions& o) {
                            : windowServices(o.assetDir, data->settings);
     if (!made) return Error{made.error()};
     Services services = std::move(*made);
+    if (!o.language.empty()) {
+        const int value = systemValueOf(o.language);
+        if (auto* fake = dynamic_cast<FakeDevice*>(services.device.get())) fake->language = value;
+        if (auto* desk = dynamic_cast<DesktopDevice*>(services.device.get()))
+            desk->setSystemLanguage(value);
+    }
     auto game = buildGame(std::move(services), std::make_shared<const GameData>(std::move(*data)));
     if (!game) return Error{game.error()};
     s->game_ = std::move(*game);

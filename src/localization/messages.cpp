@@ -83,6 +83,12 @@ std::string_view languageOfSystem(int systemValue) {
     return kEnglish;
 }
 
+int systemValueOf(std::string_view name) {
+    for (const auto& l : kLanguages)
+        if (l.name == name) return l.systemValue;
+    return 0;
+}
+
 std::string currentLanguage(const PreferenceStore& prefs, const Device& device) {
     if (prefs.exists(keys::Language)) return prefs.getString(keys::Language);
     return std::string(languageOfSystem(device.systemLanguage()));

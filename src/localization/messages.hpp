@@ -116,6 +116,9 @@ Result<MessageCatalogue> parseMessages(const nlohmann::json& j);
 // The stored name of the language the platform numbers `systemValue`; English for others.
 std::string_view languageOfSystem(int systemValue);
 
+// The platform's number for a stored language name; 0 for a name that is not one of the nine.
+int systemValueOf(std::string_view name);
+
 // The stored choice when there is one, else the system language.
 std::string currentLanguage(const PreferenceStore& prefs, const Device& device);
 

@@ -9,6 +9,16 @@
 
 namespace caseroll::sdl {
 
+std::vector<std::string> preferredLocales() {
+    std::vector<std::string> out;
+    SDL_Locale* locales = SDL_GetPreferredLocales();
+    if (!locales) return out;
+    for (const SDL_Locale* l = locales; l->language; ++l)
+        out.push_back(l->country ? std::string(l->language) + "_" + l->country : l->language);
+    SDL_free(locales);
+    return out;
+}
+
 bool noDisplay() {
     auto set = [](const char* name) {
         const char* v = std::getenv(name);

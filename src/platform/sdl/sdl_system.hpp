@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/util/result.hpp"
 
@@ -28,6 +30,9 @@ private:
     bool ttf_ = false;
     bool img_ = false;
 };
+
+// The user's preferred locales as SDL reports them, most preferred first ("de_DE", "fr").
+std::vector<std::string> preferredLocales();
 
 // True when neither an X11 nor a Wayland display is set in the environment.
 bool noDisplay();

@@ -20,10 +20,19 @@ int languageFromLocale(const std::string& locale) {
     return 10;
 }
 
-int DesktopDevice::systemLanguage() const {
+int preferredLanguage(const std::vector<std::string>& preferredLocales) {
+    if (!preferredLocales.empty()) return languageFromLocale(preferredLocales.front());
+    if (const char* v = std::getenv("LANGUAGE"); v && *v) {
+        const std::string list(v);
+        return languageFromLocale(list.substr(0, list.find(':')));
+    }
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
         if (const char* v = std::getenv(var); v && *v) return languageFromLocale(v);
     return 10;
+}
+
+int DesktopDevice::systemLanguage() const {
+    return forced_ ? forced_ : preferredLanguage(preferredLocales_);
 }
 
 void DesktopDevice::openLink(const std::string& url) {

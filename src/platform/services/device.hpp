@@ -41,12 +41,16 @@ public:
     }
 };
 
-// The desktop this build runs on: language from the locale, links through xdg-open, the
-// data folder under XDG_DATA_HOME.
+// The desktop this build runs on: language from the user's preferred locales (the window
+// system's list, else the environment), links through xdg-open, the data folder under
+// XDG_DATA_HOME.
 class DesktopDevice final : public Device {
 public:
-    DesktopDevice(std::string dataDir, std::string version)
-        : dataDir_(std::move(dataDir)), version_(std::move(version)) {}
+    DesktopDevice(std::string dataDir, std::string version,
+                  std::vector<std::string> preferredLocales = {})
+        : dataDir_(std::move(dataDir)),
+          version_(std::move(version)),
+          preferredLocales_(std::move(preferredLocales)) {}
     int systemLanguage() const override;
     bool hasNetwork() const override { return true; }
     void openLink(const std::string& url) override;
@@ -54,14 +58,23 @@ public:
     std::string appVersion() const override { return version_; }
     bool deleteDataFile(const std::string& name) override;
     bool quitRequested() const { return quit_; }
+    // Reports `value` whatever the user's locales say (a run started with a language).
+    void setSystemLanguage(int value) { forced_ = value; }
 
 private:
     std::string dataDir_;
     std::string version_;
+    // Most preferred first, as "de_DE" or "de"; empty when the window system gave none.
+    std::vector<std::string> preferredLocales_;
+    int forced_ = 0;
     bool quit_ = false;
 };
 
 // The locale's language code ("de_DE.UTF-8" -> 15); English for anything not one of the nine.
 int languageFromLocale(const std::string& locale);
+
+// The language of the first preferred locale, else of the environment (LANGUAGE's first
+// entry, LC_ALL, LC_MESSAGES, LANG, the first one set); English when nothing is set.
+int preferredLanguage(const std::vector<std::string>& preferredLocales);
 
 }  // namespace caseroll
