@@ -141,8 +141,11 @@ void SceneRenderer::drawImage(const Element& e, const Rect& px, const Rect& clip
 void SceneRenderer::drawText(const std::string& text, const Label& l, const Rect& px, int pixels,
                              Color color) {
     if (text.empty() || pixels <= 0 || color.a <= 0) return;
-    const TextTexture* t = text_.get(TextKey{text, pixels, packColor(color), l.bold,
-                                             static_cast<int>(std::floor(px.w)), l.align});
+    TextKey key{text, pixels, packColor(color), l.bold, static_cast<int>(std::floor(px.w)),
+                l.align};
+    // A caption too long for its box in some language is drawn smaller, never spilling out.
+    key.pixels = text_.fitted(key, static_cast<int>(std::floor(px.h)));
+    const TextTexture* t = text_.get(key);
     if (!t) return;
     float x = px.x;
     if (l.align == Align::Center)

@@ -177,9 +177,11 @@ void ScreenCheck::checkText(const Element& e, const Rect& area, const Rect& clip
                             std::vector<std::string>& faults) {
     if (text.empty()) return;
     const Label l = e.label ? *e.label : Label{};
-    const int pixels = static_cast<int>(std::lround(l.size * e.worldScale().y));
-    const TextInk ink = text_.ink(TextKey{text, pixels, packColor(l.color), l.bold,
-                                          static_cast<int>(std::floor(area.w)), l.align});
+    TextKey key{text, static_cast<int>(std::lround(l.size * e.worldScale().y)),
+                packColor(l.color), l.bold, static_cast<int>(std::floor(area.w)), l.align};
+    // Measured at the size the renderer draws it: shrunk to its box where it would not fit.
+    key.pixels = text_.fitted(key, static_cast<int>(std::floor(area.h)));
+    const TextInk ink = text_.ink(key);
     if (ink.inkW <= 0) return;
     float x = area.x;
     if (l.align == Align::Center)

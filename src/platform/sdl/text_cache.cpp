@@ -88,6 +88,37 @@ SurfacePtr TextCache::render(const TextKey& key) {
     return surface;
 }
 
+int TextCache::fitted(const TextKey& key, int maxHeight) {
+    if (key.text.empty() || key.pixels <= kMinPixels || key.maxWidth <= 0 || maxHeight <= 0)
+        return key.pixels;
+    TextKey box = key;
+    // Colour does not change the size; the box height stands in its place in the key.
+    box.rgba = static_cast<std::uint32_t>(maxHeight);
+    if (auto it = fits_.find(box); it != fits_.end()) return it->second;
+    if (fits_.size() > 4096) fits_.clear();
+    // Shrinking stops at half the asked size: below that a caption is no longer readable, and
+    // the screen check reports the text as spilling out instead.
+    const int floorPixels = std::max(kMinPixels, key.pixels / 2);
+    int pixels = key.pixels;
+    for (;;) {
+        TextKey probe = key;
+        probe.pixels = pixels;
+        TTF_Font* f = font(pixels, key.bold);
+        int w = 0, h = 0;
+        TTF_SizeUTF8(f, key.text.c_str(), &w, &h);
+        bool fits = false;
+        if (key.text.find('\n') == std::string::npos && w <= key.maxWidth) {
+            fits = h <= maxHeight;
+        } else if (SurfacePtr s = render(probe)) {
+            fits = s->w <= key.maxWidth && s->h <= maxHeight;
+        }
+        if (fits || pixels <= floorPixels) break;
+        pixels = std::max(floorPixels, pixels * 9 / 10);
+    }
+    fits_.emplace(box, pixels);
+    return pixels;
+}
+
 TextInk TextCache::ink(const TextKey& key) {
     if (auto it = inks_.find(key); it != inks_.end()) return it->second;
     TextInk ink;

@@ -54,6 +54,10 @@ public:
     // focused input.
     int measure(const std::string& text, int pixels, bool bold);
     int lineHeight(int pixels, bool bold);
+    // The largest size up to key.pixels at which the text, wrapped to key.maxWidth, fits in
+    // key.maxWidth x maxHeight; the smallest size tried when none does. Kept per key, so a
+    // frame of unchanged labels does no glyph work.
+    int fitted(const TextKey& key, int maxHeight);
     // Renders the text as `get` would and measures its ink; kept per key. For checks, not for
     // frames.
     TextInk ink(const TextKey& key);
@@ -72,6 +76,8 @@ private:
     LruCache<TextKey, TextTexture, TextKeyHash> cache_;
     std::size_t renders_ = 0;
     std::unordered_map<TextKey, TextInk, TextKeyHash> inks_;
+    // (text key with the box height in place of the colour) -> fitted size
+    std::unordered_map<TextKey, int, TextKeyHash> fits_;
 };
 
 }  // namespace caseroll::sdl
