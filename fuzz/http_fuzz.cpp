@@ -38,8 +38,7 @@ struct Harness {
         Settings& s = stack.settings();
         s.readTimeout = std::chrono::seconds(3);
         s.idleTimeout = std::chrono::seconds(3);
-        http = std::make_unique<HttpServer>(
-            s, [this](const ApiRequest& req) { return stack.router().handle(req); }, stack.log());
+        http = std::make_unique<HttpServer>(s, stack.router(), stack.log());
         auto p = http->start();
         if (!p) fuzz::fault("the server did not start: " + p.error());
         port = p.value();
