@@ -5,6 +5,7 @@
 #include "cases/odds_panel.hpp"
 #include "cases/quick_open.hpp"
 #include "cases/scroll.hpp"
+#include "chat/chat_manager.hpp"
 #include "core/save_load.hpp"
 #include "inventory/holder_item.hpp"
 #include "inventory/inventory_manager.hpp"
@@ -15,6 +16,7 @@
 #include "online/check_version.hpp"
 #include "online/db_manager.hpp"
 #include "platform/net/fake_http.hpp"
+#include "platform/services/fake_chat.hpp"
 #include "platform/store/memory_preference_store.hpp"
 #include "progression/rank_manager.hpp"
 #include "progression/services_panels.hpp"
@@ -41,6 +43,7 @@ ControllerFactory makeControllerFactory() {
     f.add<InventoryManager>("InventoryManager");
     f.add<HolderItem>("HolderItem");
     f.add<LokalizationManager>("LokalizationManager");
+    f.add<ChatManager>("ChatManager");
     return f;
 }
 
@@ -74,6 +77,8 @@ Result<std::unique_ptr<Game>> buildGame(Services services, std::shared_ptr<const
         standIn->videoAvailable = true;
         services.advertising = std::move(standIn);
     }
+    // Without a chat server the chat answers locally: the player's own messages come back.
+    if (!services.chat) services.chat = std::make_unique<FakeChatService>();
     auto game = std::make_unique<Game>(std::move(services), data, screen);
     const ControllerFactory factory = makeControllerFactory();
     SceneBuilder builder(game->scene(), factory, data->layoutDir);

@@ -80,6 +80,8 @@ Settings parseSettings(const json& j) {
     s.chatHost = j.value("chatHost", "");
     s.chatPort = j.value("chatPort", 0);
     s.chatRoom = j.value("chatRoom", "");
+    s.chatDomain = j.value("chatDomain", "");
+    s.chatAppId = j.value("chatAppId", "");
     s.adsAppKey = j.value("adsAppKey", "");
     s.quitWaitSeconds = std::max(0.0, j.value("quitWaitSeconds", 5.0));
     const json bundle = j.value("bundle", json::object());

@@ -30,7 +30,9 @@ struct Settings {
     std::string storeLink, otherGameLink, socialLink;
     std::string chatHost;
     int chatPort = 0;
-    std::string chatRoom;
+    std::string chatRoom;     // the address of the channel "general"
+    std::string chatDomain;   // where players sign in without an account
+    std::string chatAppId;
     std::string adsAppKey;
     int bundleCoins = 0;
     std::string bundleItem;

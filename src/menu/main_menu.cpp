@@ -74,7 +74,8 @@ void MainMenu::declare(Binder& b) {
                               {"casefinal", &casefinal},
                               {"opencasepan", &opencasepan},
                               {"medalpan", &medalpan},
-                              {"blockimage", &blockimage}})
+                              {"blockimage", &blockimage},
+                              {"loadcirclechat", &loadcirclechat}})
         b.ref(field, *ref);
     const char* suffix[4] = {"", "2", "3", "4"};
     for (int i = 0; i < 4; ++i) {

@@ -122,6 +122,7 @@ private:
     ElementRef profileim, caseim, inventim, settimg, chatimg, tradeimg;
     ElementRef noad, buyad, boughtad;
     ElementRef moneyim, bundle, casedrop, casefinal, opencasepan, medalpan, blockimage;
+    ElementRef loadcirclechat;
     Picture Noactive, Active, profilesp, profilesppres, casesp, casesppres, inventsp, inventsppres,
         settimgsp, settimgsppres, chatsp, chatpres, tradesp, tradepres;
 };

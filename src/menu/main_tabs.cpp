@@ -1,6 +1,7 @@
 // The main screen's tabs, sub-tabs, pop-ups and links.
 #include <array>
 
+#include "chat/chat_manager.hpp"
 #include "core/game_data.hpp"
 #include "core/pref_keys.hpp"
 #include "menu/main_menu.hpp"
@@ -79,6 +80,13 @@ void MainMenu::tradeshow() {
 void MainMenu::chatshow() {
     switchTab({chatpan, linechat, SubTab::None, false, {}, chatimg, chatpres});
     UpdateProfile();
+    ChatManager* chat = game().slots.chatManager.get();
+    if (!chat) return;
+    chat->Chatst();
+    if (!chat->isConnected()) {
+        blockimage.show();
+        loadcirclechat.show();
+    }
 }
 
 void MainMenu::invent() {

@@ -71,6 +71,9 @@ TestGame makeGameWith(const std::function<void(Services&)>& swap, std::uint64_t 
     auto ads = std::make_unique<FakeAdvertising>();
     t.ads = ads.get();
     s.advertising = std::move(ads);
+    auto chat = std::make_unique<FakeChatService>();
+    t.chat = chat.get();
+    s.chat = std::move(chat);
     s.prefs = std::move(prefs);
     s.clock = std::move(clock);
     s.random = std::move(random);
@@ -81,6 +84,7 @@ TestGame makeGameWith(const std::function<void(Services&)>& swap, std::uint64_t 
         swap(s);
         if (s.gameServices.get() != t.services) t.services = nullptr;
         if (s.http.get() != t.http) t.http = nullptr;
+        if (s.chat.get() != t.chat) t.chat = nullptr;
     }
     auto built = buildGame(std::move(s), data);
     if (!built) {

@@ -9,6 +9,7 @@
 #include "platform/media/audio.hpp"
 #include "platform/net/fake_http.hpp"
 #include "platform/random/random.hpp"
+#include "platform/services/fake_chat.hpp"
 #include "platform/store/memory_preference_store.hpp"
 #include "platform/time/date_time.hpp"
 
@@ -39,6 +40,7 @@ struct TestGame {
     FakeGameServices* services = nullptr;
     FakeHttp* http = nullptr;
     FakeAdvertising* ads = nullptr;
+    FakeChatService* chat = nullptr;
 
     Game* operator->() { return game.get(); }
     // Runs n frames of `delta` seconds.

@@ -14,6 +14,7 @@
 #include "platform/runtime/slots.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/services/advertising.hpp"
+#include "platform/services/chat.hpp"
 #include "platform/services/device.hpp"
 #include "platform/services/game_services.hpp"
 #include "platform/store/durable_file.hpp"
@@ -41,6 +42,7 @@ struct Services {
     // The saves and the opening the server has not acknowledged yet; none in runs that keep
     // nothing between launches.
     std::unique_ptr<DurableFile> outbox;
+    std::unique_ptr<ChatService> chat;
 };
 
 // The game context: owns the scene, the services, the frame loop and the controller slots.
@@ -64,6 +66,7 @@ public:
     Http& http() { return *services_.http; }
     Advertising& advertising() { return *services_.advertising; }
     DurableFile* outbox() { return services_.outbox.get(); }
+    ChatService& chat() { return *services_.chat; }
     FrameTime& time() { return time_; }
     const GameData& data() const { return *data_; }
     Slots slots;

@@ -145,6 +145,7 @@ Status SceneBuilder::build(const json& node, Element& parent, int depth) {
         l.color = color(j->value("color", json()), l.color);
         l.align = align(j->value("align", json()));
         l.bold = get<bool>(*j, "bold", false);
+        l.tail = get<bool>(*j, "tail", false);
         e.label = l;
     }
     if (auto j = node.find("input"); j != node.end()) {

@@ -19,6 +19,9 @@ struct Label {
     Color color;
     Align align = Align::Center;
     bool bold = false;
+    // A log: lines start at the top, and once they overflow only the newest ones that fit are
+    // drawn, the last at the bottom.
+    bool tail = false;
 };
 
 struct Image {

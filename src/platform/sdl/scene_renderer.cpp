@@ -97,7 +97,10 @@ void SceneRenderer::drawElement(const Element& e, const Rect& clip, Style style)
             drawInput(e, px, style);
         else if (e.label) {
             const Label& l = *e.label;
-            drawText(l.text, l, px, pixelsFor(e, l, style), times(l.color, style.tint));
+            if (l.tail)
+                drawTail(l.text, l, px, pixelsFor(e, l, style), times(l.color, style.tint));
+            else
+                drawText(l.text, l, px, pixelsFor(e, l, style), times(l.color, style.tint));
         }
     } else {
         ++stats_.culled;
@@ -155,6 +158,38 @@ void SceneRenderer::drawText(const std::string& text, const Label& l, const Rect
     const SDL_FRect d{std::round(x), std::round(px.y + (px.h - t->h) / 2), static_cast<float>(t->w),
                       static_cast<float>(t->h)};
     SDL_RenderCopyF(renderer_, t->texture.get(), nullptr, &d);
+    ++stats_.labels;
+}
+
+void SceneRenderer::drawTail(const std::string& text, const Label& l, const Rect& px, int pixels,
+                             Color color) {
+    if (text.empty() || pixels <= 0 || color.a <= 0 || px.h <= 0) return;
+    // Only as many lines as the rectangle holds are rendered, so a long log costs no more to
+    // draw than a full screen of it.
+    const int lineHeight = std::max(1, text_.lineHeight(pixels, l.bold));
+    const int rows = std::max(1, static_cast<int>(px.h) / lineHeight);
+    std::string_view v(text);
+    while (!v.empty() && (v.back() == '\n' || v.back() == '\r')) v.remove_suffix(1);
+    std::size_t start = v.size();
+    for (int n = 0; n < rows && start > 0; ++n) {
+        const std::size_t br = v.rfind('\n', start - 1);
+        start = br == std::string_view::npos ? 0 : br;
+    }
+    if (start > 0) ++start;
+    std::string shown;
+    shown.reserve(v.size() - start);
+    for (char c : v.substr(start))
+        if (c != '\r') shown += c;
+    if (shown.empty()) return;
+    const TextTexture* t = text_.get(TextKey{shown, pixels, packColor(color), l.bold,
+                                             static_cast<int>(std::floor(px.w)), Align::Left});
+    if (!t) return;
+    // Wrapped lines may still outgrow the rectangle: the bottom of the texture is shown.
+    const int h = std::min(t->h, static_cast<int>(std::floor(px.h)));
+    const SDL_Rect src{0, t->h - h, t->w, h};
+    const SDL_FRect d{std::round(px.x), std::round(px.y), static_cast<float>(t->w),
+                      static_cast<float>(h)};
+    SDL_RenderCopyF(renderer_, t->texture.get(), &src, &d);
     ++stats_.labels;
 }
 

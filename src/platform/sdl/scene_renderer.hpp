@@ -47,6 +47,9 @@ private:
     void drawImage(const Element& e, const Rect& px, const Rect& clip, const Style& s);
     void drawText(const std::string& text, const Label& l, const Rect& px, int pixels, Color color);
     void drawInput(const Element& e, const Rect& px, const Style& s);
+    // A log label: the newest lines that fit, from the top, cut at the top once they overflow.
+    void drawTail(const std::string& text, const Label& l, const Rect& px, int pixels,
+                  Color color);
     void setClip(const Rect& px);
     int pixelsFor(const Element& e, const Label& l, const Style& s) const;
 

@@ -1,0 +1,159 @@
+#include "chat/chat_manager.hpp"
+
+#include "chat/chat_text.hpp"
+#include "core/game_data.hpp"
+#include "core/pref_keys.hpp"
+#include "platform/runtime/binder.hpp"
+#include "platform/runtime/game.hpp"
+
+namespace caseroll {
+
+// A copy is a fresh controller: it makes its own client when it starts.
+ChatManager::ChatManager(const ChatManager& o)
+    : ControllerOf<ChatManager>(o),
+      ChatListener(),
+      _chatText(o._chatText),
+      _input(o._input),
+      blockimage(o.blockimage),
+      loadcirclechat(o.loadcirclechat) {}
+
+void ChatManager::declare(Binder& b) {
+    b.ref("_chatText", _chatText);
+    b.ref("_input", _input);
+    b.ref("blockimage", blockimage);
+    b.ref("loadcirclechat", loadcirclechat);
+}
+
+void ChatManager::awake() {
+    game().slots.chatManager.set(this);
+}
+
+// The desktop loop keeps running in the background by itself, so only the client is left.
+void ChatManager::start() {
+    if (!chatClient) makeClient();
+}
+
+void ChatManager::update() {
+    if (chatClient) chatClient->service();
+}
+
+void ChatManager::quit() {
+    if (chatClient) chatClient->disconnect(ChatDisconnectCause::ClientQuit);
+}
+
+void ChatManager::makeClient() {
+    chatClient = game().chat().makeClient(*this);
+}
+
+void ChatManager::Chatst() {
+    if (_connected) return;
+    PreferenceStore& prefs = game().prefs();
+    const std::string chosen = prefs.getString(keys::AnotherName);
+    _name = prefs.exists(keys::AnotherName) && !chosen.empty() ? chosen
+                                                               : prefs.getString(keys::username);
+    game().log().write("Name: " + _name);
+    if (!chatClient) makeClient();
+    const Settings& s = game().data().settings;
+    chatClient->connect(s.chatAppId, s.appVersion, ChatAuth{_name});
+    connected();
+}
+
+void ChatManager::connected() {
+    chatClient->subscribe({GeneralChannel}, 10);
+    chatClient->setOnlineStatus(ChatStatus::Online);
+}
+
+void ChatManager::subscribed(const std::vector<std::string>& channels, const std::vector<bool>&) {
+    for (const std::string& channel : channels) {
+        chatClient->publishMessage(channel, "joined.");
+        _connected = true;
+        blockimage.hide();
+        loadcirclechat.hide();
+    }
+}
+
+void ChatManager::unsubscribed(const std::vector<std::string>& channels) {
+    for (const std::string& channel : channels) chatClient->publishMessage(channel, "left.");
+}
+
+void ChatManager::disconnected() {
+    _connected = false;
+    // A connection that failed before the join would leave the cover over every control; it
+    // goes, so the player can open the tab again to retry.
+    if (loadcirclechat.shown()) {
+        blockimage.hide();
+        loadcirclechat.hide();
+    }
+}
+
+void ChatManager::messagesReceived(const std::string& channel,
+                                   const std::vector<std::string>& senders,
+                                   const std::vector<std::string>& messages) {
+    if (channel != GeneralChannel) return;
+    for (std::size_t i = 0; i < senders.size() && i < messages.size(); ++i)
+        appendLine(drawableChatText(senders[i]) + ": " + drawableChatText(messages[i]) + "\r\n");
+}
+
+void ChatManager::appendLine(const std::string& line) {
+    Element* e = _chatText.get();
+    if (!e || !e->label) return;
+    std::string& text = e->label->text;
+    text += line;
+    lineSizes_.push_back(line.size());
+    std::size_t drop = 0;
+    while (lineSizes_.size() > kLogLines) {
+        drop += lineSizes_.front();
+        lineSizes_.pop_front();
+    }
+    if (drop > 0) text.erase(0, drop);
+}
+
+void ChatManager::clearLog() {
+    _chatText.setText("");
+    lineSizes_.clear();
+}
+
+void ChatManager::SendMessage2() {
+    Element* e = _input.get();
+    if (!e || !e->input || e->input->text.empty()) return;
+    const std::string message = e->input->text;
+    SendMessage3(message);
+    e->input->text.clear();
+}
+
+void ChatManager::SendMessage3(const std::string& message) {
+    if (!chatClient) makeClient();
+    if (message.starts_with('/')) {
+        ParseCommand(message);
+        return;
+    }
+    const std::size_t dash = message.find('-');
+    const bool twoParts =
+        dash != std::string::npos && message.find('-', dash + 1) == std::string::npos;
+    if (twoParts)
+        chatClient->sendPrivateMessage(message.substr(0, dash), message.substr(dash + 1));
+    else
+        chatClient->publishMessage(GeneralChannel, message);
+}
+
+void ChatManager::ParseCommand(const std::string& command) {
+    if (command.size() < 1 || command.substr(1) != "clear") return;
+    clearLog();
+    if (chatClient) chatClient->clearMessages(GeneralChannel);
+}
+
+bool ChatManager::invoke(std::string_view op, std::string_view arg) {
+    if (op == "Chatst")
+        Chatst();
+    else if (op == "SendMessage2")
+        SendMessage2();
+    else if (op == "SendMessage3")
+        SendMessage3(std::string(arg));
+    else if (op == "ParseCommand")
+        ParseCommand(std::string(arg));
+    else
+        return false;
+    return true;
+}
+
+}  // namespace caseroll
