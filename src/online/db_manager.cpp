@@ -160,7 +160,11 @@ Routine DBManager::SetCoin() {
                                   {"DonateTime", "5"}},
                                  headers);
         co_await waitDone(req);
-        if (!req->ok()) {
+        // A post whose answer was lost reached the server: sent again, the same revision is
+        // refused as not newer, and the server names it as the one it holds.
+        const bool heldAlready =
+            req->status == 409 && header(*req, "X-Record-Revision") == std::to_string(sent);
+        if (!req->ok() && !heldAlready) {
             g.log().write("Ошибка" + req->error);
             errorpan.show();
             progressbar.hide();
@@ -194,7 +198,7 @@ Routine DBManager::RetrySave() {
         co_await waitSeconds(game().time(), pause);
         if (!saveFailed_ || unacked_.empty()) break;
         if (!postInFlight_) startRoutine("SetCoin");
-        co_await waitUntil([this] { return !postInFlight_; });
+        co_await waitUntil([this] { return !saving(); });
         pause = std::min(pause * 2, kLongestRetryPause);
     }
 }
@@ -328,6 +332,7 @@ std::optional<Routine> DBManager::makeRoutine(std::string_view name) {
     if (name == "RegisterUser") return RegisterUser();
     if (name == "GetUser") return GetUser();
     if (name == "SetCoin") return SetCoin();
+    if (name == "RetrySave") return RetrySave();
     return std::nullopt;
 }
 

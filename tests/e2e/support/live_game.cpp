@@ -25,7 +25,8 @@ std::shared_ptr<const GameData> dataFor(std::uint16_t port) {
 
 }  // namespace
 
-LiveGame launch(std::uint16_t port, const server::test::Player& player, std::uint64_t seed) {
+LiveGame launch(std::uint16_t port, const server::test::Player& player, std::uint64_t seed,
+                const std::string& outbox) {
     LiveGame t;
     auto curl = CurlHttp::create();
     if (!curl) {
@@ -58,6 +59,7 @@ LiveGame launch(std::uint16_t port, const server::test::Player& player, std::uin
     s.http = std::move(http);
     s.log = std::make_unique<DebugLog>();
     s.pictures = std::make_unique<DataPictureLoader>(data);
+    if (!outbox.empty()) s.outbox = std::make_unique<FolderFile>(outbox);
     auto built = buildGame(std::move(s), data);
     if (!built) {
         ADD_FAILURE() << built.error();

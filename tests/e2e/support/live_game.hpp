@@ -35,7 +35,9 @@ struct LiveGame {
     bool shown(const char* name);
 };
 
-// A new launch: an empty preference store and the data's backend address pointed at `port`.
-LiveGame launch(std::uint16_t port, const server::test::Player& player, std::uint64_t seed = 1);
+// A new launch: an empty preference store and the data's backend address pointed at `port`;
+// with `outbox`, the outbox is that file, as in the user's data folder.
+LiveGame launch(std::uint16_t port, const server::test::Player& player, std::uint64_t seed = 1,
+                const std::string& outbox = {});
 
 }  // namespace caseroll::test

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "app/quit_wait.hpp"
+#include "cases/case_script.hpp"
+#include "core/pref_keys.hpp"
+#include "core/save_data.hpp"
+#include "online/outbox.hpp"
+#include "support/backend_test.hpp"
+#include "support/play.hpp"
+#include "support/seeded_account.hpp"
+#include "support/temp_dir.hpp"
+
+namespace caseroll::test {
+namespace {
+
+using server::test::BackendTest;
+
+const char* kCredential = "e2e-device-credential-outbox";
+
+SaveData startRecord() {
+    SaveData r;
+    r.money = 1000;
+    r.rank = 1;
+    return r;
+}
+
+std::optional<std::string> fileText(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeText(const std::filesystem::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+class Outbox : public BackendTest {
+protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        player_ = seededAccount(server(), kCredential, startRecord());
+        ASSERT_TRUE(player_);
+    }
+    std::string outboxPath() const { return (dir_.path() / "outbox.json").string(); }
+    // A launch of the game in the same data folder, signed in with a new session.
+    LiveGame launchSignedIn(std::uint64_t seed = 1) {
+        auto session = server().signIn(kCredential);
+        EXPECT_TRUE(session);
+        if (!session) return {};
+        LiveGame g = launch(server().port(), *session, seed, outboxPath());
+        EXPECT_TRUE(g.signIn());
+        return g;
+    }
+    // What closing the window does before the game ends.
+    static bool quit(LiveGame& g) {
+        return waitForSaves(*g.game, [&g] {
+            g->advance(0.01f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    }
+    std::optional<server::StoredRecord> stored() {
+        auto r = server().store().fetchRecord(player_->id);
+        EXPECT_TRUE(r);
+        return r ? r.value() : std::nullopt;
+    }
+
+    server::test::TempDir dir_;
+    std::optional<server::test::Player> player_;
+};
+
+TEST_P(Outbox, KeepAndQuitAtOnceKeepsTheItem) {
+    LiveGame g = launchSignedIn();
+    ASSERT_TRUE(g.game);
+    openCase(g, 1, true);
+    // The keep's post has not even left: quitting now waits for it.
+    EXPECT_TRUE(quit(g));
+    const Progress played = progressOf(g);
+    ASSERT_EQ(played.items.size(), 1u);
+    EXPECT_EQ(storedRecord(server(), player_->id), g.prefs->getString(keys::SaveDataKey));
+    EXPECT_FALSE(fileText(outboxPath())) << "acknowledged: nothing left in the outbox";
+    g = {};
+    LiveGame back = launchSignedIn(2);
+    EXPECT_EQ(progressOf(back), played);
+}
+
+TEST_P(Outbox, OpeningsKeptWhileTheServerWasDownComeBackAndReachIt) {
+    LiveGame g = launchSignedIn();
+    ASSERT_TRUE(g.game);
+    server().stopListening();
+    for (int i = 0; i < 3; ++i) {
+        openCase(g, 1, true);
+        ASSERT_TRUE(g.settle());
+    }
+    EXPECT_TRUE(g.shown("errorpan"));
+    EXPECT_FALSE(quit(g)) << "nothing reached the server";
+    const Progress played = progressOf(g);
+    ASSERT_EQ(played.items.size(), 3u);
+    auto kept = decodeOutbox(fileText(outboxPath()).value_or(""));
+    ASSERT_TRUE(kept) << kept.error();
+    EXPECT_EQ(kept->record, g.prefs->getString(keys::SaveDataKey));
+    EXPECT_FALSE(kept->opening);
+    g = {};
+
+    ASSERT_TRUE(server().listenAgain());
+    LiveGame back = launchSignedIn(2);
+    ASSERT_TRUE(back.game);
+    EXPECT_EQ(progressOf(back), played);
+    ASSERT_TRUE(back.settle());
+    EXPECT_EQ(storedRecord(server(), player_->id), back.prefs->getString(keys::SaveDataKey))
+        << "the outbox's record was posted at once";
+    EXPECT_EQ(stored()->revision, kept->revision);
+    EXPECT_FALSE(fileText(outboxPath()));
+    EXPECT_FALSE(back.shown("errorpan"));
+}
+
+TEST_P(Outbox, ASaveThatFailsTwiceRetriesByItselfAndClosesTheErrorPanel) {
+    LiveGame g = launchSignedIn();
+    ASSERT_TRUE(g.game);
+    openCase(g, 1, true);
+    ASSERT_TRUE(g.settle());
+    int failures = 0;
+    // The answers are lost, as on a connection that drops: the server has the record, the
+    // game does not know it.
+    g.http->answer = [&failures](const WatchedHttp::Sent& s, HttpRequest& r) {
+        if (s.url.ends_with("/vault/db/getdata5.php") && failures < 2) {
+            ++failures;
+            r.status = 0;
+            r.error = "Couldn't connect to server";
+        }
+    };
+    sellItem(g, 0);
+    // A frame at a time, to see the panel come and go; game time is what the pauses count.
+    bool panelSeen = false;
+    double secondsShown = 0;
+    for (int i = 0; i < 2000 && (!panelSeen || g.shown("errorpan")); ++i) {
+        g->advance(0.01f);
+        if (g.shown("errorpan")) {
+            panelSeen = true;
+            secondsShown += 0.01;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    EXPECT_TRUE(panelSeen);
+    EXPECT_FALSE(g.shown("errorpan")) << "closed without a press";
+    EXPECT_EQ(failures, 2);
+    // Pauses of 1 s and then 2 s before the retries.
+    EXPECT_GE(secondsShown, 3.0);
+    ASSERT_TRUE(g.settle());
+    EXPECT_EQ(storedRecord(server(), player_->id), g.prefs->getString(keys::SaveDataKey));
+    EXPECT_TRUE(progressOf(g).items.empty());
+}
+
+TEST_P(Outbox, AnOpeningInterruptedByAQuitIsOfferedAgainAndSavedOnceKept) {
+    LiveGame g = launchSignedIn();
+    ASSERT_TRUE(g.game);
+    ASSERT_TRUE(g.press("casetab").ok());
+    ASSERT_TRUE(g.press("casecard1").ok());
+    ASSERT_TRUE(g.press("open1").ok());
+    ASSERT_TRUE(g.press("Yea").ok());
+    g.game->advance(0.5f);
+    const auto planned = g->slots.cs.get()->plannedOpening();
+    ASSERT_TRUE(planned);
+    EXPECT_FALSE(g->slots.cs.get()->wasPlayedDrop) << "still rolling";
+    EXPECT_TRUE(quit(g)) << "the payment reached the server";
+    const int paidCoins = g.prefs->getInt(keys::Coins);
+    EXPECT_EQ(paidCoins, 800);
+    g = {};
+
+    LiveGame back = launchSignedIn(2);
+    ASSERT_TRUE(back.game);
+    back->advance(0.02f);
+    ASSERT_TRUE(back.shown("dropPan")) << "the same drop, to keep or sell";
+    const CaseScript& cs = *back->slots.cs.get();
+    ASSERT_TRUE(cs.hit2);
+    EXPECT_EQ(cs.hit2->image->picture.name, planned->sprite);
+    EXPECT_EQ(cs.hit2->childCount() > 0, planned->stattrack);
+    EXPECT_EQ(cs.sellcost, planned->sellcost);
+    EXPECT_EQ(back.prefs->getInt(keys::Coins), paidCoins) << "paid once";
+    ASSERT_TRUE(back.press("savebttn").ok());
+    ASSERT_TRUE(back.settle());
+    const Progress kept = progressOf(back);
+    ASSERT_EQ(kept.items.size(), 1u);
+    EXPECT_EQ(std::get<0>(kept.items[0]), planned->sprite);
+    EXPECT_EQ(kept.cases, 1);
+    EXPECT_EQ(storedRecord(server(), player_->id), back.prefs->getString(keys::SaveDataKey));
+    EXPECT_FALSE(fileText(outboxPath())) << "kept and acknowledged";
+    back = {};
+
+    LiveGame third = launchSignedIn(3);
+    EXPECT_EQ(progressOf(third), kept) << "offered once, kept once";
+    EXPECT_FALSE(third.shown("dropPan"));
+}
+
+TEST_P(Outbox, OutboxesOfOtherAccountsOlderRevisionsOrDamagedFilesAreIgnored) {
+    SaveData rich = startRecord();
+    rich.money = 999999;
+    OutboxEntry other{"someone-else", 50, toJson(rich), std::nullopt};
+    OutboxEntry older{player_->id, 0, toJson(rich), std::nullopt};
+    const std::string whole = encodeOutbox(OutboxEntry{player_->id, 50, toJson(rich), {}});
+    const struct {
+        const char* what;
+        std::string text;
+    } files[] = {
+        {"another account", encodeOutbox(other)},
+        {"older than the server's", encodeOutbox(older)},
+        {"truncated", whole.substr(0, whole.size() / 2)},
+        {"garbled", std::string("\x00\xff{\"format\":1,\"acc", 18)},
+        {"a record that does not read",
+         encodeOutbox(OutboxEntry{player_->id, 50, std::string("{\"money\":"), {}})},
+        {"empty", ""},
+    };
+    for (const auto& f : files) {
+        writeText(outboxPath(), f.text);
+        LiveGame g = launchSignedIn();
+        ASSERT_TRUE(g.game) << f.what;
+        EXPECT_EQ(g.prefs->getInt(keys::Coins), 1000) << f.what;
+        EXPECT_FALSE(g.shown("errorpan")) << f.what;
+        bool logged = false;
+        for (const auto& line : g->log().lines()) logged |= line.rfind("outbox ignored", 0) == 0;
+        EXPECT_TRUE(logged) << f.what;
+        EXPECT_EQ(stored()->revision, 1) << f.what << ": nothing was posted";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Outbox, server::test::allBackends(),
+                         server::test::backendParamName);
+
+}  // namespace
+}  // namespace caseroll::test
