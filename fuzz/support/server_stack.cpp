@@ -16,7 +16,9 @@ void fault(const std::string& what) {
 
 ServerStack::ServerStack() {
     settings_.db = (dir_.path() / "server.db").string();
-    settings_.threads = 2;
+    // Few threads: the fuzzer sends one request at a time on a shared machine.
+    settings_.threads = 1;
+    settings_.storageThreads = 2;
     settings_.pgPool = 1;
     settings_.logLevel = LogLevel::Error;
     logFile_ = std::fopen("/dev/null", "w");
