@@ -1,6 +1,7 @@
 #include "api/router.hpp"
 
 #include "api/auth.hpp"
+#include "api/history.hpp"
 #include "api/services.hpp"
 #include "api/store.hpp"
 #include "api/vault.hpp"
@@ -44,6 +45,9 @@ constexpr Route kRoutes[] = {
     {"/services/achievements", false, "GET", listAchievements, kSmallBody | kToken | kStorage},
     {"/services/score", false, "POST", submitScore, kSmallBody | kToken | kStorage},
     {"/services/leaderboard", false, "GET", leaderboard, kSmallBody | kToken | kStorage},
+    {"/services/history", false, "POST", postHistory, kSmallBody | kToken | kStorage},
+    {"/services/history", false, "GET", getHistory, kSmallBody | kToken | kStorage},
+    {"/services/history/stats", false, "GET", historyStats, kSmallBody | kToken | kStorage},
     {"/services/store/products", false, "GET", storeProducts, kSmallBody},
     {"/services/store/checkout", false, "POST", storeCheckout, kSmallBody | kToken | kStorage},
     {"/services/store/orders", false, "GET", storeOrders, kSmallBody | kToken | kStorage},
@@ -57,17 +61,20 @@ struct Match {
 
 Match find(std::string_view method, std::string_view target) {
     const std::string_view path = target.substr(0, target.find('?'));
+    std::string allowed;
     for (const Route& r : kRoutes) {
         const bool match =
             r.prefix ? path.starts_with(r.path) && path.size() > r.path.size() : path == r.path;
         if (!match) continue;
         if (method == r.method || (method == "HEAD" && r.method == "GET")) return {&r, {}};
-        ApiReply reply = textReply(405, "method not allowed");
-        reply.headers.emplace_back("Allow",
-                                   r.method == "GET" ? "GET, HEAD" : std::string(r.method));
-        return {nullptr, std::move(reply)};
+        // A path may have a route per method; the refusal names them all.
+        allowed += (allowed.empty() ? "" : ", ") +
+                   (r.method == "GET" ? std::string("GET, HEAD") : std::string(r.method));
     }
-    return {nullptr, textReply(404, "not found")};
+    if (allowed.empty()) return {nullptr, textReply(404, "not found")};
+    ApiReply reply = textReply(405, "method not allowed");
+    reply.headers.emplace_back("Allow", allowed);
+    return {nullptr, std::move(reply)};
 }
 
 }  // namespace

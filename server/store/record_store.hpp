@@ -61,6 +61,35 @@ struct Board {
     std::optional<BoardEntry> own;
 };
 
+// One recorded action of a player: an opening, a shop purchase, a contract or a sale.
+struct HistoryEntry {
+    std::string id;  // chosen by the game; posting the same id again stores nothing new
+    std::string kind;
+    std::int64_t at = 0;  // unix seconds, when it happened in the game
+    std::int64_t caseNumber = -1;
+    std::string sprite, name, rarity;
+    bool stattrack = false;
+    std::int64_t paid = 0;   // coins the player paid
+    std::int64_t value = 0;  // what the item is worth, or the coins a sale brought
+};
+
+struct HistoryPage {
+    std::vector<HistoryEntry> entries;  // newest first
+    std::int64_t total = 0;
+};
+
+// Openings counted by case and rarity, with the coins they cost and the value they gave.
+struct HistoryTally {
+    std::int64_t caseNumber = 0;
+    std::string rarity;
+    std::int64_t count = 0, paid = 0, value = 0;
+};
+
+struct HistoryTallies {
+    std::vector<HistoryTally> tallies;
+    std::optional<HistoryEntry> best;  // the opening of the highest value, the first one reached
+};
+
 // Accounts, sessions, player records, achievements and scores. Credentials and tokens arrive
 // here already hashed. Every method is safe to call from several threads at once. Methods
 // block on storage (a write waits for its group commit): call them from the storage
@@ -103,6 +132,14 @@ public:
     virtual Result<std::optional<StoreOrderRow>> findOrder(std::string_view orderId) = 0;
     // The account's orders not yet consumed, oldest first.
     virtual Result<std::vector<StoreOrderRow>> unconsumedOrders(std::string_view accountId) = 0;
+
+    // The account's history: entries whose id it already holds are left out; the number of
+    // entries stored comes back. Openings also go into the tallies, in the same transaction.
+    virtual Result<std::int64_t> addHistory(std::string_view accountId,
+                                            const std::vector<HistoryEntry>& entries) = 0;
+    virtual Result<HistoryPage> history(std::string_view accountId, std::int64_t offset,
+                                        std::int64_t limit) = 0;
+    virtual Result<HistoryTallies> historyTallies(std::string_view accountId) = 0;
 };
 
 }  // namespace caseroll::server

@@ -29,6 +29,17 @@ CREATE TABLE IF NOT EXISTS store_orders(
   price TEXT NOT NULL, currency TEXT NOT NULL, purchased_at INTEGER NOT NULL,
   consumed INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX IF NOT EXISTS store_orders_open ON store_orders(account_id, consumed, purchased_at);
+CREATE TABLE IF NOT EXISTS history(
+  seq INTEGER PRIMARY KEY AUTOINCREMENT, account_id TEXT NOT NULL, entry_id TEXT NOT NULL,
+  kind TEXT NOT NULL, at INTEGER NOT NULL, case_number INTEGER NOT NULL, sprite TEXT NOT NULL,
+  name TEXT NOT NULL, rarity TEXT NOT NULL, stattrack INTEGER NOT NULL, paid INTEGER NOT NULL,
+  value INTEGER NOT NULL, UNIQUE(account_id, entry_id));
+CREATE INDEX IF NOT EXISTS history_by_time ON history(account_id, at DESC, seq DESC);
+CREATE INDEX IF NOT EXISTS history_by_value ON history(account_id, kind, value DESC, seq);
+CREATE TABLE IF NOT EXISTS history_tally(
+  account_id TEXT NOT NULL, case_number INTEGER NOT NULL, rarity TEXT NOT NULL,
+  count INTEGER NOT NULL, paid INTEGER NOT NULL, value INTEGER NOT NULL,
+  PRIMARY KEY(account_id, case_number, rarity));
 )sql";
 
 constexpr const char* kInsertAccount =

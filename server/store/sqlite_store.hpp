@@ -36,6 +36,11 @@ public:
     Status addOrder(const StoreOrderRow& order) override;
     Result<std::optional<StoreOrderRow>> findOrder(std::string_view orderId) override;
     Result<std::vector<StoreOrderRow>> unconsumedOrders(std::string_view accountId) override;
+    Result<std::int64_t> addHistory(std::string_view accountId,
+                                    const std::vector<HistoryEntry>& entries) override;
+    Result<HistoryPage> history(std::string_view accountId, std::int64_t offset,
+                                std::int64_t limit) override;
+    Result<HistoryTallies> historyTallies(std::string_view accountId) override;
 
 private:
     SqliteStore() = default;

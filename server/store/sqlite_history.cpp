@@ -1,0 +1,105 @@
+// The players' history of actions and its tallies in SQLite.
+#include "store/sqlite_orders.hpp"
+#include "store/sqlite_store.hpp"
+
+namespace caseroll::server {
+namespace {
+
+constexpr const char* kInsertHistory =
+    "INSERT INTO history(account_id, entry_id, kind, at, case_number, sprite, name, rarity,"
+    " stattrack, paid, value) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+    " ON CONFLICT(account_id, entry_id) DO NOTHING";
+constexpr const char* kTallyHistory =
+    "INSERT INTO history_tally(account_id, case_number, rarity, count, paid, value)"
+    " VALUES(?, ?, ?, 1, ?, ?) ON CONFLICT(account_id, case_number, rarity) DO UPDATE SET"
+    " count = count + 1, paid = paid + excluded.paid, value = value + excluded.value";
+constexpr const char* kHistoryPage =
+    "SELECT entry_id, kind, at, case_number, sprite, name, rarity, stattrack, paid, value"
+    " FROM history WHERE account_id = ? ORDER BY at DESC, seq DESC LIMIT ? OFFSET ?";
+constexpr const char* kHistoryCount = "SELECT COUNT(*) FROM history WHERE account_id = ?";
+constexpr const char* kHistoryTallies =
+    "SELECT case_number, rarity, count, paid, value FROM history_tally WHERE account_id = ?"
+    " ORDER BY case_number, rarity";
+constexpr const char* kHistoryBest =
+    "SELECT entry_id, kind, at, case_number, sprite, name, rarity, stattrack, paid, value"
+    " FROM history WHERE account_id = ? AND kind = 'open' ORDER BY value DESC, seq LIMIT 1";
+
+HistoryEntry historyEntry(SqliteStmt& s) {
+    return HistoryEntry{s.columnText(0), s.columnText(1), s.columnInt(2),  s.columnInt(3),
+                        s.columnText(4), s.columnText(5), s.columnText(6), s.columnInt(7) != 0,
+                        s.columnInt(8),  s.columnInt(9)};
+}
+
+}  // namespace
+
+Result<std::int64_t> SqliteStore::addHistory(std::string_view accountId,
+                                             const std::vector<HistoryEntry>& entries) {
+    auto conn = pool_.borrow();
+    std::lock_guard lock(writeMutex_);
+    return inTransaction(*conn, [&]() -> Result<std::int64_t> {
+        std::int64_t added = 0;
+        for (const HistoryEntry& e : entries) {
+            auto ins = conn->prepare(kInsertHistory);
+            if (!ins) return conn->error("prepare");
+            ins->text(accountId).text(e.id).text(e.kind).integer(e.at).integer(e.caseNumber);
+            ins->text(e.sprite).text(e.name).text(e.rarity).integer(e.stattrack ? 1 : 0);
+            ins->integer(e.paid).integer(e.value);
+            if (ins->step() != SQLITE_DONE) return conn->error("add history");
+            if (conn->changes() != 1) continue;
+            ++added;
+            if (e.kind != "open") continue;
+            auto tally = conn->prepare(kTallyHistory);
+            if (!tally) return conn->error("prepare");
+            tally->text(accountId).integer(e.caseNumber).text(e.rarity).integer(e.paid);
+            tally->integer(e.value);
+            if (tally->step() != SQLITE_DONE) return conn->error("tally history");
+        }
+        return added;
+    });
+}
+
+Result<HistoryPage> SqliteStore::history(std::string_view accountId, std::int64_t offset,
+                                         std::int64_t limit) {
+    auto conn = pool_.borrow();
+    HistoryPage page;
+    {
+        auto sel = conn->prepare(kHistoryPage);
+        if (!sel) return conn->error("prepare");
+        sel->text(accountId).integer(limit).integer(offset);
+        int rc;
+        while ((rc = sel->step()) == SQLITE_ROW) page.entries.push_back(historyEntry(*sel));
+        if (rc != SQLITE_DONE) return conn->error("read history");
+    }
+    auto count = conn->prepare(kHistoryCount);
+    if (!count) return conn->error("prepare");
+    count->text(accountId);
+    if (count->step() != SQLITE_ROW) return conn->error("count history");
+    page.total = count->columnInt(0);
+    return page;
+}
+
+Result<HistoryTallies> SqliteStore::historyTallies(std::string_view accountId) {
+    auto conn = pool_.borrow();
+    HistoryTallies out;
+    {
+        auto sel = conn->prepare(kHistoryTallies);
+        if (!sel) return conn->error("prepare");
+        sel->text(accountId);
+        int rc;
+        while ((rc = sel->step()) == SQLITE_ROW)
+            out.tallies.push_back({sel->columnInt(0), sel->columnText(1), sel->columnInt(2),
+                                   sel->columnInt(3), sel->columnInt(4)});
+        if (rc != SQLITE_DONE) return conn->error("read tallies");
+    }
+    auto best = conn->prepare(kHistoryBest);
+    if (!best) return conn->error("prepare");
+    best->text(accountId);
+    const int rc = best->step();
+    if (rc == SQLITE_ROW)
+        out.best = historyEntry(*best);
+    else if (rc != SQLITE_DONE)
+        return conn->error("read best drop");
+    return out;
+}
+
+}  // namespace caseroll::server

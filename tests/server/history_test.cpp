@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "support/backend_test.hpp"
+
+namespace caseroll::server::test {
+namespace {
+
+using nlohmann::json;
+using HistoryTest = BackendTest;
+
+json parsed(const Result<ClientReply>& r) {
+    return json::parse(bodyOf(r), nullptr, false);
+}
+
+json entry(std::string id, std::string kind, long long at, int caseNumber, std::string sprite,
+           std::string rarity, bool stat, long long paid, long long value) {
+    return {{"id", id},           {"kind", kind},      {"at", at},
+            {"case", caseNumber}, {"sprite", sprite},  {"name", "Name of " + sprite},
+            {"rarity", rarity},   {"stattrack", stat}, {"paid", paid},
+            {"value", value}};
+}
+
+Result<ClientReply> post(LoopbackClient& c, const std::string& token, const json& entries) {
+    return c.request("POST", "/services/history", json{{"entries", entries}}.dump(), bearer(token),
+                     "application/json");
+}
+
+// A scripted account: its history lists exactly what was posted, newest first and paged, and
+// the statistics add up.
+TEST_P(HistoryTest, ListsTheAccountsActionsNewestFirstWithStatisticsThatAddUp) {
+    auto p = server().newPlayer();
+    ASSERT_TRUE(p);
+    auto c = server().client();
+    const json actions = json::array({
+        entry("a1", "open", 1000, 1, "fang", "purple", false, 200, 180),
+        entry("a2", "open", 1001, 1, "rose", "pink", false, 200, 900),
+        entry("a3", "sale", 1002, -1, "fang", "purple", false, 0, 90),
+        entry("a4", "open", 1003, 3, "crown", "red", true, 5000, 12000),
+        entry("a5", "buy", 1004, -1, "wraps", "blue", false, 750, 250),
+        entry("a6", "contract", 1005, -1, "halo", "pink", false, 0, 800),
+        entry("a7", "open", 1005, 2, "tide", "purple", false, 400, 150),
+    });
+    auto r = post(c, p->token, actions);
+    ASSERT_EQ(statusOf(r), 200) << bodyOf(r);
+    EXPECT_EQ(parsed(r)["added"], 7);
+
+    auto first = parsed(c.get("/services/history?offset=0&limit=4", bearer(p->token)));
+    auto second = parsed(c.get("/services/history?offset=4&limit=4", bearer(p->token)));
+    ASSERT_EQ(first["total"], 7);
+    std::vector<std::string> ids;
+    for (const auto* page : {&first, &second})
+        for (const auto& e : (*page)["entries"]) ids.push_back(e["id"]);
+    // Same second: the later post of the two comes first.
+    EXPECT_EQ(ids, (std::vector<std::string>{"a7", "a6", "a5", "a4", "a3", "a2", "a1"}));
+    EXPECT_EQ(first["entries"][3], actions[3]) << "every field comes back as posted";
+
+    auto stats = parsed(c.get("/services/history/stats", bearer(p->token)));
+    EXPECT_EQ(stats["openings"], 4);
+    EXPECT_EQ(stats["spent"], 200 + 200 + 5000 + 400);
+    EXPECT_EQ(stats["value"], 180 + 900 + 12000 + 150);
+    EXPECT_EQ(stats["net"], stats["value"].get<long long>() - stats["spent"].get<long long>());
+    EXPECT_EQ(stats["best"]["id"], "a4");
+    const json cases =
+        json::array({{{"case", 1}, {"openings", 2}, {"spent", 400}, {"value", 1080}},
+                     {{"case", 2}, {"openings", 1}, {"spent", 400}, {"value", 150}},
+                     {{"case", 3}, {"openings", 1}, {"spent", 5000}, {"value", 12000}}});
+    EXPECT_EQ(stats["cases"], cases);
+    ASSERT_EQ(stats["rarities"].size(), 3u);
+    const std::tuple<const char*, int, double> rarities[] = {
+        {"purple", 2, 4 * 0.901}, {"pink", 1, 4 * 0.098}, {"red", 1, 4 * 0.001}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto& [name, count, expected] = rarities[i];
+        EXPECT_EQ(stats["rarities"][i]["rarity"], name);
+        EXPECT_EQ(stats["rarities"][i]["count"], count);
+        EXPECT_NEAR(stats["rarities"][i]["expected"].get<double>(), expected, 1e-9) << name;
+    }
+}
+
+TEST_P(HistoryTest, ARepeatedPostStoresNothingTwice) {
+    auto p = server().newPlayer();
+    ASSERT_TRUE(p);
+    auto c = server().client();
+    const json batch = json::array({entry("x1", "open", 50, 1, "fang", "purple", false, 200, 180),
+                                    entry("x2", "open", 51, 1, "fang", "purple", false, 200, 180)});
+    ASSERT_EQ(parsed(post(c, p->token, batch))["added"], 2);
+    // A retry after a lost answer, with one new entry.
+    json again = batch;
+    again.push_back(entry("x3", "sale", 52, -1, "fang", "purple", false, 0, 90));
+    ASSERT_EQ(parsed(post(c, p->token, again))["added"], 1);
+    EXPECT_EQ(parsed(c.get("/services/history", bearer(p->token)))["total"], 3);
+    auto stats = parsed(c.get("/services/history/stats", bearer(p->token)));
+    EXPECT_EQ(stats["openings"], 2);
+    EXPECT_EQ(stats["spent"], 400);
+}
+
+TEST_P(HistoryTest, AnAccountSeesOnlyItsOwnHistoryAndNeedsItsToken) {
+    auto a = server().newPlayer();
+    auto b = server().newPlayer();
+    ASSERT_TRUE(a && b);
+    auto c = server().client();
+    ASSERT_EQ(statusOf(post(
+                  c, a->token,
+                  json::array({entry("same", "open", 9, 3, "crown", "red", true, 5000, 12000)}))),
+              200);
+    // The same entry id under another account is that account's own entry.
+    ASSERT_EQ(parsed(post(
+                  c, b->token,
+                  json::array({entry("same", "sale", 10, -1, "x", "blue", false, 0, 5)})))["added"],
+              1);
+    auto mine = parsed(c.get("/services/history", bearer(b->token)));
+    ASSERT_EQ(mine["total"], 1);
+    EXPECT_EQ(mine["entries"][0]["kind"], "sale");
+    EXPECT_EQ(parsed(c.get("/services/history/stats", bearer(b->token)))["openings"], 0);
+    // Query fields cannot name another account: the token alone decides.
+    auto sneaky =
+        parsed(c.get("/services/history?account=" + a->id + "&id=" + a->id, bearer(b->token)));
+    EXPECT_EQ(sneaky["total"], 1);
+
+    for (const std::string& path : {"/services/history", "/services/history/stats"}) {
+        EXPECT_EQ(statusOf(c.get(path)), 401) << path;
+        EXPECT_EQ(statusOf(c.get(path, bearer("not-a-token"))), 401) << path;
+    }
+    EXPECT_EQ(statusOf(post(c, "", json::array())), 401);
+}
+
+TEST_P(HistoryTest, RefusesMalformedEntriesAndStoresNoneOfTheirBatch) {
+    auto p = server().newPlayer();
+    ASSERT_TRUE(p);
+    auto c = server().client();
+    const json good = entry("ok1", "open", 5, 1, "fang", "purple", false, 200, 180);
+    const std::function<void(json&)> damages[] = {
+        [](json& e) { e["kind"] = "gift"; }, [](json& e) { e["id"] = "'; DROP TABLE history; --"; },
+        [](json& e) { e["paid"] = -1; },     [](json& e) { e["value"] = "lots"; },
+        [](json& e) { e["stattrack"] = 1; }, [](json& e) { e["name"] = std::string(200, 'n'); },
+        [](json& e) { e.erase("rarity"); },  [](json& e) { e["case"] = 5000; },
+        [](json& e) { e = json::array(); },
+    };
+    for (const auto& damage : damages) {
+        json bad = entry("bad", "open", 6, 1, "fang", "purple", false, 200, 180);
+        damage(bad);
+        auto r = post(c, p->token, json::array({good, bad}));
+        EXPECT_EQ(statusOf(r), 400) << bad.dump();
+        EXPECT_TRUE(parsed(r).contains("error"));
+    }
+    EXPECT_EQ(statusOf(c.request("POST", "/services/history", "{not json", bearer(p->token),
+                                 "application/json")),
+              400);
+    json many = json::array();
+    for (int i = 0; i < 101; ++i)
+        many.push_back(entry("m" + std::to_string(i), "sale", i, -1, "x", "blue", false, 0, 1));
+    EXPECT_EQ(statusOf(post(c, p->token, many)), 400);
+    for (const char* q : {"?limit=0", "?limit=101", "?offset=-1", "?offset=x"})
+        EXPECT_EQ(statusOf(c.get(std::string("/services/history") + q, bearer(p->token))), 400)
+            << q;
+    EXPECT_EQ(parsed(c.get("/services/history", bearer(p->token)))["total"], 0);
+    EXPECT_EQ(statusOf(c.request("DELETE", "/services/history", "", bearer(p->token), "")), 405);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, HistoryTest, allBackends(), backendParamName);
+
+}  // namespace
+}  // namespace caseroll::server::test
