@@ -1,5 +1,4 @@
 // The players' history of actions and its tallies in SQLite.
-#include "store/sqlite_orders.hpp"
 #include "store/sqlite_store.hpp"
 
 namespace caseroll::server {
@@ -34,28 +33,30 @@ HistoryEntry historyEntry(SqliteStmt& s) {
 
 Result<std::int64_t> SqliteStore::addHistory(std::string_view accountId,
                                              const std::vector<HistoryEntry>& entries) {
-    auto conn = pool_.borrow();
-    std::lock_guard lock(writeMutex_);
-    return inTransaction(*conn, [&]() -> Result<std::int64_t> {
-        std::int64_t added = 0;
+    std::int64_t added = 0;
+    // The writer's transaction holds the entries and their tallies together.
+    auto st = writer_->run([&](SqliteConn& conn) -> Status {
+        added = 0;
         for (const HistoryEntry& e : entries) {
-            auto ins = conn->prepare(kInsertHistory);
-            if (!ins) return conn->error("prepare");
+            auto ins = conn.prepare(kInsertHistory);
+            if (!ins) return conn.error("prepare");
             ins->text(accountId).text(e.id).text(e.kind).integer(e.at).integer(e.caseNumber);
             ins->text(e.sprite).text(e.name).text(e.rarity).integer(e.stattrack ? 1 : 0);
             ins->integer(e.paid).integer(e.value);
-            if (ins->step() != SQLITE_DONE) return conn->error("add history");
-            if (conn->changes() != 1) continue;
+            if (ins->step() != SQLITE_DONE) return conn.error("add history");
+            if (conn.changes() != 1) continue;
             ++added;
             if (e.kind != "open") continue;
-            auto tally = conn->prepare(kTallyHistory);
-            if (!tally) return conn->error("prepare");
+            auto tally = conn.prepare(kTallyHistory);
+            if (!tally) return conn.error("prepare");
             tally->text(accountId).integer(e.caseNumber).text(e.rarity).integer(e.paid);
             tally->integer(e.value);
-            if (tally->step() != SQLITE_DONE) return conn->error("tally history");
+            if (tally->step() != SQLITE_DONE) return conn.error("tally history");
         }
-        return added;
+        return success();
     });
+    if (!st) return Error{st.error()};
+    return added;
 }
 
 Result<HistoryPage> SqliteStore::history(std::string_view accountId, std::int64_t offset,
