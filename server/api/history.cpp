@@ -15,7 +15,8 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::size_t kMaxEntriesPerPost = 100;
+// A post must also fit the services' small body limit.
+constexpr std::size_t kMaxEntriesPerPost = 25;
 constexpr std::int64_t kMaxPage = 100;
 constexpr std::size_t kMaxText = 128;
 constexpr std::int64_t kMaxCoins = std::int64_t{1} << 40;
@@ -136,7 +137,7 @@ ApiReply postHistory(const ApiContext& ctx, const ApiRequest& req) {
         return jsonError(400, "expected a JSON object", account);
     const auto list = body.find("entries");
     if (list == body.end() || !list->is_array() || list->size() > kMaxEntriesPerPost)
-        return jsonError(400, "entries must be a list of at most 100 entries", account);
+        return jsonError(400, "entries must be a list of at most 25 entries", account);
     std::vector<HistoryEntry> entries;
     for (const auto& item : *list) {
         auto parsed = parseEntry(item);

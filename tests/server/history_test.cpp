@@ -148,13 +148,15 @@ TEST_P(HistoryTest, RefusesMalformedEntriesAndStoresNoneOfTheirBatch) {
                                  "application/json")),
               400);
     json many = json::array();
-    for (int i = 0; i < 101; ++i)
+    for (int i = 0; i < 26; ++i)
         many.push_back(entry("m" + std::to_string(i), "sale", i, -1, "x", "blue", false, 0, 1));
-    EXPECT_EQ(statusOf(post(c, p->token, many)), 400);
+    EXPECT_EQ(statusOf(post(c, p->token, many)), 400) << "at most 25 entries a post";
+    many.erase(many.begin());
+    EXPECT_EQ(statusOf(post(c, p->token, many)), 200);
     for (const char* q : {"?limit=0", "?limit=101", "?offset=-1", "?offset=x"})
         EXPECT_EQ(statusOf(c.get(std::string("/services/history") + q, bearer(p->token))), 400)
             << q;
-    EXPECT_EQ(parsed(c.get("/services/history", bearer(p->token)))["total"], 0);
+    EXPECT_EQ(parsed(c.get("/services/history", bearer(p->token)))["total"], 25);
     EXPECT_EQ(statusOf(c.request("DELETE", "/services/history", "", bearer(p->token), "")), 405);
 }
 
