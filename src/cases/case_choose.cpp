@@ -6,6 +6,7 @@
 #include "cases/case_script.hpp"
 #include "cases/odds_panel.hpp"
 #include "cases/quick_open.hpp"
+#include "core/game_data.hpp"
 #include "core/pref_keys.hpp"
 #include "localization/text.hpp"
 #include "menu/buttons_audio.hpp"
@@ -25,7 +26,8 @@ void casechoose::declare(Binder& bind) {
                               {"cross", &cross},
                               {"podtvwin", &podtvwin},
                               {"blockim2", &blockim2},
-                              {"podtvodds", &podtvodds}})
+                              {"podtvodds", &podtvodds},
+                              {"Sure", &Sure}})
         bind.ref(field, *ref);
 }
 
@@ -88,6 +90,7 @@ void casechoose::podtv(int i) {
         return;
     }
     temp = i;
+    Sure.setText(confirmText(i, price));
     OddsPanel* odds = game().controller<OddsPanel>();
     podtvodds.setText(odds ? odds->summaryLine(i) : std::string());
     podtvwin.show();
@@ -109,10 +112,25 @@ void casechoose::podtv10(int i) {
         NoMoney();
         return;
     }
+    Sure.setText(confirmText(i, 10 * price));
     OddsPanel* odds = game().controller<OddsPanel>();
     podtvodds.setText(odds ? odds->summaryLine(i) : std::string());
     podtvwin.show();
     blockim2.show();
+}
+
+// The confirmation names the case and its price.
+std::string casechoose::confirmText(int i, int price) {
+    std::string t = text(game(), msg::ConfirmOpen);
+    std::string name;
+    for (const CaseData& c : game().data().cases)
+        if (c.number == i) name = c.name;
+    auto put = [&t](std::string_view field, const std::string& value) {
+        if (auto at = t.find(field); at != std::string::npos) t.replace(at, field.size(), value);
+    };
+    put("{case}", name);
+    put("{price}", std::to_string(price));
+    return t;
 }
 
 void casechoose::ShowOdds() {

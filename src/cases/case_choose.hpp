@@ -35,9 +35,14 @@ public:
     ElementRef caseslist, upline, opencasepan, casesopen, cross, podtvwin, blockim2;
     // The confirmation's line of rarity chances.
     ElementRef podtvodds;
+    // The confirmation's question, naming the case and its price.
+    ElementRef Sure;
     int temp = 0;
     // How many openings the confirmation pays for: 1, or 10 after podtv10.
     int count = 1;
+
+private:
+    std::string confirmText(int i, int price);
 };
 
 }  // namespace caseroll

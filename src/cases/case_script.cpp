@@ -50,7 +50,10 @@ void CaseScript::declare(Binder& b) {
                               {"casesopen", &casesopen},
                               {"caseslist", &caseslist},
                               {"upmenu", &upmenu},
-                              {"dropcase", &dropcase}})
+                              {"dropcase", &dropcase},
+                              {"dropname", &dropname},
+                              {"droprarity", &droprarity},
+                              {"sellbttntext", &sellbttntext}})
         b.ref(field, *ref);
     b.clips("ac", ac);
     b.value("fakescroll", fakescroll);
@@ -374,6 +377,11 @@ void CaseScript::stop(Element& cell) {
         sellcost = stat ? entry->knifePrice : entry->knifePrice / 2;
         nametemp = entry->weapName;
         costtxt.setText(std::to_string(sellcost));
+        dropname.setText(entry->weapName);
+        sellbttntext.setText(text(g, msg::SellFor) + std::to_string(sellcost));
+        const RarityClass* r = rarityOf(entry->type);
+        droprarity.setText(r ? r->filterLabel : std::string_view());
+        if (Element* e = droprarity.get(); e && e->label && r) e->label->color = r->filterColor;
     }
     if (temp == 0) {
         if (currentCase != 11) {

@@ -69,6 +69,8 @@ public:
     ElementRef cross, leftpanblock, dropPan, finalDrop, upSmoke, downSmoke, costtxt, afterstat,
         savebttn, sellbttn, shop, blockimage;
     ElementRef Note, notetxt, casesopen, caseslist, upmenu, dropcase;
+    // The drop's name and rarity, and the sell control that says what it pays.
+    ElementRef dropname, droprarity, sellbttntext;
 
 private:
     Scroll* mover() const;

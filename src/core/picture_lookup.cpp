@@ -27,9 +27,13 @@ std::optional<Picture> largeByCase(const std::array<PictureSet, 4>& weaps, int c
 
 std::optional<Picture> largeById(const std::array<PictureSet, 4>& weaps, int catalogueId,
                                  std::string_view name) {
-    const auto array = largeArrayForId(catalogueId);
-    if (!array) return std::nullopt;
-    return pictureByName(weaps[static_cast<std::size_t>(*array)], name);
+    if (const auto array = largeArrayForId(catalogueId))
+        return pictureByName(weaps[static_cast<std::size_t>(*array)], name);
+    // No range covers the id (most case items): the item's own large picture, wherever it is.
+    std::optional<Picture> found;
+    for (const PictureSet& set : weaps)
+        if (auto p = pictureByName(set, name)) found = p;
+    return found;
 }
 
 std::optional<GlowPair> glowFor(const PictureSet& smokes, std::string_view type) {

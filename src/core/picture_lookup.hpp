@@ -18,6 +18,8 @@ std::optional<int> largeArrayForId(int catalogueId);
 
 std::optional<Picture> largeByCase(const std::array<PictureSet, 4>& weaps, int caseNumber,
                                    std::string_view name);
+// Ids 0 to 33 look in their range's array; any other id takes the picture of that name from
+// whichever array holds it. Never another item's picture.
 std::optional<Picture> largeById(const std::array<PictureSet, 4>& weaps, int catalogueId,
                                  std::string_view name);
 

@@ -8,6 +8,7 @@
 #include "core/game_data.hpp"
 #include "core/picture_lookup.hpp"
 #include "core/pref_keys.hpp"
+#include "core/rarity.hpp"
 #include "core/save_load.hpp"
 #include "inventory/inventory_manager.hpp"
 #include "inventory/save_weapon.hpp"
@@ -34,6 +35,26 @@ int wholeNumber(const std::string& text) {
     return n;
 }
 
+// A card has room for this many letters of a name; a longer one ends in an ellipsis.
+constexpr std::size_t kCardNameLetters = 16;
+
+std::string cutWithEllipsis(const std::string& s, std::size_t letters) {
+    std::vector<std::size_t> starts;  // where each letter begins
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) starts.push_back(i);
+    if (starts.size() <= letters) return s;
+    std::string cut = s.substr(0, starts[letters - 1]);
+    while (!cut.empty() && cut.back() == ' ') cut.pop_back();
+    return cut + "\u2026";
+}
+
+// The rarity's name in its colour.
+void showRarity(const ElementRef& label, std::string_view type) {
+    const RarityClass* r = rarityOf(type);
+    label.setText(r ? r->filterLabel : std::string_view());
+    if (Element* e = label.get(); e && e->label && r) e->label->color = r->filterColor;
+}
+
 std::string lowerCase(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -53,7 +74,10 @@ void HolderItem::declare(Binder& b) {
                               {"TempText2", &TempText2},
                               {"itemim2", &itemim2},
                               {"upsmoke", &upsmoke},
-                              {"downsmoke", &downsmoke}})
+                              {"downsmoke", &downsmoke},
+                              {"itemName", &itemName},
+                              {"itemName2", &itemName2},
+                              {"itemRarity2", &itemRarity2}})
         b.ref(field, *ref);
 }
 
@@ -105,6 +129,7 @@ void HolderItem::fill(const InvWeapon& item, const Picture& picture) {
     stattrack = item.stattrack;
     SpriteName = item.SpriteName;
     itemPrice.setText(std::to_string(item.knifePrice));
+    itemName.setText(cutWithEllipsis(item.weapName, kCardNameLetters));
     itemImage.setPicture(picture);
     describe(shown_, item, picture);
     const std::string_view stat = item.stattrack ? kStatTrack : std::string_view();
@@ -150,6 +175,8 @@ void HolderItem::ViewBuy() {
     places_.upblock.show();
     TempText1.setText(text(g, "btn_sell"));
     TempText2.setText(text(g, "btn_close"));
+    itemName2.setText(weapName);
+    showRarity(itemRarity2, element().tag());
     Element* pan = places_.inventorypan.get();
     if (const Element* block = places_.blockImage.get(); block && pan)
         temp = ElementRef(&g.scene().instantiate(*block, *pan));
@@ -170,7 +197,11 @@ void HolderItem::ViewBuy() {
         }
         const std::string small =
             itemImage && itemImage->image ? itemImage->image->picture.name : "";
-        if (auto large = largeById(menu->weaps, OldID, small)) itemim2.setPicture(*large);
+        // Never an empty window: without a large picture the card's own picture is shown.
+        if (auto large = largeById(menu->weaps, OldID, small))
+            itemim2.setPicture(*large);
+        else if (itemImage && itemImage->image)
+            itemim2.setPicture(itemImage->image->picture);
     }
     if (pan && window) {
         g.scene().setParent(*window, *pan);

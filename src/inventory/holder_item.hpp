@@ -70,6 +70,8 @@ public:
     ElementRef itemImage, itemPrice, itemStat, itemStat2;
     ElementRef sellbutton, cost, TempText1, TempText2, itemim2, upsmoke, downsmoke;
     ElementRef temp;
+    // The item's name on the card and in the window, and its rarity in the window.
+    ElementRef itemName, itemName2, itemRarity2;
 
 private:
     void closeWindow();

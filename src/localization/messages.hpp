@@ -84,8 +84,15 @@ inline constexpr std::string_view BtnKeep = "btn_keep";
 inline constexpr std::string_view KeepAll = "keep_all";
 inline constexpr std::string_view SellAll = "sell_all";
 inline constexpr std::string_view DropsSold = "drops_sold";
+// What a first-time player is told: values, the paid opening, empty lists, a failed connect.
+inline constexpr std::string_view SellFor = "sell_for";
+inline constexpr std::string_view SaleValue = "sale_value";
+inline constexpr std::string_view ConfirmOpen = "confirm_open";
+inline constexpr std::string_view InvEmpty = "inv_empty";
+inline constexpr std::string_view InvNoMatch = "inv_no_match";
+inline constexpr std::string_view ConnectFailed = "connect_failed";
 
-inline constexpr std::array<std::string_view, 46> kAll{
+inline constexpr std::array<std::string_view, 52> kAll{
     NoCoins,     ItemBought,  ItemSold,        YouGot,        NoGameServices, RankUp,
     BtnSell,     BtnClose,    BtnBuy,          BtnCancel,     WaitVideo,      FreeTimer,
     PromoUsed,   PromoOk,     PromoMissing,    PromoEmpty,    LeaderPlace,    LeaderNone,
@@ -93,7 +100,8 @@ inline constexpr std::array<std::string_view, 46> kAll{
     HistoryOpen, HistoryBuy,  HistoryContract, HistorySale,   HistoryEmpty,   HistoryOffline,
     HistoryPage, HistoryPrev, HistoryNext,     StatsOpenings, StatsSpent,     StatsValue,
     StatsNet,    StatsBest,   StatsExpected,   BtnSkip,       BtnOpen10,      BtnKeep,
-    KeepAll,     SellAll,     DropsSold,       Saving};
+    KeepAll,     SellAll,     DropsSold,       SellFor,       SaleValue,      ConfirmOpen,
+    InvEmpty,    InvNoMatch,  ConnectFailed,   Saving};
 
 }  // namespace msg
 

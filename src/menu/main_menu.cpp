@@ -4,6 +4,7 @@
 
 #include "core/game_data.hpp"
 #include "core/pref_keys.hpp"
+#include "core/save_load.hpp"
 #include "menu/buttons_audio.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
@@ -221,6 +222,9 @@ void MainMenu::ChangeName() {
     prefs.setString(keys::AnotherName, IF.text());
     const std::string stored = prefs.getString(keys::AnotherName);
     for (const auto& e : {IF, playername, playername2}) e.setText(stored);
+    // A chosen name is saved at once: left for the next save, it was lost at the next launch
+    // whenever nothing else happened to save first.
+    if (SaveLoad* save = game().slots.saveload.get()) save->Saving();
 }
 
 void MainMenu::Copy() {

@@ -50,6 +50,23 @@ TEST(CardWindow, OpensOverTheListWithTheItemLargeAndItsGlow) {
     EXPECT_EQ(clicks(f, "Sounds/Click"), 1);
 }
 
+// Ids above 33 lie in no range of the large-picture arrays: the window shows the item's own
+// large picture (found by name), and an item without one its small picture, never nothing.
+TEST(CardWindow, AnItemOutsideTheIdRangesShowsItsOwnPictureWithNameAndRarity) {
+    Inventory f;
+    const Knifes* cased = nullptr;
+    for (const Knifes& k : f.t.game->data().catalogue)
+        if (k.knifeID > 33 && k.type == "pink") cased = &k;
+    ASSERT_TRUE(cased);
+    ASSERT_TRUE(f.load({Inventory::item(*cased)}));
+    ASSERT_TRUE(f.pressCard(0).ok());
+    HolderItem* h = f.holder(0);
+    ASSERT_TRUE(h->itemim2->image);
+    EXPECT_EQ(h->itemim2->image->picture.name, cased->SpriteName);
+    EXPECT_EQ(h->itemName2.text(), cased->weapName);
+    EXPECT_EQ(h->itemRarity2.text(), "Legendary");
+}
+
 TEST(CardWindow, CloseReturnsTheWindowToItsCardAndRemovesTheBlocker) {
     Inventory f;
     ASSERT_TRUE(f.load(f.items(3)));

@@ -107,6 +107,17 @@ TEST(Startup, RenameStoresTheTypedTextEvenWhenEmpty) {
     }
 }
 
+// A chosen name is saved at once, not left for whatever saves next.
+TEST(Startup, RenameSavesTheRecordWithTheNewName) {
+    auto t = test::startedGame();
+    ASSERT_TRUE(t->press("podklbut").ok());
+    t.frames(5);
+    ElementRef(t->scene().findByName("IF")).setText("Nova Starling");
+    ASSERT_TRUE(t->press("renamebut").ok());
+    EXPECT_NE(t.prefs->getString(keys::SaveDataKey).find("\"name2\":\"Nova Starling\""),
+              std::string::npos);
+}
+
 TEST(Startup, CopyRevealsTheAccountIdInAllFourFields) {
     auto t = test::startedGame();
     ASSERT_TRUE(t->press("myidbut").ok());

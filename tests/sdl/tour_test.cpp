@@ -63,6 +63,8 @@ private:
 
 // The tour of docs/tour.txt (sign in, open, keep, sell from the inventory, rank up) against the
 // real server, as scripts/screenshots.sh plays it, with its screenshots kept in a scratch folder.
+// Every screen it reaches is checked (overlaps, texts out of their boxes, missing pictures), so a
+// screen added to the tour is checked with it.
 TEST(Tour, OpensKeepsSellsAndRanksUpAgainstTheLocalServer) {
     const fs::path dir =
         fs::temp_directory_path() / ("caseroll_tour_" + std::to_string(::getpid()));
@@ -78,7 +80,7 @@ TEST(Tour, OpensKeepsSellsAndRanksUpAgainstTheLocalServer) {
 
     const std::string cmd = "XDG_DATA_HOME=" + (dir / "data").string() + " " + CASEROLL_BIN +
                             " --offscreen --script " + (dir / "tour.txt").string() +
-                            " --seed 5 --backend " + server.address() + " 2>" +
+                            " --seed 5 --check-screens --backend " + server.address() + " 2>" +
                             (dir / "game.err").string();
     std::string out;
     FILE* p = popen(cmd.c_str(), "r");
