@@ -1,14 +1,18 @@
-// Record saves (getdata5.php) against the real server over loopback: several client threads,
-// each its own account, posting records of 1 KB, 100 KB and 1 MB back to back. Reports saves
-// per second and the latency percentiles. PostgreSQL runs when CASEROLL_TEST_PG (or
-// CASEROLL_BENCH_PG) holds a connection URL.
+// Record saves (getdata5.php) against the real server over loopback: 8, 64 and 256 client
+// threads, each its own account, posting records of 1 KB, 100 KB and 1 MB back to back.
+// Reports saves per second and the latency percentiles. In the same run, raw SQLite commits
+// on the same disk (the same table and record sizes, one connection, one commit a save) give
+// the rate the server's group commit is measured against; the ratios are printed at the end.
+// PostgreSQL runs when CASEROLL_TEST_PG (or CASEROLL_BENCH_PG) holds a connection URL.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -31,8 +35,10 @@ namespace {
 using namespace caseroll::server;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kClients = 8;
 constexpr auto kRunFor = std::chrono::seconds(3);
+
+// Saves per second by benchmark name, for the ratios printed after the run.
+using Rates = std::map<std::string, double>;
 
 std::optional<std::string> postgresUrl() {
     for (const char* name : {"CASEROLL_BENCH_PG", "CASEROLL_TEST_PG"})
@@ -46,6 +52,8 @@ public:
     static std::unique_ptr<BenchServer> start(bool postgres, std::string& error) {
         std::unique_ptr<BenchServer> s(new BenchServer());
         s->settings_.port = 0;
+        // The load generator's clients all come from 127.0.0.1.
+        s->settings_.maxConnectionsPerAddress = 1024;
         if (postgres) {
             s->schema_ = std::make_unique<test::PgSchema>(*postgresUrl());
             if (!s->schema_->ok()) {
@@ -134,7 +142,8 @@ double percentile(std::vector<double>& v, double p) {
     return v[k];
 }
 
-void saves(benchmark::State& state, bool postgres) {
+void saves(benchmark::State& state, bool postgres, Rates& rates, const std::string& name) {
+    const int clients = static_cast<int>(state.range(1));
     std::string error;
     auto server = BenchServer::start(postgres, error);
     if (!server) {
@@ -145,7 +154,7 @@ void saves(benchmark::State& state, bool postgres) {
     std::vector<Account> accounts;
     {
         LoopbackClient c(server->port());
-        for (int i = 0; i < kClients; ++i) {
+        for (int i = 0; i < clients; ++i) {
             auto a = newAccount(c, i);
             if (!a) {
                 state.SkipWithError("sign-in failed");
@@ -189,26 +198,111 @@ void saves(benchmark::State& state, bool postgres) {
         total = static_cast<long>(latencies.size());
     }
     state.counters["saves_per_s"] = static_cast<double>(total) / seconds;
+    rates[name + "/" + std::to_string(state.range(0)) + "/" + std::to_string(clients)] =
+        static_cast<double>(total) / seconds;
     state.counters["p50_ms"] = percentile(latencies, 0.50);
     state.counters["p99_ms"] = percentile(latencies, 0.99);
     state.counters["MB_per_s"] =
         static_cast<double>(total) * static_cast<double>(record.size()) / seconds / 1e6;
     state.counters["failed"] = static_cast<double>(failures.load());
-    state.SetLabel(std::to_string(kClients) + " clients");
+    state.SetLabel(std::to_string(clients) + " clients");
 }
 
-void sizes(benchmark::internal::Benchmark* b) {
-    b->Arg(1 << 10)->Arg(100 << 10)->Arg(1 << 20)->Iterations(1)->UseRealTime()->Unit(
-        benchmark::kMillisecond);
+// The server's record upsert on one SQLite connection of its own, in WAL mode with
+// synchronous=FULL as the server opens it, one commit a save.
+void rawCommits(benchmark::State& state, Rates& rates) {
+    test::TempDir dir;
+    const std::string path = (dir.path() / "raw.db").string();
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
+        state.SkipWithError("cannot open SQLite");
+        sqlite3_close(db);
+        return;
+    }
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                 "CREATE TABLE records(id TEXT PRIMARY KEY, save_file BLOB NOT NULL,"
+                 " last_seen BLOB NOT NULL, coins INTEGER NOT NULL, donate INTEGER NOT NULL,"
+                 " donate_time BLOB NOT NULL, revision INTEGER NOT NULL);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* up = nullptr;
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO records(id, save_file, last_seen, coins, donate, donate_time, revision)"
+        " VALUES(?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET save_file = "
+        "excluded.save_file, last_seen = excluded.last_seen, coins = excluded.coins,"
+        " donate = excluded.donate, donate_time = excluded.donate_time,"
+        " revision = excluded.revision WHERE excluded.revision > records.revision",
+        -1, &up, nullptr);
+    const std::string record = recordOf(static_cast<std::size_t>(state.range(0)));
+    long commits = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto begin = Clock::now();
+        for (long revision = 1; Clock::now() - begin < kRunFor; ++revision) {
+            const std::string id = "g" + std::to_string(revision % 8);
+            sqlite3_bind_text(up, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_blob(up, 2, record.data(), static_cast<int>(record.size()), SQLITE_STATIC);
+            sqlite3_bind_blob(up, 3, "2026-01-01 12:00:00", 19, SQLITE_STATIC);
+            sqlite3_bind_int64(up, 4, 1000);
+            sqlite3_bind_int64(up, 5, 0);
+            sqlite3_bind_blob(up, 6, "5", 1, SQLITE_STATIC);
+            sqlite3_bind_int64(up, 7, revision);
+            if (sqlite3_step(up) != SQLITE_DONE) {
+                state.SkipWithError(sqlite3_errmsg(db));
+                break;
+            }
+            sqlite3_reset(up);
+            ++commits;
+        }
+        seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    }
+    sqlite3_finalize(up);
+    sqlite3_close(db);
+    state.counters["commits_per_s"] = static_cast<double>(commits) / seconds;
+    rates["raw/" + std::to_string(state.range(0))] = static_cast<double>(commits) / seconds;
+    state.SetLabel("one connection");
+}
+
+void serverRuns(benchmark::internal::Benchmark* b) {
+    for (long size : {1l << 10, 100l << 10, 1l << 20})
+        for (long clients : {8l, 64l, 256l}) {
+            // A megabyte from 256 clients at once is a quarter gigabyte in flight: left out.
+            if (size == (1l << 20) && clients == 256) continue;
+            b->Args({size, clients});
+        }
+    b->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    sizes(benchmark::RegisterBenchmark("Save/sqlite", saves, false));
-    if (postgresUrl()) sizes(benchmark::RegisterBenchmark("Save/postgres", saves, true));
+    Rates rates;
+    benchmark::RegisterBenchmark("RawSqliteCommit",
+                                 [&](benchmark::State& s) { rawCommits(s, rates); })
+        ->Arg(1 << 10)
+        ->Arg(100 << 10)
+        ->Arg(1 << 20)
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    serverRuns(benchmark::RegisterBenchmark(
+        "Save/sqlite", [&](benchmark::State& s) { saves(s, false, rates, "sqlite"); }));
+    if (postgresUrl())
+        serverRuns(benchmark::RegisterBenchmark(
+            "Save/postgres", [&](benchmark::State& s) { saves(s, true, rates, "postgres"); }));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The server's saves against raw single-connection commits of the same size.
+    for (const auto& [name, rate] : rates) {
+        if (name.starts_with("raw/")) continue;
+        const std::string size =
+            name.substr(name.find('/') + 1, name.rfind('/') - name.find('/') - 1);
+        const auto raw = rates.find("raw/" + size);
+        if (raw == rates.end() || raw->second <= 0) continue;
+        std::printf("ratio %-22s saves/s %10.0f  raw SQLite commits/s %10.0f  ratio %.2f\n",
+                    name.c_str(), rate, raw->second, rate / raw->second);
+    }
     return 0;
 }

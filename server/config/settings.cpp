@@ -229,7 +229,7 @@ std::string usageText() {
   --config FILE          "key = value" lines with the settings below; flags override it
   --threads N            network threads (default: one per core, at most 4)
   --storage-threads N    threads that run storage work; concurrent writes commit together
-                         (default 32)
+                         (default 64)
   --body-limit BYTES     largest record request body, K/M/G suffixes allowed (default 32M);
                          other endpoints take a few kilobytes
   --body-budget BYTES    all request bodies being read at once; beyond it 503 (default 512M)

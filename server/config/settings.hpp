@@ -18,7 +18,7 @@ struct Settings {
     std::uint16_t port = 8480;
     std::string db;                         // a file path (SQLite) or a postgresql:// URL
     unsigned threads = 0;                   // network threads; 0: up to four, one per core
-    unsigned storageThreads = 32;           // threads that wait on storage; they bound a batch
+    unsigned storageThreads = 64;           // threads that wait on storage; they bound a batch
     std::uint64_t bodyLimit = 32ull << 20;  // url-encoding a 10,000-item record can triple it
     std::uint32_t headerLimit = 16 << 10;
     // Every request body being read at once, together; beyond it new requests get 503.
