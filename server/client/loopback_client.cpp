@@ -38,6 +38,15 @@ Result<ClientReply> LoopbackClient::once(std::string_view method, std::string_vi
     beast::error_code ec;
     if (!stream_) {
         stream_.emplace(ioc_);
+        if (!source_.empty()) {
+            auto& socket = stream_->socket();
+            if (!socket.open(asio::ip::tcp::v4(), ec))
+                socket.bind(asio::ip::tcp::endpoint(asio::ip::make_address(source_, ec), 0), ec);
+            if (ec) {
+                stream_.reset();
+                return Error{"bind " + source_ + ": " + ec.message()};
+            }
+        }
         stream_->connect(asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), port_), ec);
         if (ec) {
             stream_.reset();

@@ -33,6 +33,9 @@ using FieldList = std::vector<std::pair<std::string, std::string>>;
 class LoopbackClient {
 public:
     explicit LoopbackClient(std::uint16_t port) : port_(port) {}
+    // Connects from this local address (another of 127.0.0.0/8), as a second client would.
+    LoopbackClient(std::uint16_t port, std::string source)
+        : port_(port), source_(std::move(source)) {}
 
     Result<ClientReply> request(std::string_view method, std::string_view target, std::string body,
                                 const HeaderList& headers = {},
@@ -47,6 +50,7 @@ private:
                              std::string_view contentType);
 
     std::uint16_t port_;
+    std::string source_;
     boost::asio::io_context ioc_;
     std::optional<boost::beast::tcp_stream> stream_;
 };

@@ -84,6 +84,9 @@ const FormCase kFormCases[] = {
     {"no_revision_header", "POST", "/vault/db/getdata5.php", Token::Own, nullptr, kSave, 400},
     {"revision_not_a_number", "POST", "/vault/db/getdata5.php", Token::Own, "9x", kSave, 400},
     {"revision_zero", "POST", "/vault/db/getdata5.php", Token::Own, "0", kSave, 400},
+    // A client counting up from 1 never gets there; stored, it would end the account's saves.
+    {"revision_out_of_reach", "POST", "/vault/db/getdata5.php", Token::Own, "9223372036854775807",
+     kSave, 400},
     {"unknown_path", "POST", "/vault/db/getdata7.php", Token::Own, "9", kSave, 404},
     {"path_outside_the_api", "GET", "/index.html", Token::None, nullptr, "", 404},
     {"get_on_a_form_endpoint", "GET", "/vault/db/getdata5.php", Token::Own, "9", "", 405},
@@ -173,6 +176,30 @@ TEST_P(BadInputTest, RawRequestsAreRefusedWithoutReadingThemWhole) {
              "\r\n\r\n",
          "HTTP/1.1 431"},
         {"not_http", "HELLO THERE\r\n\r\n", "HTTP/1.1 400"},
+        // The body is promised but only its start is sent: the 401 comes before the rest.
+        {"wrong_token_before_the_body",
+         "POST /vault/db/getdata5.php HTTP/1.1\r\nHost: x\r\nContent-Length: 200000\r\n"
+         "Authorization: Bearer " +
+             std::string(64, 'f') + "\r\nX-Record-Revision: 9\r\n\r\n" + std::string(32 << 10, 'a'),
+         "HTTP/1.1 401"},
+        {"transfer_coding_not_chunked",
+         "POST /vault/db/getdata6.php HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip\r\n\r\n"
+         "Promo=1&Idpromo=1",
+         "HTTP/1.1 400"},
+        {"transfer_coding_chunked_then_other",
+         "POST /vault/db/getdata6.php HTTP/1.1\r\nHost: x\r\n"
+         "Transfer-Encoding: chunked, identity\r\n\r\n",
+         "HTTP/1.1 400"},
+        {"authorization_twice",
+         "POST /vault/db/getdata5.php HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " +
+             owner_.token + "\r\nAuthorization: Bearer " + other_.token +
+             "\r\nX-Record-Revision: 9\r\nContent-Length: 0\r\n\r\n",
+         "HTTP/1.1 400"},
+        {"revision_twice",
+         "POST /vault/db/getdata5.php HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " +
+             owner_.token +
+             "\r\nX-Record-Revision: 9\r\nX-Record-Revision: 10\r\nContent-Length: 0\r\n\r\n",
+         "HTTP/1.1 400"},
         {"bad_content_length",
          "POST /vault/db/getdata5.php HTTP/1.1\r\nHost: x\r\nContent-Length: ten\r\n\r\n",
          "HTTP/1.1 400"},

@@ -27,7 +27,14 @@ TEST(SettingsTest, FlagsSetEverySetting) {
                      "FOUR",     "--log-level",
                      "warn",     "--session-ttl-hours",
                      "2",        "--pg-pool",
-                     "9"});
+                     "9",        "--storage-threads",
+                     "12",       "--body-budget",
+                     "64M",      "--header-timeout-ms",
+                     "700",      "--min-body-rate",
+                     "2K",       "--max-connections-per-address",
+                     "5",        "--log-requests-per-second",
+                     "0",        "--sessions-per-account",
+                     "1"});
     ASSERT_TRUE(cl) << cl.error();
     const Settings& s = cl->settings;
     EXPECT_EQ(s.db, "x.db");
@@ -44,6 +51,13 @@ TEST(SettingsTest, FlagsSetEverySetting) {
     EXPECT_EQ(s.logLevel, LogLevel::Warn);
     EXPECT_EQ(s.sessionTtl, std::chrono::hours(2));
     EXPECT_EQ(s.pgPool, 9u);
+    EXPECT_EQ(s.storageThreads, 12u);
+    EXPECT_EQ(s.bodyBudget, 64u << 20);
+    EXPECT_EQ(s.headerTimeout.count(), 700);
+    EXPECT_EQ(s.minBodyRate, 2u << 10);
+    EXPECT_EQ(s.maxConnectionsPerAddress, 5u);
+    EXPECT_EQ(s.logRequestsPerSecond, 0u);
+    EXPECT_EQ(s.sessionsPerAccount, 1u);
 }
 
 TEST(SettingsTest, ConfigFileIsReadAndFlagsOverrideIt) {

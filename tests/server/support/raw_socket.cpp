@@ -2,9 +2,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
+
+#include <fstream>
 
 namespace caseroll::server::test {
 namespace {
@@ -36,6 +40,8 @@ std::string rawExchange(std::uint16_t port, std::string_view bytes) {
         if (n <= 0) break;  // the server may stop reading once it has answered
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
+    // Nothing more will come, so the server need not wait for it before closing.
+    ::shutdown(fd, SHUT_WR);
     std::string answer;
     char buf[4096];
     ssize_t n;
@@ -45,7 +51,37 @@ std::string rawExchange(std::uint16_t port, std::string_view bytes) {
     return answer;
 }
 
-IdleConnection::IdleConnection(std::uint16_t port) : fd_(connectLoopback(port)) {}
+IdleConnection::IdleConnection(std::uint16_t port, std::string_view firstBytes)
+    : fd_(connectLoopback(port)) {
+    if (fd_ >= 0 && !firstBytes.empty())
+        (void)::send(fd_, firstBytes.data(), firstBytes.size(), MSG_NOSIGNAL);
+}
+
+std::string IdleConnection::received(int ms) {
+    std::string out;
+    if (fd_ < 0) return out;
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, ms) <= 0) return out;
+    char buf[4096];
+    const ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+    if (n > 0) out.assign(buf, static_cast<std::size_t>(n));
+    return out;
+}
+
+std::size_t residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t total = 0, resident = 0;
+    statm >> total >> resident;
+    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+void raiseFileLimit() {
+    rlimit lim{};
+    if (::getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur < lim.rlim_max) {
+        lim.rlim_cur = lim.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &lim);
+    }
+}
 
 IdleConnection::~IdleConnection() {
     if (fd_ >= 0) ::close(fd_);
