@@ -1,5 +1,7 @@
 #include "localization/lokalization_manager.hpp"
 
+#include <set>
+
 #include "core/game_data.hpp"
 #include "core/pref_keys.hpp"
 #include "localization/messages.hpp"
@@ -66,8 +68,15 @@ void LokalizationManager::translateCaptions(std::string_view language) {
         text = t->second;
         return true;
     };
+    // The named labels were just written from their own rows; the caption rows never touch
+    // them, even where a label's text in one language is a caption's in another.
+    std::set<ElementId> named;
+    for (const auto& [name, ref] : single_) named.insert(ref.id());
+    for (const auto& [name, refs] : lists_)
+        for (const auto& ref : refs) named.insert(ref.id());
     bool changed = false;
     game().scene().walk([&](Element& e) {
+        if (named.count(e.id())) return;
         if (e.label) changed |= translate(e.label->text);
         if (e.input) changed |= translate(e.input->placeholder);
         if (e.dropdown)
