@@ -6,6 +6,8 @@
 #include "cases/quick_open.hpp"
 #include "cases/scroll.hpp"
 #include "chat/chat_manager.hpp"
+#include "contract/contract_manager.hpp"
+#include "contract/contract_table.hpp"
 #include "core/save_load.hpp"
 #include "inventory/holder_item.hpp"
 #include "inventory/inventory_manager.hpp"
@@ -20,6 +22,11 @@
 #include "platform/store/memory_preference_store.hpp"
 #include "progression/rank_manager.hpp"
 #include "progression/services_panels.hpp"
+#include "shop/buybutton.hpp"
+#include "shop/item_holder.hpp"
+#include "shop/knifeshop.hpp"
+#include "shop/shop_manager.hpp"
+#include "shop/shopmenu.hpp"
 
 namespace caseroll {
 
@@ -44,6 +51,12 @@ ControllerFactory makeControllerFactory() {
     f.add<HolderItem>("HolderItem");
     f.add<LokalizationManager>("LokalizationManager");
     f.add<ChatManager>("ChatManager");
+    f.add<Knifeshop>("Knifeshop");
+    f.add<ShopManager>("ShopManager");
+    f.add<Shopmenu>("Shopmenu");
+    f.add<ItemHolder>("ItemHolder");
+    f.add<Buybutton>("Buybutton");
+    f.add<ContractManager>("ContractManager");
     return f;
 }
 
@@ -64,6 +77,13 @@ Status validateGameData(const GameData& data) {
                     return Error{"case " + std::to_string(c) + " picture '" + (*pools[k])[i] +
                                  "' is not in the catalogue"};
         }
+    }
+    // A contract must always have its result to give.
+    for (int id : contractResultIds()) {
+        bool found = false;
+        for (const Knifes& k : data.catalogue) found = found || k.knifeID == id;
+        if (!found)
+            return Error{"contract result id " + std::to_string(id) + " is not in the catalogue"};
     }
     return Ok{};
 }

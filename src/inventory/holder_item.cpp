@@ -5,6 +5,7 @@
 #include <charconv>
 #include <vector>
 
+#include "contract/contract_manager.hpp"
 #include "core/game_data.hpp"
 #include "core/picture_lookup.hpp"
 #include "core/pref_keys.hpp"
@@ -168,9 +169,11 @@ void HolderItem::ViewBuy() {
         if (Element* window = sellbutton.get())
             for (std::size_t i : kSaleControls)
                 if (Element* c = window->child(i)) c->hide();
-    // Pressing a card while the contract is open moves it between the contract's lists; that
-    // belongs to the contract and arrives with it.
-    if (inContract()) return;
+    // While the contract is open a press moves the card between the contract's lists.
+    if (inContract()) {
+        if (ContractManager* contract = g.slots.contractManager.get()) contract->pick(*this);
+        return;
+    }
     places_.leftblock.show();
     places_.upblock.show();
     TempText1.setText(text(g, "btn_sell"));

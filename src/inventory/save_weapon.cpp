@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 #include "core/game_data.hpp"
 #include "core/pref_keys.hpp"
@@ -11,6 +12,11 @@
 #include "menu/main_menu.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
+#include "progression/experience.hpp"
+#include "progression/rank_manager.hpp"
+#include "shop/buybutton.hpp"
+#include "shop/item_holder.hpp"
+#include "shop/knifeshop.hpp"
 
 namespace caseroll {
 
@@ -103,6 +109,55 @@ void SaveWeapon::SavingWeaps(const std::vector<std::pair<Picture, bool>>& items)
                                       stat);
     if (SaveLoad* save = game().slots.saveload.get()) save->Saving();
     rebuildAfterSave();
+}
+
+void SaveWeapon::SavingWeap(int i, int b, bool stattrack) {
+    Game& g = game();
+    const Knifeshop* shop = g.slots.knifeshop.get();
+    const ItemHolder* card = shop ? shop->card(static_cast<std::size_t>(i)) : nullptr;
+    if (!card) return;
+    const Buybutton* control = card->buyControl();
+    const int unit = control ? control->temp : 0;
+    invitems.reserve(invitems.size() + static_cast<std::size_t>(std::max(b, 0)));
+    for (int n = 0; n < b; ++n)
+        invitems.emplace_back(card->SpriteName, static_cast<std::int32_t>(invitems.size()),
+                              card->type, card->weapName, unit, stattrack);
+    id = i;
+    PreferenceStore& prefs = g.prefs();
+    prefs.setInt(keys::Exp,
+                 prefs.getInt(keys::Exp) + b * experienceFor(ExpAction::ShopUnit, card->type));
+    if (RankManager* ranks = g.slots.rankManager.get()) ranks->Levels();
+    if (SaveLoad* save = g.slots.saveload.get()) save->Saving();
+    rebuildAfterSave();
+    prefs.setInt(keys::WeapCount, static_cast<int>(invitems.size()));
+    if (Buybutton* inUse = g.slots.buybutton.get()) inUse->reset();
+    SortFunc2();
+}
+
+std::optional<InvWeapon> SaveWeapon::SavingWeap3(int it, int id, bool stat) {
+    Game& g = game();
+    const int catalogueId = it >= 1000 ? it - 1000 : it;
+    const Knifeshop* shop = g.slots.knifeshop.get();
+    const ItemHolder* card = shop ? shop->cardById(catalogueId) : nullptr;
+    if (!card) {
+        // The data check at start-up keeps this from happening.
+        g.log().write("contract result " + std::to_string(it) + " is not in the catalogue");
+        return std::nullopt;
+    }
+    int price = 0;
+    const std::string label = card->itemPrice.text();
+    std::from_chars(label.data(), label.data() + label.size(), price);
+    InvWeapon item(card->SpriteName, id, card->type, card->weapName, stat ? price * 2 : price,
+                   stat);
+    invitems.push_back(item);
+    itemStatTrack.setText(stat ? "StatTrack*" : "");
+    PreferenceStore& prefs = g.prefs();
+    prefs.setInt(keys::Exp,
+                 prefs.getInt(keys::Exp) + experienceFor(ExpAction::Contract, card->type));
+    if (RankManager* ranks = g.slots.rankManager.get()) ranks->Levels();
+    if (SaveLoad* save = g.slots.saveload.get()) save->Saving();
+    rebuildAfterSave();
+    return item;
 }
 
 void SaveWeapon::rebuildAfterSave() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,6 +28,14 @@ public:
     void SavingWeap2(const Picture& picture, bool stat);
     // SavingWeap2 for several items with one save and one rebuild.
     void SavingWeaps(const std::vector<std::pair<Picture, bool>>& items);
+    // A shop purchase: b items of shop card i, valued at the dialog's unit price, with the
+    // shop experience; then save and rebuild, and the dialog in use back to one unit.
+    void SavingWeap(int i, int b, bool stattrack);
+    // A contract result: the catalogue item `it` (it - 1000 for a StatTrack version) as item
+    // number `id`, StatTrack valued double; contract experience, save, then the list rebuilt
+    // from the record so no place of a consumed item stays behind. Returns the item added,
+    // nothing when the catalogue lacks it.
+    std::optional<InvWeapon> SavingWeap3(int it, int id, bool stat);
     // Removes every card, runs the load flow, then "WeapCount" := the number of entries.
     void Destroychild();
     // The rebuild that follows a save: empties both lists and builds them from the record

@@ -8,6 +8,7 @@
 #include "menu/buttons_audio.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
+#include "shop/knifeshop.hpp"
 
 namespace caseroll {
 
@@ -129,6 +130,8 @@ void MainMenu::awake() {
     sendpromo.hide();
     inputpromooj.hide();
     shop.show();
+    // The shop builds its cards now that the pictures are loaded.
+    if (Knifeshop* cards = g.slots.knifeshop.get()) cards->setUp();
 }
 
 void MainMenu::start() {

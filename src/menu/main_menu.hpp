@@ -43,6 +43,9 @@ public:
     // What the inventory tab and the contract sub-tab run in the inventory controller; set by
     // it, so the menu does not depend on the inventory.
     std::function<void()> afterInventoryTab, showAllItems;
+    // What the cases tab runs in the shop menu (the case list in place of the shop) and what
+    // the contract sub-tab runs in the contract (the selection list filled).
+    std::function<void()> afterCaseTab, afterContractTab;
 
     // The advertising controls as the "noads" key says.
     void applyAdsState();
@@ -100,6 +103,8 @@ private:
     void videoAvailabilityChanged(bool available);
     void videoRewarded();
     void switchTab(const Tab& tab);
+    // Returns the contract's cards to the inventory when the contract panel is open.
+    void leaveContract();
     void setSubTabs(SubTab active);
     void closeDropdown();
     void showPair(const ElementRef& panel, bool shown);

@@ -2,6 +2,7 @@
 #include <array>
 
 #include "chat/chat_manager.hpp"
+#include "contract/contract_manager.hpp"
 #include "core/game_data.hpp"
 #include "core/pref_keys.hpp"
 #include "menu/main_menu.hpp"
@@ -33,6 +34,11 @@ void MainMenu::setSubTabs(SubTab active) {
         marks[i].setPicture(static_cast<std::size_t>(active) == i ? Active : Noactive);
 }
 
+void MainMenu::leaveContract() {
+    if (!contrpan.shown()) return;
+    if (ContractManager* contract = game().slots.contractManager.get()) contract->BackParent();
+}
+
 void MainMenu::switchTab(const Tab& tab) {
     DestroyBlock();
     myidbut[0].show();
@@ -41,6 +47,7 @@ void MainMenu::switchTab(const Tab& tab) {
         line.setShown(line == tab.underline);
     setSubTabs(tab.subTab);
     for (const auto& e : {MoneyFrame, moneyim, donatim, moneytext}) e.setShown(tab.coins);
+    leaveContract();
     closeDropdown();
     for (const auto& p : {profilepanel, casepan, tradepan, chatpan, inventorypanel, settingspan,
                           contrpan, shoppanel})
@@ -70,6 +77,7 @@ void MainMenu::profile() {
 
 void MainMenu::caseandshop() {
     switchTab({casepan, linecase, SubTab::CaseAct, true, upcase, caseim, casesppres});
+    if (afterCaseTab) afterCaseTab();
 }
 
 void MainMenu::tradeshow() {
@@ -90,6 +98,8 @@ void MainMenu::chatshow() {
 }
 
 void MainMenu::invent() {
+    // The contract's cards go home before anything else of the tab.
+    leaveContract();
     switchTab({inventorypanel, lineinv, SubTab::InvAct, true, upinv, inventim, inventsppres});
     if (Element* inv = inventorypanel.get()) inv->setScale({1, 1, 1});
     if (afterInventoryTab) afterInventoryTab();
@@ -117,6 +127,7 @@ void MainMenu::Contract() {
     settimg.setPicture(settimgsp);
     inventim.setPicture(inventsppres);
     opencasepan.hide();
+    if (afterContractTab) afterContractTab();
 }
 
 void MainMenu::Shop() {

@@ -118,6 +118,33 @@ bool Scene::setParent(Element& e, Element& newParent, int index) {
     return true;
 }
 
+std::size_t Scene::moveChildrenIf(Element& from, Element& to,
+                                  const std::function<bool(const Element&)>& pick) {
+    if (&from == &to || to.isDescendantOf(from)) return 0;
+    std::vector<std::unique_ptr<Element>> kept;
+    kept.reserve(from.children_.size());
+    std::size_t moved = 0;
+    for (auto& c : from.children_) {
+        if (pick(*c)) {
+            c->parent_ = &to;
+            to.children_.push_back(std::move(c));
+            ++moved;
+        } else {
+            kept.push_back(std::move(c));
+        }
+    }
+    from.children_ = std::move(kept);
+    if (moved) layoutDirty_ = true;
+    return moved;
+}
+
+void Scene::sortChildren(Element& e,
+                         const std::function<bool(const Element&, const Element&)>& less) {
+    std::stable_sort(e.children_.begin(), e.children_.end(),
+                     [&](const auto& a, const auto& b) { return less(*a, *b); });
+    layoutDirty_ = true;
+}
+
 void Scene::setSiblingIndex(Element& e, int index) {
     if (e.parent_) setParent(e, *e.parent_, index);
 }

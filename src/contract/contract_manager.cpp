@@ -1,0 +1,284 @@
+#include "contract/contract_manager.hpp"
+
+#include <vector>
+
+#include "contract/contract_table.hpp"
+#include "core/game_data.hpp"
+#include "core/picture_lookup.hpp"
+#include "core/save_load.hpp"
+#include "inventory/holder_item.hpp"
+#include "inventory/save_weapon.hpp"
+#include "menu/buttons_audio.hpp"
+#include "menu/main_menu.hpp"
+#include "platform/runtime/binder.hpp"
+#include "platform/runtime/game.hpp"
+
+namespace caseroll {
+
+namespace {
+
+constexpr std::size_t kContractSize = 10;
+
+const HolderItem* cardOf(const Element& e) {
+    return e.component<HolderItem>();
+}
+
+bool isCard(const Element& e) {
+    return !e.removalPending() && cardOf(e) != nullptr;
+}
+
+// Cards in the order of the inventory list: after every rebuild a card's number is its place.
+bool listOrder(const Element& a, const Element& b) {
+    const HolderItem* x = cardOf(a);
+    const HolderItem* y = cardOf(b);
+    if (!x || !y) return x != nullptr;
+    return x->itemID < y->itemID;
+}
+
+}  // namespace
+
+void ContractManager::declare(Binder& b) {
+    for (auto [field, ref] : {std::pair{"weaplist", &weaplist},
+                              {"contractlist", &contractlist},
+                              {"Content", &Content},
+                              {"weapcontent", &weapcontent},
+                              {"back", &back},
+                              {"obmen", &obmen},
+                              {"contractdrop", &contractdrop},
+                              {"dropim", &dropim},
+                              {"upsmoke", &upsmoke},
+                              {"downsmoke", &downsmoke},
+                              {"blockimage", &blockimage},
+                              {"inventorypan", &inventorypan},
+                              {"InvAct", &InvAct},
+                              {"CaseAct", &CaseAct},
+                              {"ContrAct", &ContrAct},
+                              {"ShopAct", &ShopAct}})
+        b.ref(field, *ref);
+    b.optionalRef("dropname", dropname);
+    b.picture("Active", Active);
+    b.picture("Noactive", Noactive);
+}
+
+void ContractManager::start() {
+    game().slots.contractManager.set(this);
+    obmen.hide();
+    blockimage.hide();
+    contractdrop.hide();
+    weapcontent.show();
+    contractlist.show();
+    back.show();
+    // The contract sub-tab opens on the selection list.
+    if (MainMenu* menu = game().slots.mainMenu.get())
+        menu->afterContractTab = [this] { viewWeap(); };
+}
+
+void ContractManager::update() {
+    showExchange();
+}
+
+bool ContractManager::invoke(std::string_view op, std::string_view) {
+    using Op = void (ContractManager::*)();
+    static constexpr std::pair<std::string_view, Op> ops[] = {
+        {"OtherTrash", &ContractManager::OtherTrash},
+        {"viewWeap", &ContractManager::viewWeap},
+        {"viewAllAgain", &ContractManager::viewAllAgain},
+        {"GoObmen", &ContractManager::GoObmen},
+        {"BackInv", &ContractManager::BackInv},
+        {"BackParent", &ContractManager::BackParent},
+        {"Advert", &ContractManager::Advert}};
+    for (const auto& [name, fn] : ops)
+        if (name == op) {
+            (this->*fn)();
+            return true;
+        }
+    return false;
+}
+
+std::size_t ContractManager::contractCount() const {
+    const Element* list = contractlist.get();
+    if (!list) return 0;
+    std::size_t n = 0;
+    for (const auto& c : list->children()) n += isCard(*c);
+    return n;
+}
+
+void ContractManager::showExchange() {
+    obmen.setShown(contractCount() == kContractSize);
+}
+
+void ContractManager::OtherTrash() {
+    weapcontent.show();
+    contractlist.show();
+    back.show();
+}
+
+void ContractManager::viewWeap() {
+    OtherTrash();
+    Element* to = weaplist.get();
+    Element* from = Content.get();
+    if (!to || !from) return;
+    // The cards of the inventory list join the selection list; the contract list keeps its own.
+    Scene& scene = game().scene();
+    const bool joining = to->childCount() > 0;
+    auto notRed = [](const Element& e) { return isCard(e) && e.tag() != "red"; };
+    if (scene.moveChildrenIf(*from, *to, notRed) > 0 && joining) scene.sortChildren(*to, listOrder);
+    if (const SaveWeapon* inv = game().slots.saveWeapon.get())
+        for (const ElementRef& ref : inv->itemHolderList) ref.show();
+    showExchange();
+}
+
+void ContractManager::viewAllAgain() {
+    viewWeap();
+}
+
+void ContractManager::pick(HolderItem& card) {
+    Element& e = card.element();
+    Element* list = weaplist.get();
+    Element* chosen = contractlist.get();
+    Element* home = Content.get();
+    if (!list || !chosen || !home) return;
+    Scene& scene = game().scene();
+    if (e.parent() == list) {
+        const std::string tag = e.tag();
+        const bool stat = card.stattrack;
+        auto differs = [&](const Element& c) {
+            const HolderItem* h = cardOf(c);
+            return h && (c.tag() != tag || h->stattrack != stat);
+        };
+        const std::size_t moved = scene.moveChildrenIf(*list, *home, differs) +
+                                  scene.moveChildrenIf(*chosen, *home, differs);
+        if (moved > 0) scene.sortChildren(*home, listOrder);
+        if (contractCount() < kContractSize) scene.setParent(e, *chosen);
+    } else if (e.parent() == chosen) {
+        // Back to its place in the selection list.
+        int at = -1;
+        for (std::size_t i = 0; i < list->childCount(); ++i)
+            if (listOrder(e, *list->child(i))) {
+                at = static_cast<int>(i);
+                break;
+            }
+        scene.setParent(e, *list, at);
+    }
+    showExchange();
+}
+
+void ContractManager::backInOrder() {
+    Element* home = Content.get();
+    if (!home) return;
+    Scene& scene = game().scene();
+    std::size_t moved = 0;
+    for (const ElementRef& list : {weaplist, contractlist})
+        if (Element* from = list.get()) moved += scene.moveChildrenIf(*from, *home, isCard);
+    if (moved > 0) scene.sortChildren(*home, listOrder);
+}
+
+void ContractManager::allBack() {
+    backInOrder();
+    showExchange();
+}
+
+void ContractManager::GoObmen() {
+    Game& g = game();
+    SaveWeapon* inv = g.slots.saveWeapon.get();
+    Element* chosen = contractlist.get();
+    Element* home = Content.get();
+    if (!inv || !chosen || !home) return;
+    std::vector<Element*> ten;
+    for (const auto& c : chosen->children())
+        if (isCard(*c)) ten.push_back(c.get());
+    // The exchange control exists only with ten cards in place.
+    if (ten.size() != kContractSize) return;
+    const HolderItem* first = cardOf(*ten.front());
+    const auto result = drawContract(ten.front()->tag(), first->stattrack, g.random());
+    if (!result) return;
+    const int noted = cardOf(*ten[5])->itemID;
+
+    Scene& scene = g.scene();
+    if (Element* list = weaplist.get()) scene.moveChildrenIf(*list, *home, isCard);
+    scene.sortChildren(*home, listOrder);
+    for (Element* card : ten) {
+        const int place = cardOf(*card)->itemID;
+        if (place >= 0 && static_cast<std::size_t>(place) < inv->invitems.size())
+            inv->invitems[static_cast<std::size_t>(place)].bought = true;
+        scene.remove(*card);
+    }
+    const auto item = inv->SavingWeap3(result->catalogueId, noted, result->stattrack);
+    if (item) showResult(*item);
+    contractdrop.show();
+    // The blocker covers the lists but not the result panel.
+    if (Element* block = blockimage.get(); block && contractdrop) {
+        scene.setParent(*block, element());
+        scene.setParent(*contractdrop, element());
+        block->show();
+    }
+    if (SaveLoad* save = g.slots.saveload.get()) save->Saving();
+    if (ButtonsAudio* audio = g.slots.buttonsAudio.get()) audio->Contractaft();
+    Advert();
+    showExchange();
+}
+
+void ContractManager::showResult(const InvWeapon& item) {
+    const MainMenu* menu = game().slots.mainMenu.get();
+    const SaveWeapon* inv = game().slots.saveWeapon.get();
+    if (!menu || !inv) return;
+    const Knifes* entry = catalogueBySprite(game().data().catalogue, item.SpriteName);
+    const int id = entry ? entry->knifeID : -1;
+    // An item without large art shows its own small picture, never the previous result's.
+    if (auto large = largeById(menu->weaps, id, item.SpriteName))
+        dropim.setPicture(*large);
+    else if (const auto* small = inv->picturesNamed(item.SpriteName))
+        dropim.setPicture(small->back());
+    if (item.type != "simple")
+        if (auto glow = glowFor(menu->smokes, item.type)) {
+            downsmoke.setPicture(glow->down);
+            upsmoke.setPicture(glow->up);
+        }
+    dropname.setText(item.weapName);
+}
+
+void ContractManager::closeViews() {
+    inventorypan.show();
+    if (Element* panel = inventorypan.get()) panel->setScale({1, 1, 1});
+    for (const auto& e : {weapcontent, contractlist, contractdrop, blockimage, obmen, back})
+        e.hide();
+}
+
+void ContractManager::inventoryMarks() {
+    InvAct.setPicture(Active);
+    for (const auto& mark : {CaseAct, ContrAct, ShopAct}) mark.setPicture(Noactive);
+}
+
+void ContractManager::BackInv() {
+    closeViews();
+    inventoryMarks();
+    backInOrder();
+    Game& g = game();
+    if (SaveWeapon* inv = g.slots.saveWeapon.get()) {
+        inv->invitems.clear();
+        inv->itemHolderList.clear();
+        inv->Destroychild();
+        if (SaveLoad* save = g.slots.saveload.get()) save->Loading();
+        inv->ViewAll();
+    }
+    element().hide();
+}
+
+void ContractManager::BackParent() {
+    allBack();
+    inventoryMarks();
+    closeViews();
+    if (element().shown()) {
+        inventorypan.show();
+        element().hide();
+    }
+}
+
+void ContractManager::Advert() {
+    MainMenu* menu = game().slots.mainMenu.get();
+    if (!menu) return;
+    for (const char* routine : {"Ads", "RewardedVideoBut"})
+        if (menu->makeRoutine(routine)) menu->startRoutine(routine);
+}
+
+}  // namespace caseroll

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/items.hpp"
+#include "platform/runtime/controller.hpp"
+
+namespace caseroll {
+
+class HolderItem;
+
+// The ten-for-one contract. An inventory card's place says its role: the inventory list
+// ("Content2"), the selection list ("weap-list") or the contract list ("contract-list", at
+// most ten cards, all of one rarity and one StatTrack state).
+class ContractManager final : public ControllerOf<ContractManager> {
+public:
+    std::string_view className() const override { return "ContractManager"; }
+    void declare(Binder& b) override;
+    void start() override;
+    void update() override;
+    bool invoke(std::string_view op, std::string_view arg) override;
+
+    void OtherTrash();
+    void viewWeap();
+    void viewAllAgain();
+    // A press on an inventory card while the contract panel is shown.
+    void pick(HolderItem& card);
+    void GoObmen();
+    void BackInv();
+    void BackParent();
+    void Advert();
+
+    // Cards in the contract list, not counting those leaving at the end of the frame.
+    std::size_t contractCount() const;
+
+    ElementRef weaplist, contractlist, Content, weapcontent, back, obmen;
+    ElementRef contractdrop, dropim, upsmoke, downsmoke, dropname, blockimage, inventorypan;
+    ElementRef InvAct, CaseAct, ContrAct, ShopAct;
+    Picture Active, Noactive;
+
+private:
+    void showExchange();
+    // Every card outside the inventory list goes back into it, in the list's order.
+    void allBack();
+    void backInOrder();
+    void closeViews();
+    void inventoryMarks();
+    void showResult(const InvWeapon& item);
+};
+
+}  // namespace caseroll

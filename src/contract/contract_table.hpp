@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace caseroll {
+
+class Random;
+
+// What ten items of one rarity and StatTrack state trade up to.
+struct ContractResult {
+    int catalogueId;  // always a catalogue id, never id + 1000
+    bool stattrack;
+};
+
+// How many rows the draw covers for ten items of this rarity and state; 0 when such items
+// cannot be traded ("red", or an unknown type).
+int contractDrawRange(std::string_view rarity, bool stattrack);
+
+// Row b of the table for that rarity and state; nothing outside the draw range.
+std::optional<ContractResult> contractRow(std::string_view rarity, bool stattrack, int b);
+
+// One draw, uniform over the rows; nothing when the items cannot be traded.
+std::optional<ContractResult> drawContract(std::string_view rarity, bool stattrack, Random& random);
+
+// Every catalogue id the tables can give, for the data check.
+std::vector<int> contractResultIds();
+
+}  // namespace caseroll

@@ -1,0 +1,135 @@
+#include "shop/buybutton.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <vector>
+
+#include "core/pref_keys.hpp"
+#include "inventory/save_weapon.hpp"
+#include "localization/messages.hpp"
+#include "localization/text.hpp"
+#include "menu/buttons_audio.hpp"
+#include "menu/main_menu.hpp"
+#include "platform/runtime/game.hpp"
+#include "shop/item_holder.hpp"
+#include "shop/knifeshop.hpp"
+
+namespace caseroll {
+
+namespace {
+
+constexpr int kMaxQuantity = 20;
+
+std::optional<int> wholeNumber(std::string_view text) {
+    int n = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, n);
+    if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+    return n;
+}
+
+}  // namespace
+
+void Buybutton::belongsTo(std::string cardId, ElementRef quantityField, ElementRef total) {
+    owner_ = std::move(cardId);
+    IF = quantityField;
+    cost = total;
+}
+
+void Buybutton::start() {
+    IF.setText("1");
+}
+
+bool Buybutton::invoke(std::string_view op, std::string_view arg) {
+    // The dialog's controls carry "<card> [k]"; a dialog declines another card's controls.
+    const auto space = arg.find(' ');
+    const std::string_view card = arg.substr(0, space);
+    const std::string_view rest = space == std::string_view::npos ? "" : arg.substr(space + 1);
+    if (!owner_.empty() && !card.empty() && card != owner_) return false;
+    if (op == "PlusWeap")
+        PlusWeap();
+    else if (op == "MinusWeap")
+        MinusWeap(wholeNumber(rest).value_or(0));
+    else if (op == "DelNull")
+        DelNull();
+    else if (op == "BuyKnife")
+        BuyKnife();
+    else
+        return false;
+    return true;
+}
+
+std::optional<int> Buybutton::quantity() const {
+    return wholeNumber(IF.text());
+}
+
+void Buybutton::showQuantity(int q) {
+    IF.setText(std::to_string(q));
+    cost.setText(std::to_string(temp * q));
+}
+
+void Buybutton::reset() {
+    showQuantity(1);
+}
+
+void Buybutton::PlusWeap() {
+    const auto q = quantity();
+    if (!q)
+        IF.setText("1");
+    else if (*q < kMaxQuantity)
+        showQuantity(*q + 1);
+    if (ButtonsAudio* audio = game().slots.buttonsAudio.get()) audio->Sound();
+}
+
+void Buybutton::MinusWeap(int k) {
+    if (const auto q = quantity(); q && *q > 1) showQuantity(*q - 1);
+    if (k == 0)
+        if (ButtonsAudio* audio = game().slots.buttonsAudio.get()) audio->Sound();
+}
+
+void Buybutton::DelNull() {
+    const auto q = quantity();
+    // What is not a number stays as typed; Buy then does nothing.
+    if (!q) return;
+    showQuantity(std::clamp(*q, 1, kMaxQuantity));
+}
+
+void Buybutton::BuyKnife() {
+    Game& g = game();
+    const auto parsed = quantity();
+    if (!parsed || *parsed < 1 || *parsed > kMaxQuantity) return;
+    const int q = *parsed;
+    Knifeshop* shop = g.slots.knifeshop.get();
+    if (!shop) return;
+    PreferenceStore& prefs = g.prefs();
+    MainMenu* menu = g.slots.mainMenu.get();
+    ButtonsAudio* audio = g.slots.buttonsAudio.get();
+    // Cards that share the id are each charged in turn against the coins left.
+    for (std::size_t i = 0; i < shop->itemHolderList.size(); ++i) {
+        ItemHolder* card = shop->card(i);
+        if (!card || card->itemID != KnifeId) continue;
+        const Buybutton* control = card->buyControl();
+        const int unit = control ? control->temp : temp;
+        const int total = unit * q;
+        if (prefs.getInt(keys::Coins) >= total) {
+            prefs.setInt(keys::Coins, prefs.getInt(keys::Coins) - total);
+            if (audio) audio->BuyS();
+            if (menu && menu->makeRoutine("Ads")) menu->startRoutine("Ads");
+            if (menu)
+                menu->note(card->weapName + " (" + std::to_string(q) + text(g, msg::ItemBought) +
+                           std::to_string(total));
+            if (SaveWeapon* inv = g.slots.saveWeapon.get())
+                inv->SavingWeap(static_cast<int>(i), q, !card->itemStat.text().empty());
+            if (Buybutton* inUse = g.slots.buybutton.get()) {
+                inUse->IF.setText("1");
+                inUse->cost.setText(std::to_string(unit));
+            }
+        } else {
+            g.log().write("NOT ENOUGH MONEY!");
+            if (menu) menu->note(text(g, msg::NoCoins));
+            if (audio) audio->SoundError();
+        }
+    }
+}
+
+}  // namespace caseroll

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "inventory/inventory_fixture.hpp"
+#include "shop/buybutton.hpp"
+#include "shop/item_holder.hpp"
+#include "shop/knifeshop.hpp"
+#include "shop/shop_manager.hpp"
+
+namespace caseroll::test {
+
+// A started game on the shop's sub-tab, with helpers to read the cards and use a dialog.
+struct Shop : Inventory {
+    Knifeshop* shop = nullptr;
+    ShopManager* pages = nullptr;
+
+    explicit Shop(std::shared_ptr<const GameData> data = realData()) : Inventory(std::move(data)) {
+        shop = t.game->slots.knifeshop.get();
+        pages = t.game->slots.shopManager.get();
+        EXPECT_TRUE(t->press("casetab").ok());
+        EXPECT_TRUE(t->press("shopsubtab").ok());
+    }
+
+    // The catalogue ids of the shown cards, in list order.
+    std::vector<int> shownIds() const {
+        std::vector<int> out;
+        for (const ElementRef& ref : shop->itemHolderList)
+            if (ref->shown()) out.push_back(ref->component<ItemHolder>()->itemID);
+        return out;
+    }
+    ItemHolder* card(int id) const { return shop->cardById(id); }
+    const Knifes& knife(int id) const { return t.game->data().catalogue.at(id); }
+    Status choose(int option) {
+        static constexpr const char* ops[] = {"ViewAll",    "ViewSimple", "ViewAqua", "ViewBlue",
+                                              "ViewPurple", "ViewPink",   "ViewRed"};
+        return t->invoke(std::string("Knifeshop.") + ops[option], "");
+    }
+    void search(const std::string& text) {
+        ElementRef(find("shopsearch")).setText(text);
+        ASSERT_TRUE(t->press("shopsearch").ok());
+    }
+    // Presses the card of that id, as a player does.
+    Status open(int id) {
+        Element& e = card(id)->element();
+        const Button b = *e.button;
+        return t->invoke(b.op, b.arg, &e);
+    }
+    // The open dialog: the shop panel's child "Buy".
+    Element* dialog() const { return find("shop")->findChild("Buy"); }
+    Status pressInDialog(std::string_view name) {
+        Element* d = dialog();
+        if (!d) return Error{"no dialog is open"};
+        return pressIn(*d, name);
+    }
+    void typeQuantity(const std::string& text) {
+        Element* q = dialog()->findPath("quantity");
+        ElementRef(q).setText(text);
+        ASSERT_TRUE(pressInDialog("quantity").ok());
+    }
+    std::string quantity() const { return ElementRef(dialog()->findPath("quantity")).text(); }
+    std::string total() const { return ElementRef(dialog()->findPath("total")).text(); }
+    int coins() const { return t.prefs->getInt(keys::Coins); }
+    SaveData saved() const {
+        auto r = fromJson(t.prefs->getString(keys::SaveDataKey));
+        EXPECT_TRUE(r.ok());
+        return r.ok() ? *r : SaveData{};
+    }
+};
+
+}  // namespace caseroll::test
