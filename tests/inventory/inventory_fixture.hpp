@@ -24,7 +24,9 @@ struct Inventory {
     InventoryManager* pages = nullptr;
 
     explicit Inventory(std::shared_ptr<const GameData> data = realData())
-        : t(startedGame(1, std::move(data))) {
+        : Inventory(startedGame(1, std::move(data))) {}
+    // A game the caller started.
+    explicit Inventory(TestGame started) : t(std::move(started)) {
         saveload = t.game->slots.saveload.get();
         inv = t.game->slots.saveWeapon.get();
         pages = t.game->slots.inventoryManager.get();

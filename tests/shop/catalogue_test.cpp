@@ -141,8 +141,11 @@ TEST(ShopCatalogue, ClearingTheSearchReturnsToTheViewInForce) {
          {Case{"page view", -1, true}, Case{"Epic", 4, false}, Case{"Show All", 0, true}}) {
         SCOPED_TRACE(c.view);
         Shop f;
-        if (c.option >= 0) ASSERT_TRUE(f.choose(c.option).ok());
-        if (c.option < 0) ASSERT_TRUE(f.t->press("shopright").ok());
+        if (c.option >= 0) {
+            ASSERT_TRUE(f.choose(c.option).ok());
+        } else {
+            ASSERT_TRUE(f.t->press("shopright").ok());
+        }
         f.search("a");
         f.search("");
         EXPECT_EQ(f.shownIds(), c.page1 ? kPage1 : ofType(f, "purple"));

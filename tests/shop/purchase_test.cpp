@@ -197,9 +197,12 @@ TEST(ShopDialog, LabelsFollowTheLanguage) {
          {Case{"Korean", 10, "구매하기", "취소"}, Case{"", 34, "Para comprar", "Cancelar"},
           Case{"", 10, "Buy", "Cancel"}}) {
         SCOPED_TRACE(c.buy);
-        Shop f;
-        if (*c.stored) f.t.prefs->setString(keys::Language, c.stored);
-        f.t.device->language = c.system;
+        // The language is settled on the first frame.
+        test::TestGame g = test::makeGame();
+        if (*c.stored) g.prefs->setString(keys::Language, c.stored);
+        g.device->language = c.system;
+        g.frames(1);
+        Shop f(std::move(g));
         ASSERT_TRUE(f.open(8).ok());
         EXPECT_EQ(f.card(8)->TempText.text(), c.buy);
         EXPECT_EQ(f.card(8)->TempText2.text(), c.cancel);

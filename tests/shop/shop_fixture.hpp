@@ -18,7 +18,9 @@ struct Shop : Inventory {
     Knifeshop* shop = nullptr;
     ShopManager* pages = nullptr;
 
-    explicit Shop(std::shared_ptr<const GameData> data = realData()) : Inventory(std::move(data)) {
+    explicit Shop(std::shared_ptr<const GameData> data = realData())
+        : Shop(startedGame(1, std::move(data))) {}
+    explicit Shop(TestGame started) : Inventory(std::move(started)) {
         shop = t.game->slots.knifeshop.get();
         pages = t.game->slots.shopManager.get();
         EXPECT_TRUE(t->press("casetab").ok());
