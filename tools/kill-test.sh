@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Kills caseroll-server at random moments under 20 saving clients, ROUNDS times (default 30),
+# and checks after every restart that each acknowledged save is stored and that the SQLite
+# file passes integrity_check. Run from the repository after a build: tools/kill-test.sh [ROUNDS]
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+build="${BUILD_DIR:-build}"
+CASEROLL_KILL_ROUNDS="${1:-30}" exec "$build/tests/server/caseroll_server_tests" \
+    --gtest_filter='KillTest.*'
