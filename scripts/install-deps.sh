@@ -15,3 +15,9 @@ sudo=""
 if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
 $sudo apt-get update -q
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Debian's prosody package starts a system-wide chat server; the game and the tests start
+# their own instances, so the one the install started is stopped and not started at boot.
+if [[ " ${missing[*]} " == *" prosody "* ]] && command -v systemctl >/dev/null 2>&1 &&
+    systemctl is-active --quiet prosody 2>/dev/null; then
+    $sudo systemctl disable --now prosody || true
+fi

@@ -11,6 +11,7 @@
 #include "platform/services/server_game_services.hpp"
 #include "platform/store/memory_preference_store.hpp"
 #include "platform/store/sqlite_preference_store.hpp"
+#include "platform/xmpp/strophe_chat.hpp"
 
 namespace caseroll {
 
@@ -48,6 +49,10 @@ Status serverServices(Services& s, const Settings& settings, const std::string& 
     s.http = std::move(*http);
     s.gameServices = std::make_unique<ServerGameServices>(
         *s.http, ServerServicesConfig{settings.backend, dataDir, settings.leaderboard});
+    s.chat =
+        std::make_unique<XmppChatService>(XmppChatConfig{settings.chatHost, settings.chatPort,
+                                                         settings.chatDomain, settings.chatRoom},
+                                          s.log.get());
     return Ok{};
 }
 
