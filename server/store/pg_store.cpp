@@ -167,15 +167,18 @@ Result<std::unique_ptr<PgStore>> PgStore::open(const std::string& url, std::size
 Result<Account> PgStore::accountForCredential(std::string_view credentialHash,
                                               const Account& fresh) {
     Account found;
-    auto st = writer_->run([&](PgConn& conn) -> Status {
-        if (auto r = conn.run("insert_account", {{fresh.id}, {credentialHash}, {fresh.name}}); !r)
-            return Error{r.error()};
-        auto r = conn.run("account_by_credential", {{credentialHash}});
-        if (!r) return Error{r.error()};
-        if (PQntuples(r->get()) != 1) return Error{"PostgreSQL: the new account is missing"};
-        found = Account{pgValue(r->get(), 0, 0), pgValue(r->get(), 0, 1)};
-        return success();
-    });
+    auto st = writer_->run(
+        [&](PgConn& conn) -> Status {
+            if (auto r = conn.run("insert_account", {{fresh.id}, {credentialHash}, {fresh.name}});
+                !r)
+                return Error{r.error()};
+            auto r = conn.run("account_by_credential", {{credentialHash}});
+            if (!r) return Error{r.error()};
+            if (PQntuples(r->get()) != 1) return Error{"PostgreSQL: the new account is missing"};
+            found = Account{pgValue(r->get(), 0, 0), pgValue(r->get(), 0, 1)};
+            return success();
+        },
+        std::string(credentialHash));
     if (!st) return Error{st.error()};
     return found;
 }
@@ -186,15 +189,18 @@ Status PgStore::addSession(std::string_view tokenHash, std::string_view accountI
     // The new session counts as one of those kept.
     const std::string others =
         num(static_cast<std::int64_t>(std::max<std::size_t>(keepNewest, 1) - 1));
-    return writer_->run([&](PgConn& conn) -> Status {
-        if (auto r = conn.run("prune_sessions", {{accountId}, {num(pruneBefore)}}); !r)
-            return Error{r.error()};
-        if (auto r = conn.run("insert_session", {{tokenHash}, {accountId}, {num(createdAt)}}); !r)
-            return Error{r.error()};
-        if (auto r = conn.run("keep_newest_sessions", {{accountId}, {tokenHash}, {others}}); !r)
-            return Error{r.error()};
-        return success();
-    });
+    return writer_->run(
+        [&](PgConn& conn) -> Status {
+            if (auto r = conn.run("prune_sessions", {{accountId}, {num(pruneBefore)}}); !r)
+                return Error{r.error()};
+            if (auto r = conn.run("insert_session", {{tokenHash}, {accountId}, {num(createdAt)}});
+                !r)
+                return Error{r.error()};
+            if (auto r = conn.run("keep_newest_sessions", {{accountId}, {tokenHash}, {others}}); !r)
+                return Error{r.error()};
+            return success();
+        },
+        std::string(accountId));
 }
 
 Result<std::optional<std::string>> PgStore::sessionAccount(std::string_view tokenHash,
@@ -208,12 +214,14 @@ Result<std::optional<std::string>> PgStore::sessionAccount(std::string_view toke
 
 Result<bool> PgStore::createRecord(std::string_view id) {
     bool created = false;
-    auto st = writer_->run([&](PgConn& conn) -> Status {
-        auto r = conn.run("create_record", {{id}});
-        if (!r) return Error{r.error()};
-        created = std::string_view(PQcmdTuples(r->get())) == "1";
-        return success();
-    });
+    auto st = writer_->run(
+        [&](PgConn& conn) -> Status {
+            auto r = conn.run("create_record", {{id}});
+            if (!r) return Error{r.error()};
+            created = std::string_view(PQcmdTuples(r->get())) == "1";
+            return success();
+        },
+        std::string(id));
     if (!st) return Error{st.error()};
     return created;
 }
@@ -237,16 +245,18 @@ Result<std::optional<StoredRecord>> PgStore::fetchRecord(std::string_view id) {
 Result<SaveOutcome> PgStore::saveRecord(std::string_view id, const StoredRecord& rec) {
     SaveOutcome outcome;
     // The record and the consumption of the orders it grants commit together or not at all.
-    auto st = writer_->run([&](PgConn& conn) -> Status {
-        auto stored = storeRecord(conn, id, rec);
-        if (!stored) return Error{stored.error()};
-        outcome = stored.value();
-        if (outcome.saved)
-            for (const auto& order : rec.consumesOrders)
-                if (auto r = conn.run("consume_order", {{order}, {id}}); !r)
-                    return Error{r.error()};
-        return success();
-    });
+    auto st = writer_->run(
+        [&](PgConn& conn) -> Status {
+            auto stored = storeRecord(conn, id, rec);
+            if (!stored) return Error{stored.error()};
+            outcome = stored.value();
+            if (outcome.saved)
+                for (const auto& order : rec.consumesOrders)
+                    if (auto r = conn.run("consume_order", {{order}, {id}}); !r)
+                        return Error{r.error()};
+            return success();
+        },
+        std::string(id));
     if (!st) return Error{st.error()};
     return outcome;
 }
@@ -270,13 +280,15 @@ Result<SaveOutcome> PgStore::storeRecord(PgConn& conn, std::string_view id,
 
 Status PgStore::reportAchievement(std::string_view accountId, std::string_view achievementId,
                                   double percent, std::int64_t at) {
-    return writer_->run([&](PgConn& conn) -> Status {
-        if (auto r = conn.run("report_achievement",
-                              {{accountId}, {achievementId}, {num(percent)}, {num(at)}});
-            !r)
-            return Error{r.error()};
-        return success();
-    });
+    return writer_->run(
+        [&](PgConn& conn) -> Status {
+            if (auto r = conn.run("report_achievement",
+                                  {{accountId}, {achievementId}, {num(percent)}, {num(at)}});
+                !r)
+                return Error{r.error()};
+            return success();
+        },
+        std::string(accountId));
 }
 
 Result<std::vector<AchievementEntry>> PgStore::achievements(std::string_view accountId) {
@@ -291,11 +303,14 @@ Result<std::vector<AchievementEntry>> PgStore::achievements(std::string_view acc
 
 Status PgStore::submitScore(std::string_view board, std::string_view accountId, std::int64_t score,
                             std::int64_t at) {
-    return writer_->run([&](PgConn& conn) -> Status {
-        if (auto r = conn.run("submit_score", {{board}, {accountId}, {num(score)}, {num(at)}}); !r)
-            return Error{r.error()};
-        return success();
-    });
+    return writer_->run(
+        [&](PgConn& conn) -> Status {
+            if (auto r = conn.run("submit_score", {{board}, {accountId}, {num(score)}, {num(at)}});
+                !r)
+                return Error{r.error()};
+            return success();
+        },
+        std::string(accountId));
 }
 
 Result<Board> PgStore::leaderboard(std::string_view board, std::string_view accountId, int top) {
@@ -324,17 +339,19 @@ StoreOrderRow pgOrderRow(const PGresult* r, int row) {
 }  // namespace
 
 Status PgStore::addOrder(const StoreOrderRow& o) {
-    return writer_->run([&](PgConn& conn) -> Status {
-        if (auto r = conn.run("add_order", {{o.orderId},
-                                            {o.accountId},
-                                            {o.productId},
-                                            {o.price},
-                                            {o.currency},
-                                            {num(o.purchasedAt)}});
-            !r)
-            return Error{r.error()};
-        return success();
-    });
+    return writer_->run(
+        [&](PgConn& conn) -> Status {
+            if (auto r = conn.run("add_order", {{o.orderId},
+                                                {o.accountId},
+                                                {o.productId},
+                                                {o.price},
+                                                {o.currency},
+                                                {num(o.purchasedAt)}});
+                !r)
+                return Error{r.error()};
+            return success();
+        },
+        std::string(o.accountId));
 }
 
 Result<std::optional<StoreOrderRow>> PgStore::findOrder(std::string_view orderId) {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -41,8 +43,11 @@ public:
     WriteBatcher& operator=(const WriteBatcher&) = delete;
 
     // Runs the job in the next transaction and answers once it is durable (or failed).
-    Status run(Job job) {
-        Pending p{std::move(job), {}};
+    // Jobs run in the order of their keys (the account they write), so that transactions of
+    // several server instances on one database take row locks in one order and never wait
+    // on each other in a circle.
+    Status run(Job job, std::string key = {}) {
+        Pending p{std::move(job), {}, std::move(key)};
         auto done = p.done.get_future();
         {
             std::lock_guard lock(mutex_);
@@ -57,6 +62,7 @@ private:
     struct Pending {
         Job job;
         std::promise<Status> done;
+        std::string key;
     };
 
     void loop() {
@@ -70,6 +76,8 @@ private:
                              std::make_move_iterator(queue_.end()));
                 queue_.clear();
             }
+            std::stable_sort(batch.begin(), batch.end(),
+                             [](const Pending& a, const Pending& b) { return a.key < b.key; });
             commit(batch);
         }
     }
