@@ -9,6 +9,7 @@
 #include "platform/sdl/mixer_audio.hpp"
 #include "platform/sdl/sdl_system.hpp"
 #include "platform/services/server_game_services.hpp"
+#include "platform/services/server_purchases.hpp"
 #include "platform/store/memory_preference_store.hpp"
 #include "platform/store/sqlite_preference_store.hpp"
 #include "platform/xmpp/strophe_chat.hpp"
@@ -53,6 +54,7 @@ Status serverServices(Services& s, const Settings& settings, const std::string& 
         std::make_unique<XmppChatService>(XmppChatConfig{settings.chatHost, settings.chatPort,
                                                          settings.chatDomain, settings.chatRoom},
                                           s.log.get());
+    s.purchasing = std::make_unique<ServerPurchases>(*s.http, *s.gameServices, settings.backend);
     return Ok{};
 }
 

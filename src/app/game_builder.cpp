@@ -15,6 +15,9 @@
 #include "localization/lokalization_manager.hpp"
 #include "menu/buttons_audio.hpp"
 #include "menu/main_menu.hpp"
+#include "monetization/checkout_sheet_view.hpp"
+#include "monetization/house_ads_view.hpp"
+#include "monetization/purchase_manager.hpp"
 #include "online/check_version.hpp"
 #include "online/db_manager.hpp"
 #include "platform/net/fake_http.hpp"
@@ -57,6 +60,9 @@ ControllerFactory makeControllerFactory() {
     f.add<ItemHolder>("ItemHolder");
     f.add<Buybutton>("Buybutton");
     f.add<ContractManager>("ContractManager");
+    f.add<PurchaseManager>("PurchaseManager");
+    f.add<CheckoutSheetView>("CheckoutSheetView");
+    f.add<HouseAdsView>("HouseAdsView");
     return f;
 }
 
@@ -91,12 +97,12 @@ Status validateGameData(const GameData& data) {
 Result<std::unique_ptr<Game>> buildGame(Services services, std::shared_ptr<const GameData> data,
                                         Vec2 screen) {
     if (auto st = validateGameData(*data); !st) return Error{st.error()};
-    // Until the house ads exist, every run without its own service gets the stand-in.
-    if (!services.advertising) {
-        auto standIn = std::make_unique<FakeAdvertising>();
-        standIn->videoAvailable = true;
-        services.advertising = std::move(standIn);
-    }
+    // Every run without its own advertising service shows the house ads.
+    if (!services.advertising && services.clock)
+        services.advertising =
+            std::make_unique<HouseAdvertising>(*services.clock, data->settings.houseAds);
+    // A run without a store gets one that never initialises: the Buy controls do nothing.
+    if (!services.purchasing) services.purchasing = std::make_unique<NoPurchasing>();
     // Without a chat server the chat answers locally: the player's own messages come back.
     if (!services.chat) services.chat = std::make_unique<FakeChatService>();
     auto game = std::make_unique<Game>(std::move(services), data, screen);

@@ -120,12 +120,20 @@ void CaseScript::caseBttnRew(int caseint) {
     if (MainMenu* menu = game().slots.mainMenu.get()) menu->TempTime();
 }
 
+void CaseScript::startAdvertising() {
+    if (MainMenu* menu = game().slots.mainMenu.get()) {
+        menu->startRoutine("Ads");
+        menu->startRoutine("RewardedVideoBut");
+    }
+}
+
 void CaseScript::SaveKnife() {
     Game& g = game();
     DBManager* db = g.slots.dBManager.get();
     // The record with the item replaces the opening in one outbox write.
     DBManager::OutboxBatch batch(db);
     if (db) db->endOpening();
+    startAdvertising();
     Element* cell = hit2.get();
     if (cell) {
         const bool stat = cell->childCount() > 0;
@@ -141,6 +149,7 @@ void CaseScript::Sellknife() {
     DBManager* db = g.slots.dBManager.get();
     DBManager::OutboxBatch batch(db);
     if (db) db->endOpening();
+    startAdvertising();
     g.prefs().setInt(keys::Coins, g.prefs().getInt(keys::Coins) + sellcost);
     blockimage.hide();
     if (MainMenu* menu = g.slots.mainMenu.get())

@@ -73,6 +73,8 @@ public:
     ElementRef dropname, droprarity, sellbttntext;
 
 private:
+    // Keeping or selling a drop may show an interstitial and refreshes the reward controls.
+    void startAdvertising();
     Scroll* mover() const;
     // The centre test's point: half the screen, in whole pixels rounded toward zero.
     Vec2 centrePoint() const;

@@ -84,6 +84,17 @@ Settings parseSettings(const json& j) {
     s.chatAppId = j.value("chatAppId", "");
     s.adsAppKey = j.value("adsAppKey", "");
     s.quitWaitSeconds = std::max(0.0, j.value("quitWaitSeconds", 5.0));
+    const json ads = j.value("houseAds", json::object());
+    HouseAdsConfig& h = s.houseAds;
+    h.bannerLoadSeconds = ads.value("bannerLoadSeconds", h.bannerLoadSeconds);
+    h.interstitialLoadSeconds = ads.value("interstitialLoadSeconds", h.interstitialLoadSeconds);
+    h.videoLoadSeconds = ads.value("videoLoadSeconds", h.videoLoadSeconds);
+    h.bannerFails = ads.value("bannerFails", h.bannerFails);
+    h.interstitialFails = ads.value("interstitialFails", h.interstitialFails);
+    h.videoFails = ads.value("videoFails", h.videoFails);
+    h.interstitialCloseAfterSeconds =
+        ads.value("interstitialCloseAfterSeconds", h.interstitialCloseAfterSeconds);
+    h.videoSeconds = ads.value("videoSeconds", h.videoSeconds);
     const json bundle = j.value("bundle", json::object());
     s.bundleCoins = bundle.value("coins", 0);
     s.bundleItem = bundle.value("item", "");

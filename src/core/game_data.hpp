@@ -8,6 +8,7 @@
 #include "localization/label_table.hpp"
 #include "localization/messages.hpp"
 #include "platform/media/picture.hpp"
+#include "platform/services/house_advertising.hpp"
 #include "platform/util/result.hpp"
 
 namespace caseroll {
@@ -34,6 +35,8 @@ struct Settings {
     std::string chatDomain;   // where players sign in without an account
     std::string chatAppId;
     std::string adsAppKey;
+    // How the house ads load and run.
+    HouseAdsConfig houseAds;
     int bundleCoins = 0;
     std::string bundleItem;
     // How long quitting waits for the last save to reach the server.

@@ -70,6 +70,7 @@ void MainMenu::declare(Binder& b) {
                               {"noad", &noad},
                               {"buyad", &buyad},
                               {"boughtad", &boughtad},
+                              {"donatpanel", &donatpanel},
                               {"moneyim", &moneyim},
                               {"bundle", &bundle},
                               {"casedrop", &casedrop},
@@ -145,6 +146,7 @@ void MainMenu::start() {
     prefs.setString(keys::LastRewardAd, now);
     rewardbut1.hide();
     rewardbut2.hide();
+    startRoutine("RewardedVideoBut");
     for (const auto& e :
          {MoneyFrame, drop3, drop2, drop1, linecase, lineinv, lineset, linechat, linetrade})
         e.hide();
@@ -197,6 +199,8 @@ std::optional<Routine> MainMenu::makeRoutine(std::string_view name) {
     if (auto step = promoRoutine(name)) return step;
     if (name == "CheckOnline") return CheckOnline();
     if (name == "Sravn") return Sravn();
+    if (name == "Ads") return Ads();
+    if (name == "RewardedVideoBut") return RewardedVideoBut();
     return std::nullopt;
 }
 
@@ -264,7 +268,7 @@ bool MainMenu::invoke(std::string_view op, std::string_view arg) {
     else if (op == "TempTime")
         TempTime();
     else
-        return invokeTab(op);
+        return invokeDonate(op) || invokeTab(op);
     return true;
 }
 

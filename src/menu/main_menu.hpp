@@ -10,6 +10,8 @@
 
 namespace caseroll {
 
+class PurchaseManager;
+
 // Owns the run from launch to exit: empties the store at creation, sets the first-frame state
 // of the main screen, and keeps the profile read-out and the name.
 class MainMenu final : public ControllerOf<MainMenu> {
@@ -49,6 +51,22 @@ public:
 
     // The advertising controls as the "noads" key says.
     void applyAdsState();
+    // The purchase panel: its Buy controls, opening and closing, the pass information.
+    void Buy100();
+    void Buy500();
+    void Buy1000();
+    void Buy2000();
+    void Buynoads();
+    void Buytwelve();
+    void Buybundle();
+    void Donate();
+    void DonateClose();
+    void OpenDonateInfo();
+    void CloseDonateInfo();
+    // The purchase-in-progress indicator; a grant hides it.
+    void purchaseIndicator(bool shown);
+    // The no-ads offer replaced by its Bought mark.
+    void adsBought();
     // Writes the main note and starts "NoteApp", which shows it for 4.5 seconds.
     void note(std::string_view text);
 
@@ -98,6 +116,11 @@ private:
     Routine showFor(ElementRef panel, float seconds, bool coinSound);
     Routine CheckOnline();
     Routine Sravn();
+    // Possibly an interstitial, at most one a minute; never once advertising is bought off.
+    Routine Ads();
+    // Refreshes the reward controls from the time since the last rewarded opening.
+    Routine RewardedVideoBut();
+    bool adsInitDone_ = false;
     void restartCountdown();
     void showTimerText(const std::string& text);
     void videoAvailabilityChanged(bool available);
@@ -110,6 +133,10 @@ private:
     void showPair(const ElementRef& panel, bool shown);
     void openLink(const std::string& url);
     bool invokeTab(std::string_view op);
+    bool invokeDonate(std::string_view op);
+    // Calls the purchase controller's Buy operation, then shows the indicator when asked.
+    void buy(void (PurchaseManager::*op)(), bool indicator);
+    void coverBeneath(const ElementRef& panel);
     std::optional<Routine> promoRoutine(std::string_view name);
     Routine promoStep(std::size_t step);
     void closePromoEntry();
@@ -125,7 +152,7 @@ private:
     ElementRef inventorypanel, profilepanel, shoppanel, contrpan, tradepan, chatpan, caseop,
         settingspan, casepan, upcase, upinv;
     ElementRef profileim, caseim, inventim, settimg, chatimg, tradeimg;
-    ElementRef noad, buyad, boughtad;
+    ElementRef noad, buyad, boughtad, donatpanel;
     ElementRef moneyim, bundle, casedrop, casefinal, opencasepan, medalpan, blockimage;
     ElementRef loadcirclechat;
     Picture Noactive, Active, profilesp, profilesppres, casesp, casesppres, inventsp, inventsppres,

@@ -10,15 +10,29 @@
 namespace caseroll {
 
 void MainMenu::AdsInit() {
+    // A reconnect fetches the record again and comes back here; the service and its handlers
+    // are set up once, so one event never has two effects.
+    if (adsInitDone_) return;
+    adsInitDone_ = true;
     Advertising& ads = game().advertising();
     ads.init(game().data().settings.adsAppKey);
     ads.validateIntegration();
     ads.loadBanner();
     ads.loadInterstitial();
-    // setEvents replaces the earlier handlers, so a second set-up after a reconnect does not
-    // open a rewarded case twice.
     std::weak_ptr<void> alive = lifetime();
     AdvertisingEvents events;
+    // Loads, shows, clicks and closes need nothing of the game.
+    const auto nothing = [] {};
+    const auto nothingWith = [](const std::string&) {};
+    events.bannerLoaded = events.bannerClicked = events.bannerScreenPresented =
+        events.bannerScreenDismissed = events.bannerLeftApplication = nothing;
+    events.bannerLoadFailed = nothingWith;
+    events.interstitialReady = events.interstitialShowSucceeded = events.interstitialClicked =
+        events.interstitialOpened = events.interstitialClosed = nothing;
+    events.interstitialLoadFailed = events.interstitialShowFailed = nothingWith;
+    events.rewardedOpened = events.rewardedClosed = events.rewardedStarted = events.rewardedEnded =
+        nothing;
+    events.rewardedShowFailed = nothingWith;
     events.rewardedAvailabilityChanged = [this, alive](bool available) {
         if (!alive.expired()) videoAvailabilityChanged(available);
     };
@@ -26,6 +40,54 @@ void MainMenu::AdsInit() {
         if (!alive.expired()) videoRewarded();
     };
     ads.setEvents(std::move(events));
+}
+
+Routine MainMenu::Ads() {
+    Game& g = game();
+    co_await waitSeconds(g.time(), 0.1f);
+    PreferenceStore& prefs = g.prefs();
+    if (prefs.getInt(keys::noads) == 1) co_return;
+    if (!prefs.exists(keys::LastAd)) {
+        g.log().write("NEXTADD");
+        prefs.setString(keys::LastAd, g.clock().now().toText());
+        co_return;
+    }
+    const auto last = DateTime::parse(prefs.getString(keys::LastAd));
+    if (!last) co_return;
+    // The whole elapsed time counts: an hour and a half minute is well past the minute.
+    if ((g.clock().now() - *last).totalMinutes() < 1.0) co_return;
+    Advertising& ads = g.advertising();
+    if (ads.interstitialReady()) {
+        ads.showInterstitial();
+        prefs.setString(keys::LastAd, g.clock().now().toText());
+    } else {
+        ads.loadInterstitial();
+    }
+}
+
+Routine MainMenu::RewardedVideoBut() {
+    Game& g = game();
+    PreferenceStore& prefs = g.prefs();
+    if (prefs.getInt(keys::Free) == 1) co_return;
+    co_await waitSeconds(g.time(), 0.1f);
+    if (prefs.exists(keys::LastRewardAd)) {
+        const auto last = DateTime::parse(prefs.getString(keys::LastRewardAd));
+        if (!last) co_return;
+        // Total minutes, as for the interstitials: a span of an hour is not "0 minutes".
+        const double m = (g.clock().now() - *last).totalMinutes();
+        if (m >= 2.0 && prefs.getInt(keys::cache2) == 1 && prefs.getInt(keys::precache) == 1) {
+            rewardbut1.show();
+            rewardbut2.show();
+        } else if (m < 2.0) {
+            rewardbut1.hide();
+            rewardbut2.hide();
+        }
+        co_return;
+    }
+    prefs.setString(keys::LastRewardAd, g.clock().now().toText());
+    restartCountdown();
+    rewardbut1.hide();
+    rewardbut2.hide();
 }
 
 void MainMenu::RewardVideo(int caseNumber) {

@@ -78,6 +78,7 @@ void MainMenu::profile() {
 void MainMenu::caseandshop() {
     switchTab({casepan, linecase, SubTab::CaseAct, true, upcase, caseim, casesppres});
     if (afterCaseTab) afterCaseTab();
+    startRoutine("RewardedVideoBut");
 }
 
 void MainMenu::tradeshow() {

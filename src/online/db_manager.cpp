@@ -11,6 +11,7 @@
 #include "localization/text.hpp"
 #include "menu/buttons_audio.hpp"
 #include "menu/main_menu.hpp"
+#include "monetization/purchase_manager.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "progression/rank_manager.hpp"
@@ -112,6 +113,9 @@ Routine DBManager::GetUser() {
     if (restore) {
         unacked_ = *kept->record;
         unackedRevision_ = kept->revision;
+        // The restored record already holds these grants: the store's redelivery of the
+        // same orders grants nothing, and the repost consumes them.
+        if (PurchaseManager* pm = g.slots.Instance.get()) pm->adoptGranted(kept->orders);
         if (!postInFlight_) startRoutine("SetCoin");
     }
     if (kept && kept->opening) restoreOpening(*kept->opening);
@@ -151,14 +155,20 @@ Routine DBManager::SetCoin() {
         const long long sent = unackedRevision_;
         auto headers = authHeaders();
         headers.emplace_back("X-Record-Revision", std::to_string(sent));
-        auto req = g.http().post(url(kSave),
-                                 {{"Id", prefs.getString(keys::googleid)},
-                                  {"SaveFile", unacked_},
-                                  {"LastSeen", prefs.getString(keys::LastSeen)},
-                                  {"Coins", std::to_string(prefs.getInt(keys::Coins))},
-                                  {"Donate", std::to_string(prefs.getInt(keys::donate))},
-                                  {"DonateTime", "5"}},
-                                 headers);
+        FormFields form{{"Id", prefs.getString(keys::googleid)},
+                        {"SaveFile", unacked_},
+                        {"LastSeen", prefs.getString(keys::LastSeen)},
+                        {"Coins", std::to_string(prefs.getInt(keys::Coins))},
+                        {"Donate", std::to_string(prefs.getInt(keys::donate))},
+                        {"DonateTime", "5"}};
+        // The store orders this record grants: the server consumes them with it.
+        const std::vector<std::string> orders = grantedOrders();
+        if (!orders.empty()) {
+            std::string list;
+            for (const auto& id : orders) list += (list.empty() ? "" : ",") + id;
+            form.emplace_back("Orders", std::move(list));
+        }
+        auto req = g.http().post(url(kSave), form, headers);
         co_await waitDone(req);
         // A post whose answer was lost reached the server: sent again, the same revision is
         // refused as not newer, and the server names it as the one it holds.
@@ -176,6 +186,8 @@ Routine DBManager::SetCoin() {
             break;
         }
         g.log().write("SAVE Сервер ответил: " + req->body);
+        if (req->status == 200 && !orders.empty())
+            if (PurchaseManager* pm = g.slots.Instance.get()) pm->ordersSaved(orders);
         if (sent == unackedRevision_) {
             // The server holds the newest record: the outbox needs it no more.
             unacked_.clear();
@@ -231,6 +243,11 @@ DBManager::OutboxBatch::~OutboxBatch() {
     db_->writeOutbox();
 }
 
+std::vector<std::string> DBManager::grantedOrders() const {
+    if (const PurchaseManager* pm = game().slots.Instance.get()) return pm->ordersToSave();
+    return {};
+}
+
 void DBManager::writeOutbox() {
     Game& g = game();
     DurableFile* file = g.outbox();
@@ -245,6 +262,7 @@ void DBManager::writeOutbox() {
     if (e.account.empty()) return;
     e.revision = unacked_.empty() ? revision_ : unackedRevision_;
     if (!unacked_.empty()) e.record = unacked_;
+    if (!unacked_.empty()) e.orders = grantedOrders();
     e.opening = opening_;
     const Status st = e.empty() ? file->remove() : file->write(encodeOutbox(e));
     if (!st) g.log().write("outbox not written: " + st.error());

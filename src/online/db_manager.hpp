@@ -77,6 +77,8 @@ private:
     bool postWaiting_ = false;
     bool saveFailed_ = false;
     long long revision_ = 0;
+    // The store orders granted by the newest record and not yet consumed by a stored save.
+    std::vector<std::string> grantedOrders() const;
     std::string unacked_;
     long long unackedRevision_ = 0;
     std::optional<PendingOpening> opening_;

@@ -18,6 +18,7 @@ std::string encodeOutbox(const OutboxEntry& e) {
     j["account"] = e.account;
     j["revision"] = e.revision;
     if (e.record) j["record"] = *e.record;
+    if (!e.orders.empty()) j["orders"] = e.orders;
     if (const auto& o = e.opening) {
         j["opening"] = {{"case", o->caseNumber},     {"sprite", o->sprite},
                         {"rarity", o->rarity},       {"name", o->name},
@@ -42,6 +43,7 @@ Result<OutboxEntry> decodeOutbox(const std::string& text) {
             if (auto read = fromJson(*e.record); !read)
                 return Error{"its record is not readable: " + read.error()};
         }
+        if (j.contains("orders")) e.orders = j.at("orders").get<std::vector<std::string>>();
         if (j.contains("opening")) {
             const auto& o = j.at("opening");
             PendingOpening p;

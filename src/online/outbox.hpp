@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cases/roll_motion.hpp"
 #include "platform/util/result.hpp"
@@ -15,6 +16,8 @@ struct OutboxEntry {
     std::string account;
     long long revision = 0;
     std::optional<std::string> record;
+    // The store orders whose grant the record carries: consumed when it is stored.
+    std::vector<std::string> orders;
     std::optional<PendingOpening> opening;
     bool empty() const { return !record && !opening; }
 };

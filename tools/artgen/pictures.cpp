@@ -37,7 +37,7 @@ std::vector<Picture> fixed_pictures(const std::vector<CaseArt>& cases) {
         const std::string name = "case" + std::to_string(n);
         if (seen.insert(name).second) out.push_back({"UI/" + name, [n] { return render_case(n); }});
     }
-    for (auto list : {ui_widgets(), ui_misc(), ui_icons(), ui_medals(), ui_dialogs()})
+    for (auto list : {ui_widgets(), ui_misc(), ui_icons(), ui_medals(), ui_dialogs(), ui_ads()})
         for (Picture& p : list) out.push_back({"UI/" + p.name, std::move(p.draw)});
     return out;
 }

@@ -26,5 +26,6 @@ std::vector<Picture> ui_misc();
 std::vector<Picture> ui_icons();
 std::vector<Picture> ui_medals();
 std::vector<Picture> ui_dialogs();
+std::vector<Picture> ui_ads();
 
 }  // namespace caseroll::artgen

@@ -76,6 +76,7 @@ void Game::frame(float delta) {
     if (services_.http) services_.http->step();
     if (services_.advertising) services_.advertising->step();
     if (services_.gameServices) services_.gameServices->step();
+    if (services_.purchasing) services_.purchasing->step();
     // First-frame steps, including controllers that appear during other first-frame steps.
     while (!pendingStart_.empty()) {
         auto batch = std::move(pendingStart_);

@@ -18,6 +18,7 @@
 #include "platform/services/device.hpp"
 #include "platform/services/game_services.hpp"
 #include "platform/store/durable_file.hpp"
+#include "platform/services/purchasing.hpp"
 #include "platform/store/preference_store.hpp"
 #include "platform/time/date_time.hpp"
 #include "platform/time/frame_time.hpp"
@@ -43,6 +44,7 @@ struct Services {
     // nothing between launches.
     std::unique_ptr<DurableFile> outbox;
     std::unique_ptr<ChatService> chat;
+    std::unique_ptr<Purchasing> purchasing;
 };
 
 // The game context: owns the scene, the services, the frame loop and the controller slots.
@@ -67,6 +69,7 @@ public:
     Advertising& advertising() { return *services_.advertising; }
     DurableFile* outbox() { return services_.outbox.get(); }
     ChatService& chat() { return *services_.chat; }
+    Purchasing& purchasing() { return *services_.purchasing; }
     FrameTime& time() { return time_; }
     const GameData& data() const { return *data_; }
     Slots slots;

@@ -25,6 +25,16 @@ struct AdvertisingEvents {
     std::function<void(const std::string& error)> rewardedShowFailed;
 };
 
+// What a service without screens of its own asks the game to draw.
+struct AdView {
+    enum class Showing { None, Interstitial, Rewarded };
+    bool banner = false;
+    Showing showing = Showing::None;
+    double secondsLeft = 0;  // until the close control appears, or the video's end
+    double progress = 0;     // 0 to 1 through the video
+    bool closable = false;
+};
+
 // The advertising mediation service: banner, interstitial and rewarded video. Events arrive
 // on the main thread, from step(), never from inside a call of the game.
 class Advertising {
@@ -42,6 +52,9 @@ public:
     virtual void setEvents(AdvertisingEvents events) = 0;
     // Delivers what happened since the last step; called once per frame.
     virtual void step() = 0;
+    virtual AdView view() const { return {}; }
+    // The player closed the shown advertisement (refused while it may not be closed yet).
+    virtual void closeShown() {}
 };
 
 // Answers from flags the owner sets and records what it was asked. A shown video rewards at

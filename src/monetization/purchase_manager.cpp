@@ -1,0 +1,269 @@
+#include "monetization/purchase_manager.hpp"
+
+#include <algorithm>
+
+#include "core/pref_keys.hpp"
+#include "core/save_load.hpp"
+#include "inventory/save_weapon.hpp"
+#include "menu/main_menu.hpp"
+#include "online/db_manager.hpp"
+#include "platform/runtime/binder.hpp"
+#include "platform/runtime/game.hpp"
+
+namespace caseroll {
+
+namespace {
+
+constexpr int kBanLimit = 9'999'999;
+
+struct Pack {
+    const char* id;
+    int coins;
+};
+// "2000000" grants 1,500,000 coins, as it always has.
+constexpr Pack kPacks[] = {{PurchaseManager::Product_100, 100'000},
+                           {PurchaseManager::Product_500, 500'000},
+                           {PurchaseManager::Product_1000, 1'000'000},
+                           {PurchaseManager::Product_2000, 1'500'000}};
+
+}  // namespace
+
+void PurchaseManager::declare(Binder& b) {
+    for (auto [field, ref] : {std::pair{"sto", &sto},
+                              {"pyatsot", &pyatsot},
+                              {"lyam", &lyam},
+                              {"polliyam", &polliyam},
+                              {"reklof", &reklof},
+                              {"vipka", &vipka},
+                              {"bundletext", &bundletext}})
+        b.ref(field, *ref);
+}
+
+void PurchaseManager::awake() {
+    game().slots.Instance.set(this);
+}
+
+void PurchaseManager::start() {
+    if (!controller_) InitializePurchasing();
+}
+
+void PurchaseManager::InitializePurchasing() {
+    if (IsInitialized() || initializing_) return;
+    initializing_ = true;
+    Purchasing& store = game().purchasing();
+    for (const char* id : {Product_100, Product_500, Product_1000, Product_2000, Disable_ads,
+                           Twelve_hours, Bundle_buy})
+        store.addProduct(id, ProductType::Consumable);
+    store.initialize(*this, lifetime());
+}
+
+void PurchaseManager::update() {
+    // Orders left open by an earlier run (or reported before the record arrived) are asked
+    // for once the account's record is loaded, so their grant lands in that record.
+    const DBManager* db = game().slots.dBManager.get();
+    const bool loaded = db && db->accountLoaded();
+    if (!loaded) {
+        restored_ = false;
+        return;
+    }
+    if (restored_ || !IsInitialized()) return;
+    restored_ = true;
+    extensions_->restoreTransactions();
+}
+
+void PurchaseManager::BuyProductID(const std::string& productId) {
+    if (!IsInitialized()) return;
+    const StoreProduct* product = controller_->product(productId);
+    if (product && product->availableToPurchase) controller_->initiatePurchase(productId);
+}
+
+void PurchaseManager::OnInitialized(StoreController& controller, StoreExtensions& extensions) {
+    controller_ = &controller;
+    extensions_ = &extensions;
+    initializing_ = false;
+    fillPrices();
+}
+
+void PurchaseManager::fillPrices() {
+    const std::pair<const char*, const ElementRef*> labels[] = {
+        {Product_100, &sto},       {Product_500, &pyatsot}, {Product_1000, &lyam},
+        {Product_2000, &polliyam}, {Disable_ads, &reklof},  {Twelve_hours, &vipka},
+        {Bundle_buy, &bundletext}};
+    for (const auto& [id, label] : labels)
+        if (const StoreProduct* p = controller_->product(id))
+            label->setText(p->localizedPrice + " " + p->isoCurrencyCode);
+}
+
+void PurchaseManager::OnInitializeFailed(const std::string& reason) {
+    initializing_ = false;
+    game().log().write("purchases unavailable: " + reason);
+}
+
+void PurchaseManager::OnPurchaseFailed(const std::string& productId, const std::string& reason) {
+    // The indicator stays until the panel is closed.
+    game().log().write("purchase of " + productId + " failed: " + reason);
+}
+
+PurchaseProcessingResult PurchaseManager::ProcessPurchase(const StorePurchase& purchase) {
+    const std::string& order = purchase.receipt.orderId;
+    if (granted_.contains(order)) {
+        game().log().write("order " + order + " was granted already");
+        return PurchaseProcessingResult::Complete;
+    }
+    // Until the record is loaded a grant would be overwritten by it; the order is asked for
+    // again after the load.
+    const DBManager* db = game().slots.dBManager.get();
+    if (!IsInitialized() || !db || !db->accountLoaded() || checking_.contains(order))
+        return PurchaseProcessingResult::Pending;
+    checking_.insert(order);
+    std::weak_ptr<void> alive = lifetime();
+    extensions_->validateReceipt(purchase.receipt,
+                                 [this, alive, purchase](const ReceiptVerdict& v) {
+                                     if (!alive.expired()) verdict(purchase, v);
+                                 });
+    return PurchaseProcessingResult::Pending;
+}
+
+void PurchaseManager::verdict(const StorePurchase& purchase, const ReceiptVerdict& v) {
+    const std::string& order = purchase.receipt.orderId;
+    checking_.erase(order);
+    if (!v.answered) {
+        // Left open at the store, which delivers it again.
+        game().log().write("Ошибка" + v.reason);
+        return;
+    }
+    if (granted_.contains(order)) {
+        controller_->confirmPendingPurchase(purchase);
+        return;
+    }
+    if (!v.valid) {
+        game().log().write("purchase refused, order " + order + ": " + v.reason);
+        controller_->confirmPendingPurchase(purchase);
+        return;
+    }
+    granted_.insert(order);
+    if (v.consumed) {
+        game().log().write("order " + order + " was granted already");
+    } else {
+        // Named before the grant's save, so that very save consumes it.
+        unsaved_.push_back(order);
+        Grant(purchase.receipt.productId);
+    }
+    controller_->confirmPendingPurchase(purchase);
+}
+
+void PurchaseManager::ordersSaved(const std::vector<std::string>& orders) {
+    std::erase_if(unsaved_, [&](const std::string& id) {
+        return std::find(orders.begin(), orders.end(), id) != orders.end();
+    });
+}
+
+void PurchaseManager::adoptGranted(const std::vector<std::string>& orders) {
+    for (const auto& id : orders)
+        if (granted_.insert(id).second) unsaved_.push_back(id);
+}
+
+bool PurchaseManager::guardTrips() {
+    Game& g = game();
+    PreferenceStore& prefs = g.prefs();
+    if (!prefs.exists(keys::donatechas)) return false;
+    const auto last = DateTime::parse(prefs.getString(keys::donatechas));
+    if (!last) return false;
+    // The whole elapsed time counts: 62 seconds apart is two purchases, not a repeat.
+    if ((g.clock().now() - *last).totalSeconds() >= 4.0) return false;
+    if (SaveLoad* saver = g.slots.saveload.get()) saver->pisec.show();
+    prefs.setInt(keys::Ban, 1);
+    save();
+    return true;
+}
+
+void PurchaseManager::addCoins(int coins) {
+    Game& g = game();
+    PreferenceStore& prefs = g.prefs();
+    prefs.setInt(keys::Coins, prefs.getInt(keys::Coins) + coins);
+    prefs.setInt(keys::donate, prefs.getInt(keys::donate) + coins);
+}
+
+void PurchaseManager::banIfOverLimit() {
+    Game& g = game();
+    PreferenceStore& prefs = g.prefs();
+    prefs.setString(keys::donatechas, g.clock().now().toText());
+    if (prefs.getInt(keys::donate) > kBanLimit) {
+        if (SaveLoad* saver = g.slots.saveload.get()) saver->pisec.show();
+        prefs.setInt(keys::Ban, 1);
+    }
+}
+
+void PurchaseManager::save() {
+    if (SaveLoad* saver = game().slots.saveload.get()) saver->Saving();
+}
+
+void PurchaseManager::Grant(const std::string& id) {
+    Game& g = game();
+    PreferenceStore& prefs = g.prefs();
+    MainMenu* menu = g.slots.mainMenu.get();
+    const auto done = [&] {
+        if (menu) menu->purchaseIndicator(false);
+    };
+    for (const Pack& pack : kPacks) {
+        if (id != pack.id) continue;
+        if (guardTrips()) return;
+        addCoins(pack.coins);
+        banIfOverLimit();
+        if (id != Product_2000) {
+            save();
+            done();
+            return;
+        }
+        break;
+    }
+    if (id == Product_2000 || id == Disable_ads) {
+        prefs.setInt(keys::noads, 1);
+        if (menu) menu->adsBought();
+        save();
+        done();
+    } else if (id == Twelve_hours) {
+        prefs.setInt(keys::Free, 1);
+        if (menu) {
+            // The routine stamps the moment from the server's clock and saves.
+            menu->startRoutine("CheckOnline");
+            menu->passOn();
+        }
+        done();
+    } else if (id == Bundle_buy) {
+        if (guardTrips()) return;
+        SaveLoad* saver = g.slots.saveload.get();
+        addCoins(saver ? saver->money : 0);
+        if (SaveWeapon* inv = g.slots.saveWeapon.get(); inv && saver)
+            inv->SavingWeap2(saver->bundleim, false);
+        if (saver) {
+            saver->bundle.hide();
+            saver->blockimage.hide();
+        }
+        banIfOverLimit();
+        save();
+        done();
+    }
+}
+
+bool PurchaseManager::invoke(std::string_view op, std::string_view) {
+    if (op == "Buy100")
+        Buy100();
+    else if (op == "Buy500")
+        Buy500();
+    else if (op == "Buy1000")
+        Buy1000();
+    else if (op == "Buy2000")
+        Buy2000();
+    else if (op == "Buyads")
+        Buyads();
+    else if (op == "Buytwelve")
+        Buytwelve();
+    else if (op == "Buybundle")
+        Buybundle();
+    else
+        return false;
+    return true;
+}
+
+}  // namespace caseroll

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/controller.hpp"
+#include "platform/services/purchasing.hpp"
+
+namespace caseroll {
+
+// The in-app purchases: registers the seven products with the store, shows their prices,
+// starts a purchase for a Buy control and grants what the store reports bought. Each order is
+// granted once: its receipt is checked with the store first, and the save that carries the
+// grant names the order, so the server consumes it with that record.
+class PurchaseManager final : public ControllerOf<PurchaseManager>, public PurchaseListener {
+public:
+    static constexpr const char* Product_100 = "100000";
+    static constexpr const char* Product_500 = "500000";
+    static constexpr const char* Product_1000 = "1000000";
+    static constexpr const char* Product_2000 = "2000000";
+    static constexpr const char* Disable_ads = "ads";
+    static constexpr const char* Twelve_hours = "twvh";
+    static constexpr const char* Bundle_buy = "bundle";
+
+    std::string_view className() const override { return "PurchaseManager"; }
+    void declare(Binder& b) override;
+    void awake() override;
+    void start() override;
+    void update() override;
+    bool invoke(std::string_view op, std::string_view arg) override;
+
+    bool IsInitialized() const { return controller_ && extensions_; }
+    void InitializePurchasing();
+    void BuyProductID(const std::string& productId);
+    void Buy100() { BuyProductID(Product_100); }
+    void Buy500() { BuyProductID(Product_500); }
+    void Buy1000() { BuyProductID(Product_1000); }
+    void Buy2000() { BuyProductID(Product_2000); }
+    void Buyads() { BuyProductID(Disable_ads); }
+    void Buytwelve() { BuyProductID(Twelve_hours); }
+    void Buybundle() { BuyProductID(Bundle_buy); }
+
+    void OnInitialized(StoreController& controller, StoreExtensions& extensions) override;
+    void OnInitializeFailed(const std::string& reason) override;
+    void OnPurchaseFailed(const std::string& productId, const std::string& reason) override;
+    PurchaseProcessingResult ProcessPurchase(const StorePurchase& purchase) override;
+
+    // The orders granted since the last stored save: the next save names them.
+    const std::vector<std::string>& ordersToSave() const { return unsaved_; }
+    // A save naming `orders` was stored: the server has consumed them.
+    void ordersSaved(const std::vector<std::string>& orders);
+    // Orders granted by a record of an earlier run that is being posted again.
+    void adoptGranted(const std::vector<std::string>& orders);
+
+    ElementRef sto, pyatsot, lyam, polliyam, reklof, vipka, bundletext;
+
+private:
+    void verdict(const StorePurchase& purchase, const ReceiptVerdict& v);
+    // The product's effect, as the store's report of a purchase grants it.
+    void Grant(const std::string& productId);
+    // True when a coin grant follows the previous one too closely: the ban is then set.
+    bool guardTrips();
+    void addCoins(int coins);
+    void banIfOverLimit();
+    void save();
+    void fillPrices();
+
+    StoreController* controller_ = nullptr;
+    StoreExtensions* extensions_ = nullptr;
+    bool initializing_ = false;
+    // Whether the store was asked for its open orders since the account was last loaded.
+    bool restored_ = false;
+    // Orders granted (or found already consumed) in this run, and those being checked.
+    std::set<std::string, std::less<>> granted_, checking_;
+    std::vector<std::string> unsaved_;
+};
+
+}  // namespace caseroll
