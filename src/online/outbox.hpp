@@ -16,9 +16,9 @@ struct OutboxEntry {
     std::string account;
     long long revision = 0;
     std::optional<std::string> record;
+    std::optional<PendingOpening> opening;
     // The store orders whose grant the record carries: consumed when it is stored.
     std::vector<std::string> orders;
-    std::optional<PendingOpening> opening;
     bool empty() const { return !record && !opening; }
 };
 
