@@ -126,6 +126,53 @@ TEST_P(UnderLoadTest, EveryClientOfACrowdIsServedOrToldToComeBack) {
     EXPECT_GT(busy, 0);
 }
 
+TEST_P(UnderLoadTest, BodiesBeyondTheBudgetAreToldToComeBack) {
+    auto s = TestServer::start(GetParam(), [](Settings& st) { st.bodyBudget = 100 << 10; });
+    ASSERT_TRUE(s);
+    auto p = s->newPlayer();
+    ASSERT_TRUE(p);
+    const std::string head =
+        "POST /vault/db/getdata5.php HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + p->token +
+        "\r\nX-Record-Revision: 1\r\nContent-Length: ";
+    // Eighty kilobytes promised and not yet sent hold most of the budget.
+    IdleConnection slow(s->port(), head + "81920\r\n\r\nId=");
+    ASSERT_EQ(slow.received(200), "");
+    const std::string answer =
+        rawExchange(s->port(), head + "40000\r\n\r\n" + std::string(40000, 'a'));
+    EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 503") << answer.substr(0, 200);
+    EXPECT_NE(answer.find("Retry-After: 1"), std::string::npos);
+    // A small body still fits.
+    auto c = s->client();
+    EXPECT_EQ(statusOf(c.postForm("/vault/db/getdata5.php", saveFields(p->id, "small"),
+                                  saveHeaders(p->token, 2))),
+              200);
+}
+
+TEST_P(UnderLoadTest, SlowRequestsAreCutOff) {
+    auto s = TestServer::start(GetParam(), [](Settings& st) {
+        st.headerTimeout = std::chrono::milliseconds(300);
+        st.minBodyRate = 1 << 20;
+    });
+    ASSERT_TRUE(s);
+    auto p = s->newPlayer();
+    ASSERT_TRUE(p);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"header_never_ends", "GET /vault/db/time.php HTTP/1.1\r\nHost: x\r\n"},
+        {"body_slower_than_the_minimum",
+         "POST /vault/db/getdata5.php HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + p->token +
+             "\r\nX-Record-Revision: 1\r\nContent-Length: 5000000\r\n\r\nId="},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IdleConnection conn(s->port(), c.bytes);
+        // The server closes it (an empty read) well before the test's own ten seconds.
+        EXPECT_TRUE(conn.closedWithin(10'000));
+    }
+}
+
 TEST_P(UnderLoadTest, SessionsEndAfterTheirTimeAndBeyondTheAccountsShare) {
     auto now = std::make_shared<std::atomic<std::int64_t>>(1'800'000'000);
     auto s = TestServer::start(

@@ -22,6 +22,8 @@ public:
 
     // What the server sent so far, waiting up to `ms` for the first of it.
     std::string received(int ms);
+    // Whether the server closed the connection within `ms`, reading past what it sent.
+    bool closedWithin(int ms);
 
 private:
     int fd_ = -1;
