@@ -39,6 +39,22 @@ TEST(SceneBuilder, ReadsWrongValuesAsDefaultsAndRefusesComponentsThatAreNotObjec
     }
 }
 
+TEST(SceneBuilder, AWholeNumberOutOfRangeKeepsItsDefault) {
+    const ControllerFactory factory;
+    Scene scene;
+    SceneBuilder builder(scene, factory, "");
+    ASSERT_TRUE(builder
+                    .build(nlohmann::json::parse(R"({"name":"A","children":[
+                        {"name":"In","input":{"maxLength":1.6e124}},
+                        {"name":"Grid","grid":{"columns":-3000000000}},
+                        {"name":"Pick","dropdown":{"value":2.0}}]})"),
+                           scene.root())
+                    .ok());
+    EXPECT_EQ(scene.findByName("In")->input->maxLength, 0);
+    EXPECT_EQ(scene.findByName("Grid")->grid->columns, 1);
+    EXPECT_EQ(scene.findByName("Pick")->dropdown->value, 2);
+}
+
 TEST(SceneBuilder, ReadsHexColoursWithAndWithoutAlpha) {
     const ControllerFactory factory;
     Scene scene;

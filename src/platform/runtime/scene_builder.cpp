@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <fstream>
+#include <limits>
 #include <sstream>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -55,6 +57,15 @@ template <typename T>
 T get(const json& node, const char* key, T fallback) {
     auto it = node.find(key);
     if (it == node.end()) return fallback;
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+        // A whole number out of range keeps the fallback: converting it would be undefined.
+        if (!it->is_number()) return fallback;
+        const double v = it->get<double>();
+        if (!(v >= static_cast<double>(std::numeric_limits<T>::min()) &&
+              v <= static_cast<double>(std::numeric_limits<T>::max())))
+            return fallback;
+        return static_cast<T>(v);
+    }
     try {
         return it->get<T>();
     } catch (const json::exception&) {
