@@ -94,7 +94,7 @@ TEST(Tour, OpensKeepsSellsAndRanksUpAgainstTheLocalServer) {
     std::istringstream in(out);
     for (std::string l; std::getline(in, l);)
         if (!l.empty() && l.front() == '{') lines.push_back(nlohmann::json::parse(l));
-    ASSERT_EQ(lines.size(), 4u) << out;
+    ASSERT_EQ(lines.size(), 7u) << out;
     const auto& drop = lines[0];
     EXPECT_EQ(drop["case"], 1);
     const int price = std::atoi(lines[1]["text"].get<std::string>().c_str());
@@ -103,7 +103,17 @@ TEST(Tour, OpensKeepsSellsAndRanksUpAgainstTheLocalServer) {
     EXPECT_EQ(lines[2]["text"], "Bronze 2") << "990 experience and an opening make rank 2";
     EXPECT_EQ(lines[3]["text"], std::to_string(20000 - 200 - 400 + price / 2));
 
-    for (const char* shot : {"profile", "caselist", "drop", "inventory"}) {
+    // Ten of the first "blue" item of the shop, at 180, then traded up.
+    const auto coins = [&](std::size_t i) {
+        return std::atoi(lines[i]["text"].get<std::string>().c_str());
+    };
+    EXPECT_GT(coins(4), coins(3)) << "the second drop sold";
+    EXPECT_EQ(coins(4) - coins(5), 10 * 180);
+    EXPECT_EQ(lines[6]["name"], "dropname");
+    EXPECT_FALSE(lines[6]["text"].get<std::string>().empty()) << "the contract gave an item";
+
+    for (const char* shot : {"profile", "caselist", "drop", "inventory", "shop", "shop-buy",
+                             "contract", "contract-result"}) {
         SCOPED_TRACE(shot);
         auto pixels = sdl::readPng((dir / "shots" / (std::string(shot) + ".png")).string());
         ASSERT_TRUE(pixels.ok()) << (pixels.ok() ? "" : pixels.error());

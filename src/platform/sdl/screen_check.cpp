@@ -137,7 +137,8 @@ std::vector<std::string> ScreenCheck::check(Scene& scene) {
 
 void ScreenCheck::collect(const Element& e, const Rect& clip, std::vector<Item>& items,
                           std::vector<std::string>& faults) {
-    if (!e.shown() || e.isTemplate()) return;
+    // An element waiting for removal is gone before the frame is drawn.
+    if (!e.shown() || e.isTemplate() || e.removalPending()) return;
     const Rect r = e.worldRect();
     if (overlaps(r, clip)) {
         if (shade(e)) std::erase_if(items, [&](const Item& i) { return inside(i.box, r); });
@@ -177,8 +178,12 @@ void ScreenCheck::checkText(const Element& e, const Rect& area, const Rect& clip
                             std::vector<std::string>& faults) {
     if (text.empty()) return;
     const Label l = e.label ? *e.label : Label{};
-    TextKey key{text, static_cast<int>(std::lround(l.size * e.worldScale().y)),
-                packColor(l.color), l.bold, static_cast<int>(std::floor(area.w)), l.align};
+    TextKey key{text,
+                static_cast<int>(std::lround(l.size * e.worldScale().y)),
+                packColor(l.color),
+                l.bold,
+                static_cast<int>(std::floor(area.w)),
+                l.align};
     // Measured at the size the renderer draws it: shrunk to its box where it would not fit.
     key.pixels = text_.fitted(key, static_cast<int>(std::floor(area.h)));
     const TextInk ink = text_.ink(key);
@@ -201,13 +206,14 @@ void ScreenCheck::checkText(const Element& e, const Rect& area, const Rect& clip
 
 void ScreenCheck::checkPlace(const Element& e, std::vector<std::string>& faults) const {
     const Rect r = e.worldRect();
+    // A scrolling list shows a part of its content by design, also at the window's edge.
+    for (const Element* a = e.parent(); a; a = a->parent())
+        if (a->scroll) return;
     if (!inside(r, window_)) {
         faults.push_back(describe(e) + " lies partly outside the window: " + where(r));
         return;
     }
     for (const Element* a = e.parent(); a; a = a->parent()) {
-        // A scrolling list shows a part of its content by design.
-        if (a->scroll) return;
         const bool panel = a->image && a->image->color.a > 0 && !a->image->picture.empty();
         if (!a->clip && !panel) continue;
         if (!inside(r, a->worldRect()))
