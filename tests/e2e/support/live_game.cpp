@@ -7,6 +7,7 @@
 
 #include "app/game_builder.hpp"
 #include "platform/net/curl_http.hpp"
+#include "platform/services/server_purchases.hpp"
 #include "support/test_game.hpp"
 
 namespace caseroll::test {
@@ -57,6 +58,8 @@ LiveGame launch(std::uint16_t port, const server::test::Player& player, std::uin
     s.device = std::move(device);
     s.gameServices = std::move(services);
     s.http = std::move(http);
+    // The store stand-in of the same server, as a played run has it.
+    s.purchasing = std::make_unique<ServerPurchases>(*t.http, *t.services, data->settings.backend);
     s.log = std::make_unique<DebugLog>();
     s.pictures = std::make_unique<DataPictureLoader>(data);
     if (!outbox.empty()) s.outbox = std::make_unique<FolderFile>(outbox);

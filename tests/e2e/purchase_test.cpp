@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "core/pref_keys.hpp"
+#include "core/save_data.hpp"
+#include "inventory/save_weapon.hpp"
+#include "monetization/purchase_manager.hpp"
+#include "support/backend_test.hpp"
+#include "support/play.hpp"
+#include "support/seeded_account.hpp"
+
+namespace caseroll::test {
+namespace {
+
+using nlohmann::json;
+using server::test::Backend;
+using server::test::Player;
+
+constexpr int kStartCoins = 1000;
+
+// The game against the server's store stand-in: purchases go through the checkout sheet,
+// receipts are checked by the server and orders are consumed by the save that grants them.
+class Purchases : public server::test::BackendTest {
+protected:
+    void configure(server::Settings& s) override {
+        ASSERT_TRUE(applySetting(s, "product.ads", "2.49 EUR"));
+        // Sold by the store but unknown to the game.
+        ASSERT_TRUE(applySetting(s, "product.gems", "0.49 USD"));
+    }
+    std::optional<Player> account(int n, int donate = 0) {
+        SaveData record;
+        record.money = kStartCoins;
+        record.donate = donate;
+        return seededAccount(server(), "e2e-purchase-credential-" + std::to_string(n), record);
+    }
+    LiveGame launchSignedIn(const Player& p) {
+        LiveGame g = launch(server().port(), p);
+        EXPECT_TRUE(g.signIn());
+        // Out of the way: the bundle offer shown after the load.
+        if (g.shown("closebundle")) EXPECT_TRUE(g.press("closebundle").ok());
+        return g;
+    }
+    // Presses the product's Buy control on the purchase panel and Pay on the store's sheet.
+    static void buy(LiveGame& g, const char* control, bool pay = true) {
+        if (!g.shown("donatpanel")) ASSERT_TRUE(g.press("donatebut").ok());
+        ASSERT_TRUE(g.press(control).ok()) << control;
+        ASSERT_TRUE(g.settle());
+        ASSERT_TRUE(g.shown("checkoutsheet")) << control;
+        ASSERT_TRUE(g.press(pay ? "checkoutpay" : "checkoutcancel").ok());
+        ASSERT_TRUE(g.settle());
+    }
+    std::vector<json> openOrders(const Player& p) {
+        auto r = server().client().get("/services/store/orders", server::test::bearer(p.token));
+        const json all = r ? json::parse(r->body, nullptr, false) : json();
+        EXPECT_TRUE(all.is_object()) << server::test::bodyOf(r);
+        std::vector<json> out;
+        if (all.is_object())
+            for (const auto& o : all["orders"]) out.push_back(o);
+        return out;
+    }
+    int storedCoins(const Player& p) {
+        auto record = fromJson(storedRecord(server(), p.id));
+        EXPECT_TRUE(record);
+        return record ? record->money : -1;
+    }
+    static StorePurchase purchaseOf(const json& o) {
+        StoreReceipt r{o["orderId"],  o["productId"], o["account"], o["price"],
+                       o["currency"], o["signature"], o["purchaseTime"].get<long long>()};
+        return {r.productId, r};
+    }
+    // An order made by the store for this account, as another device's checkout would.
+    json checkout(const Player& p, const std::string& product) {
+        auto r = server().client().request("POST", "/services/store/checkout",
+                                           json{{"product", product}}.dump(),
+                                           server::test::bearer(p.token), "application/json");
+        EXPECT_EQ(server::test::statusOf(r), 200);
+        return r ? json::parse(r->body)["order"] : json();
+    }
+};
+
+TEST_P(Purchases, EachProductGrantsWhatItSellsAndItsOrderIsConsumedWithTheSave) {
+    struct Case {
+        const char* control;
+        int coins, donate, noads, free;
+        bool item;
+    };
+    const int bundleCoins = realData()->settings.bundleCoins;
+    const Case cases[] = {{"Buy100", 100'000, 100'000, 0, 0, false},
+                          {"Buy500", 500'000, 500'000, 0, 0, false},
+                          {"Buy1000", 1'000'000, 1'000'000, 0, 0, false},
+                          {"Buy2000", 1'500'000, 1'500'000, 1, 0, false},
+                          {"buyad", 0, 0, 1, 0, false},
+                          {"Buytwelve", 0, 0, 0, 1, false},
+                          {"Buybundle", bundleCoins, bundleCoins, 0, 0, true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        auto p = account(++n);
+        ASSERT_TRUE(p);
+        LiveGame g = launchSignedIn(*p);
+        ASSERT_TRUE(g.game);
+        ASSERT_TRUE(g.press("donatebut").ok());
+        EXPECT_EQ(ElementRef(g->scene().findByName("sto")).text(), "0.99 USD");
+        EXPECT_EQ(ElementRef(g->scene().findByName("reklof")).text(), "2.49 EUR");
+        if (std::string(c.control) == "Buybundle") {
+            ASSERT_TRUE(g.press("DonateCloseBut").ok());
+            ASSERT_TRUE(g->invoke("MainMenu.ShowBundle", "").ok());
+        }
+        const std::size_t items = g->slots.saveWeapon.get()->invitems.size();
+        buy(g, c.control);
+        EXPECT_EQ(g.prefs->getInt(keys::Coins), kStartCoins + c.coins);
+        EXPECT_EQ(g.prefs->getInt(keys::donate), c.donate);
+        EXPECT_EQ(g.prefs->getInt(keys::noads), c.noads);
+        EXPECT_EQ(g.prefs->getInt(keys::Free), c.free);
+        EXPECT_EQ(g->slots.saveWeapon.get()->invitems.size(), items + (c.item ? 1 : 0));
+        EXPECT_FALSE(g.shown("progressdonate")) << "the grant hides the indicator";
+        EXPECT_FALSE(g.shown("pisec"));
+        if (c.noads) {
+            EXPECT_TRUE(g.shown("boughtad"));
+            EXPECT_FALSE(g.shown("buyad"));
+        }
+        if (c.free) {
+            EXPECT_FALSE(g.prefs->getString(keys::BuyMoment).empty()) << "CheckOnline ran";
+            EXPECT_FALSE(g->scene().findByName("rewardbut1")->shown());
+            EXPECT_FALSE(g->scene().findByName("rewardbut2")->shown());
+        }
+        if (c.item) EXPECT_FALSE(g.shown("bundle"));
+        EXPECT_TRUE(openOrders(*p).empty()) << "consumed with the save that carries it";
+        EXPECT_EQ(storedCoins(*p), kStartCoins + c.coins);
+    }
+}
+
+TEST_P(Purchases, TheRepeatGuardMeasuresTheWholeTimeAndTenMillionBans) {
+    struct Case {
+        const char* what;
+        int donate;
+        double secondsBetween;  // negative: one purchase only
+        bool banned;
+        int coins;
+    };
+    int n = 10;
+    for (const Case& c :
+         {Case{"2 s apart", 0, 2, true, 100'000}, Case{"30 s apart", 0, 30, false, 600'000},
+          Case{"62 s apart", 0, 62, false, 600'000},
+          Case{"the ten millionth coin", 9'900'000, -1, true, 100'000}}) {
+        SCOPED_TRACE(c.what);
+        auto p = account(++n, c.donate);
+        ASSERT_TRUE(p);
+        LiveGame g = launchSignedIn(*p);
+        ASSERT_TRUE(g.game);
+        buy(g, "Buy100");
+        if (c.secondsBetween >= 0) {
+            g.clock->advance(TimeSpan::fromSeconds(c.secondsBetween));
+            buy(g, "Buy500");
+        }
+        EXPECT_EQ(g.prefs->getInt(keys::Coins), kStartCoins + c.coins);
+        EXPECT_EQ(g.prefs->getInt(keys::Ban), c.banned ? 1 : 0);
+        EXPECT_EQ(g.shown("pisec"), c.banned);
+        EXPECT_TRUE(openOrders(*p).empty()) << "a refused grant still ends its order";
+        auto record = fromJson(storedRecord(server(), p->id));
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->ban, c.banned ? 1 : 0);
+    }
+}
+
+TEST_P(Purchases, CancelNoAdsTwiceAndAProductTheGameDoesNotKnow) {
+    auto p = account(20);
+    ASSERT_TRUE(p);
+    const json gems = checkout(*p, "gems");
+    LiveGame g = launchSignedIn(*p);
+    ASSERT_TRUE(g.game);
+    EXPECT_EQ(g.prefs->getInt(keys::Coins), kStartCoins) << "an unknown product changes nothing";
+    EXPECT_EQ(g.prefs->getInt(keys::donate), 0);
+    ASSERT_TRUE(gems.is_object());
+
+    buy(g, "Buy100", false);
+    EXPECT_FALSE(g.shown("checkoutsheet"));
+    EXPECT_TRUE(g.shown("progressdonate")) << "a cancelled purchase leaves the indicator";
+    EXPECT_EQ(g.prefs->getInt(keys::Coins), kStartCoins);
+    ASSERT_TRUE(g.press("DonateCloseBut").ok());
+    EXPECT_FALSE(g.shown("progressdonate"));
+    EXPECT_FALSE(g.shown("donatpanel"));
+
+    buy(g, "buyad");
+    ASSERT_TRUE(g.press("DonateCloseBut").ok());
+    ASSERT_TRUE(g->invoke("PurchaseManager.Buyads", "").ok());
+    ASSERT_TRUE(g.settle());
+    ASSERT_TRUE(g.press("checkoutpay").ok());
+    ASSERT_TRUE(g.settle());
+    EXPECT_EQ(g.prefs->getInt(keys::noads), 1);
+    EXPECT_EQ(g.prefs->getInt(keys::Ban), 0) << "no-ads has no guard";
+    EXPECT_EQ(g.prefs->getInt(keys::donate), 0);
+    EXPECT_EQ(g.prefs->getInt(keys::Coins), kStartCoins);
+    // The unknown product's order was ended with the next save, like every other.
+    EXPECT_TRUE(openOrders(*p).empty());
+}
+
+TEST_P(Purchases, AnOrderReportedAHundredTimesGrantsOnce) {
+    auto p = account(30);
+    ASSERT_TRUE(p);
+    LiveGame g = launchSignedIn(*p);
+    ASSERT_TRUE(g.game);
+    json order;
+    g.http->answer = [&](const WatchedHttp::Sent& s, HttpRequest& r) {
+        if (s.url.ends_with("/services/store/checkout") && r.ok())
+            order = json::parse(r.body)["order"];
+    };
+    buy(g, "Buy100");
+    ASSERT_TRUE(order.is_object());
+    PurchaseManager& pm = *g->slots.Instance.get();
+    // Replays while the grant's save is in flight and after it was stored.
+    for (int i = 0; i < 100; ++i) {
+        pm.ProcessPurchase(purchaseOf(order));
+        g->frame(0.01f);
+    }
+    ASSERT_TRUE(g.settle());
+    EXPECT_EQ(g.prefs->getInt(keys::Coins), kStartCoins + 100'000);
+    EXPECT_EQ(storedCoins(*p), kStartCoins + 100'000);
+
+    // A later run hears of it again: the store says consumed.
+    LiveGame again = launchSignedIn(*p);
+    again->slots.Instance.get()->ProcessPurchase(purchaseOf(order));
+    ASSERT_TRUE(again.settle());
+    EXPECT_EQ(again.prefs->getInt(keys::Coins), kStartCoins + 100'000);
+}
+
+TEST_P(Purchases, AGameKilledBeforeTheGrantIsSavedGetsTheOrderAgainOnce) {
+    auto p = account(40);
+    ASSERT_TRUE(p);
+    {
+        LiveGame g = launchSignedIn(*p);
+        ASSERT_TRUE(g.game);
+        // The server goes away right after it judged the receipt: the grant is made but its
+        // save never arrives. Then the game is gone.
+        g.http->answer = [&](const WatchedHttp::Sent& s, HttpRequest&) {
+            if (s.url.ends_with("/services/store/verify")) server().stopListening();
+        };
+        buy(g, "Buy100");
+        EXPECT_EQ(g.prefs->getInt(keys::Coins), kStartCoins + 100'000);
+    }
+    ASSERT_TRUE(server().listenAgain());
+    EXPECT_EQ(storedCoins(*p), kStartCoins);
+    ASSERT_EQ(openOrders(*p).size(), 1u);
+
+    for (int launchNo = 0; launchNo < 2; ++launchNo) {
+        LiveGame g = launchSignedIn(*p);
+        ASSERT_TRUE(g.game);
+        ASSERT_TRUE(g.settle());
+        EXPECT_EQ(g.prefs->getInt(keys::Coins), kStartCoins + 100'000) << "launch " << launchNo;
+        EXPECT_EQ(storedCoins(*p), kStartCoins + 100'000);
+        EXPECT_TRUE(openOrders(*p).empty());
+    }
+}
+
+TEST_P(Purchases, ForgedAlteredOrOtherAccountsReceiptsGrantNothing) {
+    auto p = account(50);
+    auto other = account(51);
+    ASSERT_TRUE(p && other);
+    const json mine = checkout(*p, "1000000");
+    const json theirs = checkout(*other, "1000000");
+    LiveGame g = launchSignedIn(*p);
+    ASSERT_TRUE(g.game);
+    // The open order of this account was delivered and granted at the launch.
+    ASSERT_EQ(g.prefs->getInt(keys::Coins), kStartCoins + 1'000'000);
+
+    auto altered = [](json o, const char* field, json value) {
+        o[field] = std::move(value);
+        return o;
+    };
+    std::string forged = mine["signature"];
+    forged[5] = forged[5] == 'a' ? 'b' : 'a';
+    for (const json& receipt : {altered(mine, "orderId", "CR.00000000000000000000"),
+                                altered(mine, "signature", forged), theirs}) {
+        g->slots.Instance.get()->ProcessPurchase(purchaseOf(receipt));
+        ASSERT_TRUE(g.settle());
+    }
+    EXPECT_EQ(g.prefs->getInt(keys::Coins), kStartCoins + 1'000'000);
+    EXPECT_TRUE(g->log().contains("purchase refused"));
+    EXPECT_EQ(openOrders(*other).size(), 1u) << "the other account's order is still its own";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Purchases, server::test::allBackends(),
+                         server::test::backendParamName);
+
+}  // namespace
+}  // namespace caseroll::test
