@@ -65,8 +65,13 @@ protected:
         return record ? record->money : -1;
     }
     static StorePurchase purchaseOf(const json& o) {
-        StoreReceipt r{o["orderId"],  o["productId"], o["account"], o["price"],
-                       o["currency"], o["signature"], o["purchaseTime"].get<long long>()};
+        StoreReceipt r{o["orderId"],
+                       o["productId"],
+                       o["account"],
+                       o["price"],
+                       o["currency"],
+                       o["signature"],
+                       o["purchaseTime"].get<long long>()};
         return {r.productId, r};
     }
     // An order made by the store for this account, as another device's checkout would.
@@ -226,30 +231,37 @@ TEST_P(Purchases, AnOrderReportedAHundredTimesGrantsOnce) {
 }
 
 TEST_P(Purchases, AGameKilledBeforeTheGrantIsSavedGetsTheOrderAgainOnce) {
-    auto p = account(40);
-    ASSERT_TRUE(p);
-    {
-        LiveGame g = launchSignedIn(*p);
-        ASSERT_TRUE(g.game);
-        // The server goes away right after it judged the receipt: the grant is made but its
-        // save never arrives. Then the game is gone.
-        g.http->answer = [&](const WatchedHttp::Sent& s, HttpRequest&) {
-            if (s.url.ends_with("/services/store/verify")) server().stopListening();
-        };
-        buy(g, "Buy100");
-        EXPECT_EQ(g.prefs->getInt(keys::Coins), kStartCoins + 100'000);
-    }
-    ASSERT_TRUE(server().listenAgain());
-    EXPECT_EQ(storedCoins(*p), kStartCoins);
-    ASSERT_EQ(openOrders(*p).size(), 1u);
+    // Without an outbox the grant is lost with the game and comes back as the store's open
+    // order; with one, the kept record holds the grant and names the order.
+    for (const bool withOutbox : {false, true}) {
+        SCOPED_TRACE(withOutbox ? "with the outbox" : "without an outbox");
+        auto p = account(withOutbox ? 41 : 40);
+        ASSERT_TRUE(p);
+        server::test::TempDir dir;
+        const std::string outbox = withOutbox ? (dir.path() / "outbox.json").string() : "";
+        {
+            LiveGame g = launch(server().port(), *p, 1, outbox);
+            ASSERT_TRUE(g.signIn());
+            // The server goes away right after it judged the receipt: the grant is made but
+            // its save never arrives. Then the game is gone.
+            g.http->answer = [&](const WatchedHttp::Sent& s, HttpRequest&) {
+                if (s.url.ends_with("/services/store/verify")) server().stopListening();
+            };
+            buy(g, "Buy100");
+            EXPECT_EQ(g.prefs->getInt(keys::Coins), kStartCoins + 100'000);
+        }
+        ASSERT_TRUE(server().listenAgain());
+        EXPECT_EQ(storedCoins(*p), kStartCoins);
+        ASSERT_EQ(openOrders(*p).size(), 1u);
 
-    for (int launchNo = 0; launchNo < 2; ++launchNo) {
-        LiveGame g = launchSignedIn(*p);
-        ASSERT_TRUE(g.game);
-        ASSERT_TRUE(g.settle());
-        EXPECT_EQ(g.prefs->getInt(keys::Coins), kStartCoins + 100'000) << "launch " << launchNo;
-        EXPECT_EQ(storedCoins(*p), kStartCoins + 100'000);
-        EXPECT_TRUE(openOrders(*p).empty());
+        for (int launchNo = 0; launchNo < 2; ++launchNo) {
+            LiveGame g = launch(server().port(), *p, 1, outbox);
+            ASSERT_TRUE(g.signIn());
+            ASSERT_TRUE(g.settle());
+            EXPECT_EQ(g.prefs->getInt(keys::Coins), kStartCoins + 100'000) << launchNo;
+            EXPECT_EQ(storedCoins(*p), kStartCoins + 100'000);
+            EXPECT_TRUE(openOrders(*p).empty());
+        }
     }
 }
 

@@ -59,10 +59,8 @@ TEST(HouseAds, InterstitialsArePacedByTheWholeTimeSinceTheLastAndNeverWithNoAds)
         double lastAgo;  // negative: no "LastAd"
         bool shows;
     };
-    for (const Case& c : {Case{"no ads bought", 1, 300, false},
-                          Case{"1 min 30 s", 0, 90, true},
-                          Case{"60 min 30 s", 0, 3630, true},
-                          Case{"30 s", 0, 30, false},
+    for (const Case& c : {Case{"no ads bought", 1, 300, false}, Case{"1 min 30 s", 0, 90, true},
+                          Case{"60 min 30 s", 0, 3630, true}, Case{"30 s", 0, 30, false},
                           Case{"never stamped", 0, -1, false}}) {
         Ads a;
         a.advance(3);  // banner and interstitial loaded
