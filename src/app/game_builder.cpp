@@ -14,12 +14,14 @@
 #include "inventory/save_weapon.hpp"
 #include "localization/lokalization_manager.hpp"
 #include "menu/buttons_audio.hpp"
+#include "menu/history_panel.hpp"
 #include "menu/main_menu.hpp"
 #include "monetization/checkout_sheet_view.hpp"
 #include "monetization/house_ads_view.hpp"
 #include "monetization/purchase_manager.hpp"
 #include "online/check_version.hpp"
 #include "online/db_manager.hpp"
+#include "online/history_recorder.hpp"
 #include "platform/net/fake_http.hpp"
 #include "platform/services/fake_chat.hpp"
 #include "platform/store/memory_preference_store.hpp"
@@ -45,6 +47,8 @@ ControllerFactory makeControllerFactory() {
     f.add<ServicesPanels>("ServicesPanels");
     f.add<OddsPanel>("OddsPanel");
     f.add<QuickOpen>("QuickOpen");
+    f.add<HistoryPanel>("HistoryPanel");
+    f.add<HistoryRecorder>("HistoryRecorder");
     f.add<ButtonsAudio>("ButtonsAudio");
     f.add<LoadingCircle>("LoadingCircle");
     f.add<loading>("loading");

@@ -16,6 +16,7 @@
 #include "menu/buttons_audio.hpp"
 #include "menu/main_menu.hpp"
 #include "online/db_manager.hpp"
+#include "online/history_recorder.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "progression/experience.hpp"
@@ -102,7 +103,9 @@ void CaseScript::openCase(int caseint, bool pay) {
     DBManager::OutboxBatch batch(g.slots.dBManager.get());
     if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(false);
     PreferenceStore& prefs = g.prefs();
+    paidForRoll = 0;
     if (pay && prefs.getInt(keys::Free) != 1 && caseint >= 1 && caseint <= 3) {
+        paidForRoll = casechoose::priceOf(caseint);
         // The balance was tested by podtv; the payment is saved before the roll starts.
         prefs.setInt(keys::Coins, prefs.getInt(keys::Coins) - casechoose::priceOf(caseint));
         if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();
@@ -144,8 +147,28 @@ void CaseScript::SaveKnife() {
     CLoseAll();
 }
 
+void CaseScript::recordOpening(const Element& cell) {
+    Game& g = game();
+    HistoryAction a;
+    a.kind = "open";
+    a.caseNumber = currentCase;
+    a.sprite = cell.image ? cell.image->picture.name : std::string();
+    a.rarity = cell.tag();
+    a.stattrack = cell.childCount() > 0;
+    a.paid = paidForRoll;
+    if (const Knifes* entry = catalogueBySprite(g.data().catalogue, a.sprite)) {
+        a.name = entry->weapName;
+        a.value = a.stattrack ? entry->knifePrice * 2LL : entry->knifePrice;
+    }
+    HistoryRecorder::recordIn(g, a);
+}
+
 void CaseScript::Sellknife() {
     Game& g = game();
+    if (const Element* cell = hit2.get())
+        HistoryRecorder::recordIn(
+            g, {"sale", -1, cell->image ? cell->image->picture.name : std::string(), nametemp,
+                cell->tag(), cell->childCount() > 0, 0, sellcost});
     DBManager* db = g.slots.dBManager.get();
     DBManager::OutboxBatch batch(db);
     if (db) db->endOpening();
@@ -404,6 +427,7 @@ void CaseScript::stop(Element& cell) {
             }
         }
         if (RankManager* ranks = g.slots.rankManager.get()) ranks->Levels();
+        recordOpening(cell);
     }
     temp = 1;
     cross.show();

@@ -46,6 +46,8 @@ public:
     std::optional<Routine> makeRoutine(std::string_view name) override;
 
     RollPlan plan;
+    // Coins paid for the roll under way, for the history.
+    int paidForRoll = 0;
     int currentCase = 0;
     bool opencase = false;
     float scrollSpeed = -25;
@@ -80,6 +82,7 @@ private:
     Vec2 centrePoint() const;
     void play(std::size_t clip);
     void stop(Element& cell);
+    void recordOpening(const Element& cell);
     void openCase(int caseint, bool pay);
     Routine NoteApp();
 

@@ -15,6 +15,8 @@
 #include "localization/messages.hpp"
 #include "localization/text.hpp"
 #include "menu/main_menu.hpp"
+#include "online/db_manager.hpp"
+#include "online/history_recorder.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "progression/experience.hpp"
@@ -95,9 +97,12 @@ void QuickOpen::openTen(int k) {
     Game& g = game();
     CaseScript* cs = g.slots.cs.get();
     if (!cs || cs->opencase || casechoose::priceOf(k) == 0) return;
+    // The payment and the openings reach the outbox in one write.
+    DBManager::OutboxBatch batch(g.slots.dBManager.get());
     if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(false);
     PreferenceStore& prefs = g.prefs();
-    if (prefs.getInt(keys::Free) != 1) {
+    const bool paying = prefs.getInt(keys::Free) != 1;
+    if (paying) {
         prefs.setInt(keys::Coins, prefs.getInt(keys::Coins) - kTen * casechoose::priceOf(k));
         if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();
     }
@@ -123,6 +128,8 @@ void QuickOpen::openTen(int k) {
         d.opening = *o;
         if (const Knifes* entry = catalogueBySprite(g.data().catalogue, o->sprite))
             d.value = o->stattrack ? entry->knifePrice * 2 : entry->knifePrice;
+        HistoryRecorder::recordIn(g, {"open", k, o->sprite, o->name, o->rarity, o->stattrack,
+                                      paying ? casechoose::priceOf(k) : 0, d.value});
         drops.push_back(std::move(d));
     }
     cs->CLoseAll();
@@ -196,6 +203,8 @@ void QuickOpen::SellOne(int i) {
     Game& g = game();
     const PendingOpening& o = drops[static_cast<std::size_t>(i)].opening;
     g.prefs().setInt(keys::Coins, g.prefs().getInt(keys::Coins) + o.sellcost);
+    HistoryRecorder::recordIn(g,
+                              {"sale", -1, o.sprite, o.name, o.rarity, o.stattrack, 0, o.sellcost});
     if (MainMenu* menu = g.slots.mainMenu.get())
         menu->note(o.name + text(g, msg::ItemSold) + std::to_string(o.sellcost));
     if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();
@@ -222,7 +231,10 @@ void QuickOpen::SellAll() {
     int coins = 0, count = 0;
     for (std::size_t i = 0; i < drops.size(); ++i)
         if (!drops[i].settled) {
-            coins += drops[i].opening.sellcost;
+            const PendingOpening& o = drops[i].opening;
+            coins += o.sellcost;
+            HistoryRecorder::recordIn(
+                g, {"sale", -1, o.sprite, o.name, o.rarity, o.stattrack, 0, o.sellcost});
             ++count;
             settle(static_cast<int>(i));
         }

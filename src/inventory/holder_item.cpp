@@ -16,6 +16,7 @@
 #include "localization/text.hpp"
 #include "menu/buttons_audio.hpp"
 #include "menu/main_menu.hpp"
+#include "online/history_recorder.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "progression/experience.hpp"
@@ -258,6 +259,8 @@ void HolderItem::SellWeap() {
             const int half = wholeNumber(itemPrice.text()) / 2;
             prefs.setInt(keys::Coins, prefs.getInt(keys::Coins) + half);
             if (menu) menu->note(it->weapName + text(g, "item_sold") + std::to_string(half));
+            HistoryRecorder::recordIn(
+                g, {"sale", -1, it->SpriteName, it->weapName, it->type, it->stattrack, 0, half});
             if (RankManager* ranks = g.slots.rankManager.get()) ranks->Levels();
             g.log().write(std::to_string(prefs.getInt(keys::Exp)));
             items.erase(std::next(it).base());

@@ -23,6 +23,7 @@ class LokalizationManager;
 class Buybutton;
 class HolderItem;
 class ItemHolder;
+class HistoryRecorder;
 
 // The controller slots: each controller registers itself here and reaches the others only
 // through them. Slots are weak, so a slot whose controller was removed reads null.
@@ -46,6 +47,7 @@ struct Slots {
     Slot<Buybutton> buybutton;
     Slot<HolderItem> holderItem;
     Slot<ItemHolder> itemHolder;
+    Slot<HistoryRecorder> historyRecorder;
 };
 
 }  // namespace caseroll

@@ -1,0 +1,242 @@
+#include "menu/history_panel.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "core/game_data.hpp"
+#include "core/rarity.hpp"
+#include "localization/messages.hpp"
+#include "localization/text.hpp"
+#include "online/history_recorder.hpp"
+#include "platform/runtime/binder.hpp"
+#include "platform/runtime/game.hpp"
+
+namespace caseroll {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr float kLongestWait = 3;
+
+long long number(const json& j, const char* key) {
+    const auto it = j.find(key);
+    return it != j.end() && it->is_number_integer() ? it->get<long long>() : 0;
+}
+
+std::string textOf(const json& j, const char* key) {
+    const auto it = j.find(key);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::string caseName(const Game& g, long long number) {
+    for (const auto& c : g.data().cases)
+        if (c.number == number) return c.name;
+    return std::to_string(number);
+}
+
+std::string rarityLabel(const std::string& type) {
+    const RarityClass* r = rarityOf(type);
+    return r ? std::string(r->filterLabel) : type;
+}
+
+std::string signedCoins(long long v) {
+    return (v > 0 ? "+" : "") + std::to_string(v);
+}
+
+}  // namespace
+
+void HistoryPanel::declare(Binder& b) {
+    for (auto [field, ref] : {std::pair{"historypan", &historypan},
+                              {"historyblock", &historyblock},
+                              {"historypage", &historypage},
+                              {"historyprev", &historyprev},
+                              {"historynext", &historynext}})
+        b.ref(field, *ref);
+    for (std::size_t i = 0; i < kRows; ++i) b.ref("historyrow" + std::to_string(i), rows[i]);
+    for (std::size_t i = 0; i < kStatLines; ++i) b.ref("historystat" + std::to_string(i), stats[i]);
+    for (std::size_t i = 0; i < kRarityLines; ++i)
+        b.ref("historyrarity" + std::to_string(i), rarities[i]);
+}
+
+void HistoryPanel::start() {
+    historypan.hide();
+    historyblock.hide();
+    Game& g = game();
+    const std::pair<const char*, std::string_view> captions[] = {
+        {"historybuttext", msg::HistoryButton},
+        {"historytitle", msg::HistoryButton},
+        {"historyprevtext", msg::HistoryPrev},
+        {"historynexttext", msg::HistoryNext},
+        {"historyclosetext", msg::BtnClose}};
+    for (const auto& [name, key] : captions)
+        if (Element* e = g.scene().findByName(name); e && e->label) e->label->text = text(g, key);
+}
+
+Headers HistoryPanel::auth() const {
+    return {{"Authorization", "Bearer " + game().gameServices().sessionToken()}};
+}
+
+void HistoryPanel::Show() {
+    page = 0;
+    for (const auto& r : rows) r.setText("");
+    for (const auto& s : stats) s.setText("");
+    for (const auto& r : rarities) r.setText("");
+    historypage.setText("");
+    historyprev.hide();
+    historynext.hide();
+    historyblock.show();
+    historypan.show();
+    if (game().gameServices().sessionToken().empty()) {
+        rows[0].setText(text(game(), msg::HistoryOffline));
+        return;
+    }
+    wantFetch_ = true;
+    waited_ = 0;
+}
+
+void HistoryPanel::Close() {
+    historypan.hide();
+    historyblock.hide();
+    wantFetch_ = false;
+    pageReq_.reset();
+    statsReq_.reset();
+}
+
+void HistoryPanel::Next() {
+    if ((page + 1) * static_cast<long long>(kRows) >= total) return;
+    ++page;
+    fetch();
+}
+
+void HistoryPanel::Prev() {
+    if (page == 0) return;
+    --page;
+    fetch();
+}
+
+void HistoryPanel::fetch() {
+    Game& g = game();
+    const std::string base = g.data().settings.backend + "/services/history";
+    const std::string query =
+        encodeForm({{"offset", std::to_string(page * static_cast<long long>(kRows))},
+                    {"limit", std::to_string(kRows)}});
+    pageReq_ = g.http().get(base + "?" + query, auth());
+    if (page == 0) statsReq_ = g.http().get(base + "/stats", auth());
+}
+
+void HistoryPanel::update() {
+    if (wantFetch_) {
+        const HistoryRecorder* rec = game().controller<HistoryRecorder>();
+        waited_ += game().time().delta();
+        if (!rec || (rec->queued() == 0 && !rec->posting()) || waited_ >= kLongestWait) {
+            wantFetch_ = false;
+            fetch();
+        }
+    }
+    if (statsReq_ && statsReq_->done) {
+        if (statsReq_->ok()) showStats(statsReq_->body);
+        statsReq_.reset();
+    }
+    if (pageReq_ && pageReq_->done) {
+        if (pageReq_->ok())
+            showPage(pageReq_->body);
+        else
+            rows[0].setText(text(game(), msg::HistoryOffline));
+        pageReq_.reset();
+    }
+}
+
+void HistoryPanel::showPage(const std::string& body) {
+    Game& g = game();
+    const json answer = json::parse(body, nullptr, false);
+    if (!answer.is_object()) return;
+    total = number(answer, "total");
+    const auto entries = answer.find("entries");
+    for (std::size_t i = 0; i < kRows; ++i) {
+        if (entries == answer.end() || !entries->is_array() || i >= entries->size() ||
+            !(*entries)[i].is_object()) {
+            rows[i].setText(i == 0 && total == 0 ? text(g, msg::HistoryEmpty) : "");
+            continue;
+        }
+        const json& e = (*entries)[i];
+        const std::string kind = textOf(e, "kind");
+        std::string item = textOf(e, "name");
+        if (e.value("stattrack", false)) item += " StatTrack*";
+        const std::string rarity = rarityLabel(textOf(e, "rarity"));
+        const long long paid = number(e, "paid"), value = number(e, "value");
+        std::string line = DateTime::fromEpochMilliseconds(number(e, "at") * 1000).toText();
+        line = line.substr(0, 16) + "   ";
+        if (kind == "open")
+            line += text(g, msg::HistoryOpen) + caseName(g, number(e, "case")) + ": " + item +
+                    " (" + rarity + ")   " + signedCoins(-paid) + " / " + std::to_string(value);
+        else if (kind == "buy")
+            line += text(g, msg::HistoryBuy) + item + " (" + rarity + ")   " + signedCoins(-paid);
+        else if (kind == "contract")
+            line += text(g, msg::HistoryContract) + item + " (" + rarity + ")   " +
+                    std::to_string(value);
+        else
+            line += text(g, msg::HistorySale) + item + "   " + signedCoins(value);
+        rows[i].setText(line);
+    }
+    const long long pages = total == 0 ? 1 : (total + kRows - 1) / static_cast<long long>(kRows);
+    historypage.setText(text(g, msg::HistoryPage) + std::to_string(page + 1) + " / " +
+                        std::to_string(pages));
+    historyprev.setShown(page > 0);
+    historynext.setShown(page + 1 < pages);
+}
+
+void HistoryPanel::showStats(const std::string& body) {
+    Game& g = game();
+    const json s = json::parse(body, nullptr, false);
+    if (!s.is_object()) return;
+    std::string perCase;
+    if (const auto cases = s.find("cases"); cases != s.end() && cases->is_array())
+        for (const auto& c : *cases) {
+            if (!c.is_object()) continue;
+            perCase += (perCase.empty() ? "  (" : ", ") + caseName(g, number(c, "case")) + " " +
+                       std::to_string(number(c, "openings"));
+        }
+    if (!perCase.empty()) perCase += ")";
+    stats[0].setText(text(g, msg::StatsOpenings) + std::to_string(number(s, "openings")) + perCase);
+    stats[1].setText(text(g, msg::StatsSpent) + std::to_string(number(s, "spent")));
+    stats[2].setText(text(g, msg::StatsValue) + std::to_string(number(s, "value")));
+    stats[3].setText(text(g, msg::StatsNet) + signedCoins(number(s, "net")));
+    std::string best = "-";
+    if (const auto b = s.find("best"); b != s.end() && b->is_object())
+        best = textOf(*b, "name") + (b->value("stattrack", false) ? " StatTrack*" : "") + " (" +
+               std::to_string(number(*b, "value")) + ")";
+    stats[4].setText(text(g, msg::StatsBest) + best);
+    const auto list = s.find("rarities");
+    for (std::size_t i = 0; i < kRarityLines; ++i) {
+        if (list == s.end() || !list->is_array() || i >= list->size() || !(*list)[i].is_object()) {
+            rarities[i].setText("");
+            continue;
+        }
+        const json& r = (*list)[i];
+        const auto e = r.find("expected");
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%.1f",
+                      e != r.end() && e->is_number() ? e->get<double>() : 0.0);
+        rarities[i].setText(rarityLabel(textOf(r, "rarity")) + ": " +
+                            std::to_string(number(r, "count")) + text(g, msg::StatsExpected) +
+                            expected);
+    }
+}
+
+bool HistoryPanel::invoke(std::string_view op, std::string_view) {
+    if (op == "Show")
+        Show();
+    else if (op == "Close")
+        Close();
+    else if (op == "Next")
+        Next();
+    else if (op == "Prev")
+        Prev();
+    else
+        return false;
+    return true;
+}
+
+}  // namespace caseroll

@@ -1,0 +1,100 @@
+#include "online/history_recorder.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <random>
+
+#include "core/game_data.hpp"
+#include "online/db_manager.hpp"
+#include "platform/runtime/game.hpp"
+
+namespace caseroll {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr float kLongestPause = 30;
+
+}  // namespace
+
+void HistoryRecorder::awake() {
+    // Ids only need to differ between runs and devices; the game's own random source stays
+    // untouched, so recording changes no roll.
+    std::random_device device;
+    char prefix[24];
+    std::snprintf(prefix, sizeof prefix, "%08x%08x", device(), device());
+    idPrefix_ = prefix;
+    game().slots.historyRecorder.set(this);
+}
+
+void HistoryRecorder::recordIn(Game& game, const HistoryAction& action) {
+    if (HistoryRecorder* r = game.slots.historyRecorder.get()) r->record(action);
+}
+
+void HistoryRecorder::record(const HistoryAction& a) {
+    const long long at = game().clock().now().epochMilliseconds() / 1000;
+    json entry{{"id", idPrefix_ + "-" + std::to_string(next_++)},
+               {"kind", a.kind},
+               {"at", std::max(0LL, at)},
+               {"case", a.caseNumber},
+               {"sprite", a.sprite.substr(0, 128)},
+               {"name", a.name.substr(0, 128)},
+               {"rarity", a.rarity.substr(0, 128)},
+               {"stattrack", a.stattrack},
+               {"paid", std::max(0LL, a.paid)},
+               {"value", std::max(0LL, a.value)}};
+    queue_.push_back({entry.dump(-1, ' ', false, json::error_handler_t::replace)});
+}
+
+void HistoryRecorder::update() {
+    Game& g = game();
+    if (inFlight_) {
+        if (inFlight_->done) answered();
+        return;
+    }
+    pause_ = std::max(0.0f, pause_ - g.time().delta());
+    if (queue_.empty() || pause_ > 0 || g.gameServices().sessionToken().empty()) return;
+    // The record's save goes first: history waits while a save post is under way.
+    const DBManager* db = g.slots.dBManager.get();
+    if (!db || !db->accountLoaded() || db->saving()) return;
+    post();
+}
+
+void HistoryRecorder::post() {
+    Game& g = game();
+    inFlightCount_ = std::min(queue_.size(), kBatch);
+    std::string body = "{\"entries\":[";
+    for (std::size_t i = 0; i < inFlightCount_; ++i) {
+        if (i) body += ',';
+        body += queue_[i].json;
+    }
+    body += "]}";
+    inFlight_ = g.http().postBody(g.data().settings.backend + "/services/history", body,
+                                  {{"Authorization", "Bearer " + g.gameServices().sessionToken()},
+                                   {"Content-Type", "application/json"}});
+}
+
+void HistoryRecorder::answered() {
+    Game& g = game();
+    const HttpRequest r = *inFlight_;
+    inFlight_.reset();
+    bool stored = false;
+    if (r.ok()) {
+        const json answer = json::parse(r.body, nullptr, false);
+        stored = answer.is_object() && answer.value("ok", false);
+    }
+    if (stored || r.status == 400) {
+        // A batch the server refuses as malformed would be refused forever.
+        if (!stored) g.log().write("history: the server refused a batch: " + r.body);
+        queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(inFlightCount_));
+        nextPause_ = 1;
+        return;
+    }
+    g.log().write("history: Ошибка" + r.error);
+    pause_ = nextPause_;
+    nextPause_ = std::min(kLongestPause, nextPause_ * 2);
+}
+
+}  // namespace caseroll

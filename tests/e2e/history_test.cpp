@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "cases/case_script.hpp"
+#include "cases/quick_open.hpp"
+#include "core/game_data.hpp"
+#include "core/pref_keys.hpp"
+#include "core/save_data.hpp"
+#include "online/history_recorder.hpp"
+#include "support/backend_test.hpp"
+#include "support/play.hpp"
+#include "support/seeded_account.hpp"
+
+namespace caseroll::test {
+namespace {
+
+using server::test::BackendTest;
+
+// One action as the server should hold it.
+struct Expected {
+    std::string kind, sprite;
+    long long paid, value;
+    bool operator==(const Expected&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Expected& e) {
+    return out << e.kind << " " << e.sprite << " -" << e.paid << " +" << e.value;
+}
+
+SaveData startRecord() {
+    SaveData r;
+    r.money = 20000;
+    r.rank = 3;
+    return r;
+}
+
+class History : public BackendTest {
+protected:
+    // Steps until the recorder has nothing left to post, then until the network is quiet.
+    static bool drained(LiveGame& g) {
+        const HistoryRecorder* rec = g->slots.historyRecorder.get();
+        for (int i = 0; i < 100 && rec; ++i) {
+            if (!g.settle()) return false;
+            if (rec->queued() == 0 && !rec->posting()) return true;
+            // A failed post waits up to half a minute of game time before its next try.
+            for (int s = 0; s < 10; ++s) g->frame(0.1f);
+        }
+        return false;
+    }
+
+    std::vector<server::HistoryEntry> stored(const std::string& account) {
+        auto page = server().store().history(account, 0, 100);
+        EXPECT_TRUE(page);
+        return page ? page->entries : std::vector<server::HistoryEntry>{};
+    }
+};
+
+long long keptValue(const GameData& data, const std::string& sprite, bool stat) {
+    const Knifes* k = catalogueBySprite(data.catalogue, sprite);
+    return k ? (stat ? 2LL : 1LL) * k->knifePrice : 0;
+}
+
+// A scripted run: the history lists exactly its actions, newest first, and the statistics
+// the panel shows add up.
+TEST_P(History, AScriptedRunIsListedExactlyAndItsStatisticsAddUp) {
+    auto player = seededAccount(server(), "e2e-history-credential-1", startRecord());
+    ASSERT_TRUE(player);
+    LiveGame g = launch(server().port(), *player, 3);
+    ASSERT_TRUE(g.game);
+    ASSERT_TRUE(g.signIn());
+    const GameData& data = g->data();
+    std::vector<Expected> done;  // oldest first
+    CaseScript& cs = *g->slots.cs.get();
+
+    openCase(g, 1, true);
+    {
+        const Element* cell = cs.hit2.get();
+        ASSERT_TRUE(cell);
+        const std::string sprite = cell->image->picture.name;
+        done.push_back({"open", sprite, 200, keptValue(data, sprite, cell->childCount() > 0)});
+    }
+    ASSERT_TRUE(g.settle());
+    openCase(g, 2, false);
+    {
+        const Element* cell = cs.hit2.get();
+        const std::string sprite = cell->image->picture.name;
+        done.push_back({"open", sprite, 400, keptValue(data, sprite, cell->childCount() > 0)});
+        done.push_back({"sale", sprite, 0, cs.sellcost});
+    }
+    ASSERT_TRUE(g.settle());
+    ASSERT_TRUE(g.press("casetab").ok());
+    ASSERT_TRUE(g.press("casecard1").ok());
+    g->frame(0.01f);
+    ASSERT_TRUE(g.press("open10_1").ok());
+    ASSERT_TRUE(g.press("Yea").ok());
+    const auto drops = g->controller<QuickOpen>()->drops;
+    ASSERT_EQ(drops.size(), 10u);
+    for (const auto& d : drops) done.push_back({"open", d.opening.sprite, 200, d.value});
+    ASSERT_TRUE(g.press("sellall").ok());
+    for (const auto& d : drops) done.push_back({"sale", d.opening.sprite, 0, d.opening.sellcost});
+    ASSERT_TRUE(g.settle());
+    const auto kept = progressOf(g).items.at(0);
+    sellItem(g, 0);
+    done.push_back({"sale", std::get<0>(kept), 0, std::get<1>(kept) / 2});
+    ASSERT_TRUE(drained(g));
+
+    const auto entries = stored(player->id);
+    ASSERT_EQ(entries.size(), done.size());
+    long long spent = 0, value = 0;
+    for (std::size_t i = 0; i < done.size(); ++i) {
+        const auto& e = entries[done.size() - 1 - i];
+        EXPECT_EQ((Expected{e.kind, e.sprite, e.paid, e.value}), done[i]) << i;
+        if (done[i].kind == "open") {
+            spent += done[i].paid;
+            value += done[i].value;
+        }
+    }
+    EXPECT_EQ(spent, 200 + 400 + 10 * 200);
+
+    ASSERT_TRUE(g.press("profiletab").ok());
+    ASSERT_TRUE(g.press("historybut").ok());
+    ASSERT_TRUE(g.settle());
+    auto label = [&](const char* name) { return ElementRef(g->scene().findByName(name)).text(); };
+    EXPECT_TRUE(g.shown("historypan"));
+    EXPECT_EQ(label("historystat0").rfind("Openings: 12", 0), 0u) << label("historystat0");
+    EXPECT_EQ(label("historystat1"), "Spent on cases: " + std::to_string(spent));
+    EXPECT_EQ(label("historystat2"), "Value received: " + std::to_string(value));
+    EXPECT_EQ(label("historystat3"), "Net result: " + std::string(value - spent > 0 ? "+" : "") +
+                                         std::to_string(value - spent));
+    EXPECT_NE(label("historyrow0").find("Sold: "), std::string::npos) << label("historyrow0");
+    EXPECT_EQ(label("historypage"), "Page 1 / 3");
+    ASSERT_TRUE(g.press("historynext").ok());
+    ASSERT_TRUE(g.settle());
+    EXPECT_EQ(label("historypage"), "Page 2 / 3");
+    EXPECT_TRUE(g.shown("historyprev"));
+}
+
+// Actions made while the server is down wait in the queue and arrive once it is back; a
+// batch whose answer was lost is sent again and still stored once.
+TEST_P(History, PostsQueuedDuringAnOutageArriveOnceItIsBackNoneTwice) {
+    auto player = seededAccount(server(), "e2e-history-credential-2", startRecord());
+    ASSERT_TRUE(player);
+    LiveGame g = launch(server().port(), *player, 4);
+    ASSERT_TRUE(g.game);
+    ASSERT_TRUE(g.signIn());
+
+    server().stopListening();
+    openCase(g, 3, false);
+    openCase(g, 1, true);
+    for (int i = 0; i < 100; ++i) g->frame(0.05f);
+    const HistoryRecorder& rec = *g->slots.historyRecorder.get();
+    EXPECT_EQ(rec.queued(), 3u) << "two openings and a sale wait";
+    EXPECT_EQ(stored(player->id).size(), 0u);
+
+    // The first post that gets through loses its answer on the way back.
+    bool lost = false;
+    g.http->answer = [&lost](const WatchedHttp::Sent& s, HttpRequest& r) {
+        if (s.url.ends_with("/services/history") && s.method == "POST" && r.ok() && !lost) {
+            lost = true;
+            r.error = "connection reset";
+            r.body.clear();
+        }
+    };
+    ASSERT_TRUE(server().listenAgain());
+    ASSERT_TRUE(g.press("reconnect").ok());
+    ASSERT_TRUE(drained(g));
+    EXPECT_TRUE(lost);
+    EXPECT_GE(g.http->sentTo("/services/history"), 2u);
+    const auto entries = stored(player->id);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].kind, "open");
+    EXPECT_EQ(entries[0].caseNumber, 1);
+    EXPECT_EQ(entries[1].kind, "sale");
+    EXPECT_EQ(entries[2].caseNumber, 3);
+    EXPECT_EQ(entries[2].paid, 5000);
+    auto tallies = server().store().historyTallies(player->id);
+    ASSERT_TRUE(tallies);
+    long long openings = 0;
+    for (const auto& t : tallies->tallies) openings += t.count;
+    EXPECT_EQ(openings, 2) << "the resent batch counted once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, History, server::test::allBackends(),
+                         server::test::backendParamName);
+
+}  // namespace
+}  // namespace caseroll::test
