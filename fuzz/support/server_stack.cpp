@@ -16,6 +16,7 @@ void fault(const std::string& what) {
 
 ServerStack::ServerStack() {
     settings_.db = (dir_.path() / "server.db").string();
+    settings_.port = 0;  // a free port: the game's own server may be on the default one
     // Few threads: the fuzzer sends one request at a time on a shared machine.
     settings_.threads = 1;
     settings_.storageThreads = 2;
