@@ -9,6 +9,8 @@
 #include "core/rarity.hpp"
 #include "core/save_load.hpp"
 #include "inventory/inventory_manager.hpp"
+#include "localization/messages.hpp"
+#include "localization/text.hpp"
 #include "menu/main_menu.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
@@ -45,6 +47,7 @@ void SaveWeapon::declare(Binder& b) {
     b.ref("dropLabel", dropLabel);
     b.optionalRef("itemStatTrack", itemStatTrack);
     b.optionalRef("showall1", showall1);
+    b.optionalRef("invnote", invnote);
     b.ref("leftblock", places.leftblock);
     b.ref("upblock", places.upblock);
     b.ref("inventorypan", places.inventorypan);
@@ -60,10 +63,32 @@ void SaveWeapon::awake() {
 
 void SaveWeapon::start() {
     Content = self();
-    if (const MainMenu* menu = game().slots.mainMenu.get()) sprites = menu->shopSprite;
+    if (MainMenu* menu = game().slots.mainMenu.get()) {
+        sprites = menu->shopSprite;
+        // The inventory tab ends with the load flow and all items shown, which also offers the
+        // page arrow when there are more than a page's worth; the contract shows all items.
+        Game& g = game();
+        menu->afterInventoryTab = [&g] {
+            if (SaveLoad* save = g.slots.saveload.get()) save->Loading();
+            if (SaveWeapon* list = g.slots.saveWeapon.get()) list->ViewAll();
+        };
+        menu->showAllItems = [&g] {
+            if (SaveWeapon* list = g.slots.saveWeapon.get()) list->ViewAll();
+        };
+    }
     byName_.clear();
     for (const Picture& p : sprites) byName_[p.name].push_back(p);
     v = 0;
+}
+
+void SaveWeapon::update() {
+    if (!invnote || !places.inventorypan.get() || !places.inventorypan->shownInHierarchy()) return;
+    // Stops at the first shown card, which is the first of page one whenever there is one.
+    const bool any = std::any_of(itemHolderList.begin(), itemHolderList.end(),
+                                 [](const ElementRef& c) { return c.shown(); });
+    invnote.setShown(!any);
+    if (!any)
+        invnote.setText(text(game(), itemHolderList.empty() ? msg::InvEmpty : msg::InvNoMatch));
 }
 
 bool SaveWeapon::invoke(std::string_view op, std::string_view) {

@@ -21,6 +21,7 @@ public:
     void declare(Binder& b) override;
     void awake() override;
     void start() override;
+    void update() override;
     bool invoke(std::string_view op, std::string_view arg) override;
 
     // Keeps an item by its picture (a kept drop, the bundle's item): one entry per catalogue
@@ -64,6 +65,8 @@ public:
     ElementRef holder;
     ElementRef cardTemplate;
     ElementRef Content, IF, dropLabel, itemStatTrack, showall1;
+    // Says why the list is empty: no items yet, or none that match the search or filter.
+    ElementRef invnote;
     PictureSet sprites;
     int id = 0;
     int v = 0;

@@ -91,8 +91,9 @@ inline constexpr std::string_view ConfirmOpen = "confirm_open";
 inline constexpr std::string_view InvEmpty = "inv_empty";
 inline constexpr std::string_view InvNoMatch = "inv_no_match";
 inline constexpr std::string_view ConnectFailed = "connect_failed";
+inline constexpr std::string_view LeaderEmpty = "leader_empty";
 
-inline constexpr std::array<std::string_view, 52> kAll{
+inline constexpr std::array<std::string_view, 53> kAll{
     NoCoins,     ItemBought,  ItemSold,        YouGot,        NoGameServices, RankUp,
     BtnSell,     BtnClose,    BtnBuy,          BtnCancel,     WaitVideo,      FreeTimer,
     PromoUsed,   PromoOk,     PromoMissing,    PromoEmpty,    LeaderPlace,    LeaderNone,
@@ -101,7 +102,7 @@ inline constexpr std::array<std::string_view, 52> kAll{
     HistoryPage, HistoryPrev, HistoryNext,     StatsOpenings, StatsSpent,     StatsValue,
     StatsNet,    StatsBest,   StatsExpected,   BtnSkip,       BtnOpen10,      BtnKeep,
     KeepAll,     SellAll,     DropsSold,       SellFor,       SaleValue,      ConfirmOpen,
-    InvEmpty,    InvNoMatch,  ConnectFailed,   Saving};
+    InvEmpty,    InvNoMatch,  ConnectFailed,   Saving,        LeaderEmpty};
 
 }  // namespace msg
 

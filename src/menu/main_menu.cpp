@@ -109,6 +109,9 @@ void MainMenu::declare(Binder& b) {
     b.ref("timeto2", timeto2);
     b.refs("twelveoff", twelveoff);
     b.refs("twelveon", twelveon);
+    b.optionalRef("likebut", likebut);
+    b.optionalRef("othergames", othergames);
+    b.optionalRef("vkbut", vkbut);
 }
 
 void MainMenu::awake() {
@@ -160,6 +163,11 @@ void MainMenu::start() {
     for (const auto& e :
          {shoppanel, contrpan, tradepan, chatpan, caseop, settingspan, casepan, upcase, upinv})
         e.hide();
+    // A link control without its link would open nothing; it shows only when the setting has one.
+    const Settings& s = game().data().settings;
+    likebut.setShown(!s.storeLink.empty());
+    othergames.setShown(!s.otherGameLink.empty());
+    vkbut.setShown(!s.socialLink.empty());
     profileim.setPicture(profilesppres);
     caseim.setPicture(casesp);
     inventim.setPicture(inventsp);

@@ -48,6 +48,8 @@ public:
     // What the cases tab runs in the shop menu (the case list in place of the shop) and what
     // the contract sub-tab runs in the contract (the selection list filled).
     std::function<void()> afterCaseTab, afterContractTab;
+    // The three outside-link controls of the settings panel.
+    ElementRef likebut, othergames, vkbut;
 
     // The advertising controls as the "noads" key says.
     void applyAdsState();

@@ -8,6 +8,7 @@
 #include "core/picture_lookup.hpp"
 #include "core/pref_keys.hpp"
 #include "core/save_load.hpp"
+#include "localization/messages.hpp"
 #include "localization/text.hpp"
 #include "menu/buttons_audio.hpp"
 #include "menu/main_menu.hpp"
@@ -30,6 +31,7 @@ void RankManager::declare(Binder& b) {
                               {"avatar3", &avatar3},
                               {"avatar4", &avatar4}})
         b.ref(field, *ref);
+    b.optionalRef("autfail", autfail);
 }
 
 void RankManager::awake() {
@@ -43,6 +45,7 @@ void RankManager::start() {
 }
 
 void RankManager::Aut() {
+    autfail.hide();
     podklbut.hide();
     progressbar.show();
     std::weak_ptr<void> alive = lifetime();
@@ -67,6 +70,10 @@ void RankManager::signInDone(bool success) {
         if (MainMenu* menu = g.slots.mainMenu.get()) menu->NameCheck();
         return;
     }
+    std::string why = g.gameServices().lastError();
+    if (!g.device().hasNetwork() || why.empty()) why = text(g, msg::NoGameServices);
+    autfail.setText(text(g, msg::ConnectFailed) + why);
+    autfail.show();
     if (g.device().hasNetwork()) {
         progressbar.hide();
         podklbut.show();
@@ -157,6 +164,7 @@ void RankManager::update() {
     fill = std::clamp(fill, 0.0f, 1.0f);
     if (Element* bar = progressim.get(); bar && bar->image) bar->image->fill = fill;
     process.setText(r == 0 ? std::string("0%") : progressText(fill));
+    if (r == 0 && rank.text().empty()) UpdateName();
 }
 
 bool RankManager::invoke(std::string_view op, std::string_view) {
@@ -170,7 +178,9 @@ bool RankManager::invoke(std::string_view op, std::string_view) {
 }
 
 void RankManager::UpdateName() {
-    if (auto step = rankStep(game().prefs().getInt(keys::Rank))) rank.setText(step->name);
+    // A new account has no rank stored yet; its shield is the first rank's, and so is its name.
+    const int r = std::max(1, game().prefs().getInt(keys::Rank));
+    if (auto step = rankStep(r)) rank.setText(step->name);
 }
 
 }  // namespace caseroll

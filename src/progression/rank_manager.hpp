@@ -30,6 +30,8 @@ public:
 
     ElementRef rankim, rank, progressim, process;
     ElementRef autpan, podklbut, progressbar, avatar, avatar3, avatar4;
+    // Why Connect did not sign in, under the control, which stays for another try.
+    ElementRef autfail;
     PictureSet ranks;
     int raznica = 0;
 

@@ -1,6 +1,7 @@
 #include "progression/services_panels.hpp"
 
 #include "core/game_data.hpp"
+#include "core/pref_keys.hpp"
 #include "localization/messages.hpp"
 #include "localization/text.hpp"
 #include "platform/runtime/binder.hpp"
@@ -34,16 +35,22 @@ void ServicesPanels::awake() {
 }
 
 void ServicesPanels::showLeaderboard(const LeaderboardScreen& screen) {
+    Game& g = game();
+    const PreferenceStore& prefs = g.prefs();
     for (std::size_t i = 0; i < kLeaderRows; ++i) {
         if (i >= screen.top.size()) {
-            leaderrows[i].setText("");
+            leaderrows[i].setText(i == 0 ? text(g, msg::LeaderEmpty) : std::string());
             continue;
         }
         const LeaderboardEntry& e = screen.top[i];
-        leaderrows[i].setText(std::to_string(e.rank) + ".  " + e.name + "   " +
+        // The board keeps the name the account signed in with; the player's own row shows the
+        // name they chose since.
+        const bool own = screen.own && screen.own->rank == e.rank;
+        const std::string name =
+            own && prefs.exists(keys::AnotherName) ? prefs.getString(keys::AnotherName) : e.name;
+        leaderrows[i].setText(std::to_string(e.rank) + ".  " + name + "   " +
                               std::to_string(e.score));
     }
-    Game& g = game();
     if (screen.own)
         leaderme.setText(text(g, msg::LeaderPlace) + std::to_string(screen.own->rank) + "   " +
                          std::to_string(screen.own->score));

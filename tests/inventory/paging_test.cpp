@@ -39,6 +39,27 @@ void expectPages(std::size_t cards, const std::vector<Page>& pages) {
     EXPECT_FALSE(f.arrowShown("invleft"));
 }
 
+// The tab alone reaches page two: it ends by showing all items, which offers the arrow; and
+// page one's twenty cards lie inside the list.
+TEST(Paging, TheInventoryTabOffersPageTwoAndPageOneFitsTheList) {
+    Inventory f;
+    ASSERT_TRUE(f.load(f.items(25)));
+    ASSERT_TRUE(f.t->press("invtab").ok());
+    f.t.frames(1);
+    EXPECT_TRUE(f.find("invright")->shownInHierarchy());
+    EXPECT_EQ(f.shownPositions(), range(0, 20));
+    f.t->scene().updateLayout();
+    const Rect list = f.find("invlist")->worldRect();
+    for (std::size_t i : f.shownPositions()) {
+        const Rect r = f.card(i)->worldRect();
+        EXPECT_TRUE(r.x >= list.x && r.y >= list.y && r.right() <= list.right() &&
+                    r.bottom() <= list.bottom())
+            << "card " << i;
+    }
+    ASSERT_TRUE(f.t->press("invright").ok());
+    EXPECT_EQ(f.shownPositions(), range(20, 25));
+}
+
 TEST(Paging, TwentyCardsFitOnePage) {
     expectPages(20, {{0, 20, false, false}});
 }

@@ -1,13 +1,23 @@
 #include <gtest/gtest.h>
 
+#include "core/game_data.hpp"
 #include "core/pref_keys.hpp"
 #include "support/test_game.hpp"
 
 namespace caseroll {
 namespace {
 
+// The real data with the three outside links set, as a deployment that has them ships.
+std::shared_ptr<const GameData> withLinks() {
+    auto d = std::make_shared<GameData>(*test::realData());
+    d->settings.storeLink = "https://store.test/caseroll";
+    d->settings.otherGameLink = "https://store.test/other";
+    d->settings.socialLink = "https://social.test/caseroll";
+    return d;
+}
+
 struct Screen {
-    test::TestGame t = test::startedGame();
+    test::TestGame t = test::startedGame(1, withLinks());
     Element* at(const char* name) { return t->scene().findByName(name); }
     bool shown(const char* name) { return at(name)->shown(); }
     std::string picture(const char* name) { return at(name)->image->picture.key; }
@@ -96,6 +106,19 @@ TEST(Tabs, DestroyBlockRemovesOneCardBlockWherePanelsAreShown) {
     left = 0;
     for (const auto& c : inv->children()) left += c->name() == "blockimage(Clone)";
     EXPECT_EQ(left, 1);
+}
+
+// A link control whose setting is empty would open nothing: it is not shown.
+TEST(Tabs, LinkControlsWithoutTheirLinkAreHidden) {
+    auto d = std::make_shared<GameData>(*test::realData());
+    d->settings.storeLink.clear();
+    d->settings.otherGameLink = "https://store.test/other";
+    d->settings.socialLink.clear();
+    auto t = test::startedGame(1, d);
+    ASSERT_TRUE(t->press("settab").ok());
+    EXPECT_FALSE(t->scene().findByName("likebut")->shownInHierarchy());
+    EXPECT_TRUE(t->scene().findByName("othergames")->shownInHierarchy());
+    EXPECT_FALSE(t->scene().findByName("vkbut")->shownInHierarchy());
 }
 
 TEST(Tabs, PopupsAndLinks) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/game_data.hpp"
+#include "core/pref_keys.hpp"
 #include "support/test_game.hpp"
 
 namespace caseroll {
@@ -30,6 +31,37 @@ TEST(ServiceScreens, LeaderboardControlNeedsNetworkAndSignIn) {
         EXPECT_EQ(s.label("notetxt"), c.note ? "No connection to Google Play Services" : "");
         EXPECT_EQ(s.errorPlayed(), c.note);
     }
+}
+
+// The own row shows the name chosen since sign-in; a board without entries says so.
+TEST(ServiceScreens, LeaderboardShowsTheChosenNameAndSaysWhenEmpty) {
+    Screens s;
+    s.t.services->signedInFlag = true;
+    s.t.prefs->setString(keys::AnotherName, "Nova");
+    s.t.services->board = LeaderboardScreen{{{1, "Player 4410", 90000}, {2, "Player 0001", 1250}},
+                                            LeaderboardEntry{2, "Player 0001", 1250}};
+    ASSERT_TRUE(s.t->press("leaderbut").ok());
+    EXPECT_EQ(s.label("leaderrow1"), "1.  Player 4410   90000");
+    EXPECT_EQ(s.label("leaderrow2"), "2.  Nova   1250");
+    s.t.services->board = LeaderboardScreen{{}, std::nullopt};
+    ASSERT_TRUE(s.t->press("leaderbut").ok());
+    EXPECT_EQ(s.label("leaderrow1"), "Nobody is on this board yet.");
+}
+
+// A failed Connect says why under the control, which stays for another try.
+TEST(ServiceScreens, AFailedConnectSaysWhyAndKeepsConnect) {
+    Screens s;
+    s.t.services->signInSucceeds = false;
+    s.t.services->failure = "Couldn't connect to server";
+    ASSERT_TRUE(s.t->press("podklbut").ok());
+    s.t.frames(2);
+    EXPECT_TRUE(s.shown("podklbut"));
+    EXPECT_TRUE(s.shown("autfail"));
+    EXPECT_EQ(s.label("autfail"), "Could not reach the server: Couldn't connect to server");
+    s.t.services->signInSucceeds = true;
+    ASSERT_TRUE(s.t->press("podklbut").ok());
+    s.t.frames(5);
+    EXPECT_FALSE(s.shown("autfail"));
 }
 
 TEST(ServiceScreens, LeaderboardPanelShowsTheTopAndTheOwnPlaceUntilClosed) {

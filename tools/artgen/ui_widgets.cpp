@@ -14,7 +14,8 @@ Canvas panel() {
     Canvas c = make_canvas(256, 256);
     cairo_t* cr = c.cr.get();
     rounded_rect(cr, 3, 3, 250, 250, 26);
-    vertical(cr, 3, 253, hex(0x1f2238), hex(0x171929), 0.96);
+    // Opaque: a dialog must not let the texts of the screen behind it show through.
+    vertical(cr, 3, 253, hex(0x1f2238), hex(0x171929));
     cairo_fill_preserve(cr);
     set_color(cr, hex(0x3d4270));
     cairo_set_line_width(cr, 2.5);

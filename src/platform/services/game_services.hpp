@@ -40,6 +40,9 @@ public:
     virtual ~GameServices() = default;
     virtual void signIn(std::function<void(bool)> done) = 0;
     virtual bool signedIn() const = 0;
+    // Why the last sign-in failed, in words a player can act on; empty when it did not fail or
+    // the service cannot tell.
+    virtual std::string lastError() const { return {}; }
     virtual std::string playerId() const = 0;
     virtual std::string playerName() const = 0;
     // The account picture; absent until the service has loaded it.
@@ -65,6 +68,8 @@ class FakeGameServices final : public GameServices {
 public:
     bool signedInFlag = false;
     bool signInSucceeds = true;
+    // What lastError() tells after a failed sign-in.
+    std::string failure;
     // When false, sign-in completions wait until complete() is called.
     bool answerAtOnce = true;
     std::string id = "g00000000000000a1";
@@ -94,6 +99,7 @@ public:
         if (done) done(signInSucceeds);
     }
     bool signedIn() const override { return signedInFlag; }
+    std::string lastError() const override { return signedInFlag ? std::string() : failure; }
     std::string playerId() const override { return signedInFlag ? id : std::string(); }
     std::string playerName() const override { return signedInFlag ? name : std::string(); }
     std::optional<Picture> playerPicture() const override { return picture; }

@@ -133,6 +133,12 @@ void ServerGameServices::signedInAs(const HttpRequest& r, const std::function<vo
     const std::string id = answer ? stringField(*answer, "id") : std::string();
     const std::string token = answer ? stringField(*answer, "token") : std::string();
     const bool ok = safeId(id) && !token.empty();
+    if (!r.error.empty())
+        error_ = r.error;
+    else if (!ok)
+        error_ = "the server at " + config_.backend + " did not sign this device in";
+    else
+        error_.clear();
     if (ok) {
         if (id != id_) picture_.reset();
         id_ = id;

@@ -28,6 +28,7 @@ public:
 
     void signIn(std::function<void(bool)> done) override;
     bool signedIn() const override { return !token_.empty(); }
+    std::string lastError() const override { return error_; }
     std::string playerId() const override { return id_; }
     std::string playerName() const override { return name_; }
     std::optional<Picture> playerPicture() const override { return picture_; }
@@ -62,6 +63,7 @@ private:
     // Bumped by every sign-in, so answers meant for an earlier one are dropped.
     int generation_ = 0;
     std::string id_, name_, token_;
+    std::string error_;
     std::optional<Picture> picture_;
 };
 
