@@ -82,13 +82,21 @@ void SaveWeapon::start() {
 }
 
 void SaveWeapon::update() {
-    if (!invnote || !places.inventorypan.get() || !places.inventorypan->shownInHierarchy()) return;
-    // Stops at the first shown card, which is the first of page one whenever there is one.
-    const bool any = std::any_of(itemHolderList.begin(), itemHolderList.end(),
-                                 [](const ElementRef& c) { return c.shown(); });
+    if (!invnote) return;
+    const Element* pan = places.inventorypan.get();
+    const Element* list = Content.get();
+    if (!pan || !list || !pan->shownInHierarchy() || places.contrpan.shown()) {
+        invnote.hide();
+        return;
+    }
+    // What the player sees: a shown card in the list. The search stops at the first one, which
+    // is the first of page one whenever there is one.
+    const bool any = std::any_of(list->children().begin(), list->children().end(),
+                                 [](const auto& c) { return c->shown() && !c->isTemplate(); });
     invnote.setShown(!any);
     if (!any)
-        invnote.setText(text(game(), itemHolderList.empty() ? msg::InvEmpty : msg::InvNoMatch));
+        invnote.setText(text(
+            game(), itemHolderList.empty() && invitems.empty() ? msg::InvEmpty : msg::InvNoMatch));
 }
 
 bool SaveWeapon::invoke(std::string_view op, std::string_view) {

@@ -22,6 +22,22 @@ void search(Inventory& f, const std::string& text) {
     ASSERT_TRUE(f.t->press("invsearch").ok());
 }
 
+// An empty list says why: no items yet, or none that match.
+TEST(Search, AnEmptyListSaysWhy) {
+    Inventory f;
+    ASSERT_TRUE(f.t->press("invtab").ok());
+    f.t.frames(1);
+    EXPECT_TRUE(f.find("invnote")->shownInHierarchy());
+    EXPECT_EQ(f.text("invnote"), "Your inventory is empty. Open a case to get your first item.");
+    ASSERT_TRUE(f.load(f.items(3)));
+    f.t.frames(1);
+    EXPECT_FALSE(f.find("invnote")->shownInHierarchy());
+    search(f, "no such blade");
+    f.t.frames(1);
+    EXPECT_TRUE(f.find("invnote")->shownInHierarchy());
+    EXPECT_EQ(f.text("invnote"), "No item matches your search.");
+}
+
 TEST(Search, IgnoresCaseAndMatchesAnywhereInTheName) {
     Inventory f;
     ASSERT_TRUE(f.load(f.items(60)));
