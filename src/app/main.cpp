@@ -25,12 +25,13 @@ struct Options {
     bool seeded = false;
     std::string dataDir = CASEROLL_DATA_DIR;
     std::string assetDir = CASEROLL_ASSET_DIR;
-    std::string backend;  // overrides the settings' backend address
+    std::string backend;   // overrides the settings' backend address
+    int chatPort = 0;      // overrides the settings' chat port
     std::string language;  // the system language the run reports
 };
 
 const char* kUsage =
-    "usage: caseroll [--data DIR] [--assets DIR] [--backend URL]\n"
+    "usage: caseroll [--data DIR] [--assets DIR] [--backend URL] [--chat-port N]\n"
     "       caseroll --script FILE [--offscreen] [--seed S] [--lang LANGUAGE]\n"
     "                [--backend URL | --no-server] [--check-screens]\n"
     "       caseroll --headless --open-case K [--seed S]\n";
@@ -119,6 +120,16 @@ std::optional<Options> parse(int argc, char** argv) {
             }
             o.backend = *v;
             while (!o.backend.empty() && o.backend.back() == '/') o.backend.pop_back();
+        } else if (a == "--chat-port") {
+            auto v = next();
+            if (!v) return std::nullopt;
+            if (!parseNumber(*v, n) || n < 1 || n > 65535) {
+                std::fprintf(stderr,
+                             "caseroll: --chat-port takes a port from 1 to 65535, not '%.*s'\n",
+                             static_cast<int>(v->size()), v->data());
+                return std::nullopt;
+            }
+            o.chatPort = static_cast<int>(n);
         } else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             std::exit(0);
@@ -175,6 +186,7 @@ int main(int argc, char** argv) {
     session.dataDir = options->dataDir;
     session.assetDir = options->assetDir;
     session.backend = options->backend;
+    session.chatPort = options->chatPort;
     session.language = options->language;
     session.offscreen = options->offscreen || caseroll::sdl::noDisplay();
     session.server = !options->noServer;

@@ -61,7 +61,8 @@ std::optional<Kind> kindOf(std::string_view w) {
                                                               {"print-text", Kind::PrintText},
                                                               {"set-pref", Kind::SetPref},
                                                               {"wait-shown", Kind::WaitShown},
-                                                              {"wait-hidden", Kind::WaitHidden}};
+                                                              {"wait-hidden", Kind::WaitHidden},
+                                                              {"wait-text", Kind::WaitText}};
     for (const auto& [name, k] : kinds)
         if (name == w) return k;
     return std::nullopt;
@@ -154,6 +155,15 @@ Result<ScriptCommand> parseLine(std::string_view line, int number) {
                 return at(number, word + " waits from 0 to 3600 seconds, not '" + s + "'");
             c.seconds = v;
             return c;
+        }
+        case Kind::WaitText: {
+            if (auto st = needName("an element name"); !st) return Error{st.error()};
+            auto t = words.next();
+            if (!t || t->empty()) return at(number, word + " needs a text to wait for");
+            c.arg = *t;
+            c.hasArg = true;
+            c.seconds = 60;
+            break;
         }
         case Kind::Quit:
         case Kind::PrintDrop:

@@ -23,7 +23,8 @@ struct ScriptCommand {
         PrintText,
         SetPref,
         WaitShown,
-        WaitHidden
+        WaitHidden,
+        WaitText
     };
     Kind kind = Kind::Quit;
     int line = 0;
@@ -50,6 +51,7 @@ struct ScriptCommand {
 //   wait-hidden NAME [SECONDS]
 //                       run frames at the target rate until NAME is shown (hidden), at most
 //                       SECONDS (60) of real time; for steps that wait on the network
+//   wait-text NAME TEXT run frames the same way until the text NAME shows contains TEXT
 //   quit                stop here
 // Blank lines and lines starting with # are skipped; a name with spaces goes in double quotes.
 // Errors name the line.

@@ -94,6 +94,7 @@ Status ScriptRunner::step(const ScriptCommand& c) {
             break;
         case Kind::WaitShown:
         case Kind::WaitHidden:
+        case Kind::WaitText:
             result = waitFor(c, c.kind == Kind::WaitShown);
             break;
     }
@@ -213,10 +214,17 @@ Status ScriptRunner::waitFor(const ScriptCommand& c, bool shown) {
             result = at(c.line, "no element named '" + c.name + "'");
             break;
         }
-        if (e->shownInHierarchy() == shown) break;
+        const bool done = c.kind == ScriptCommand::Kind::WaitText
+                              ? e->label && e->label->text.find(c.arg) != std::string::npos
+                              : e->shownInHierarchy() == shown;
+        if (done) break;
         if (std::chrono::steady_clock::now() >= deadline) {
-            result = at(c.line, "'" + c.name + "' was still " + (shown ? "hidden" : "shown") +
-                                    " after " + std::to_string(std::lround(c.seconds)) + " s");
+            result =
+                at(c.line, "'" + c.name + "' " +
+                               (c.kind == ScriptCommand::Kind::WaitText
+                                    ? "did not show '" + c.arg + "'"
+                                    : std::string("was still ") + (shown ? "hidden" : "shown")) +
+                               " after " + std::to_string(std::lround(c.seconds)) + " s");
             break;
         }
         if (auto st = runFrames(1, c.line); !st) {

@@ -24,6 +24,7 @@ Result<std::unique_ptr<Session>> Session::start(const SessionOptions& o) {
     auto data = loadGameData(o.dataDir, o.assetDir);
     if (!data) return Error{data.error()};
     if (!o.backend.empty()) data->settings.backend = o.backend;
+    if (o.chatPort > 0) data->settings.chatPort = o.chatPort;
     auto made = o.scripted ? scriptServices(o.assetDir, o.seed, data->settings, o.server)
                            : windowServices(o.assetDir, data->settings);
     if (!made) return Error{made.error()};

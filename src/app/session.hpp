@@ -25,6 +25,8 @@ struct SessionOptions {
     bool server = true;
     // The backend's base address when not the one of the settings.
     std::string backend;
+    // The chat server's port when not the one of the settings; 0: the settings'.
+    int chatPort = 0;
     // The system language the run reports, as a stored name ("German"); empty: the real one.
     std::string language;
     sdl::DisplayOptions display;

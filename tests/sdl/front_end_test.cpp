@@ -242,5 +242,31 @@ TEST_F(FrontEnd, ImagesDrawByTheirMode) {
     }
 }
 
+TEST_F(FrontEnd, ALogLabelStartsAtTheTopAndOnceFullShowsItsNewestLinesAtTheBottom) {
+    click(named("chattab"));
+    game_.frames(3);  // the local chat answers; its "joined." line is printed
+    Element& log = named("chatlog");
+    log.label->text.clear();
+    scene().updateLayout();
+    const Rect r = log.worldRect();
+    const Rect top{r.x, r.y, r.w, 60}, bottom{r.x, r.bottom() - 60, r.w, 60};
+    const Pixels empty = capture();
+
+    log.label->text = "Bob: first\r\nEve: second\r\n";
+    Pixels shown = capture();
+    EXPECT_GT(changed(empty, shown, top), 0);
+    EXPECT_EQ(changed(empty, shown, bottom), 0);
+
+    std::string many;
+    for (int i = 0; i < 500; ++i) many += "Bob: line " + std::to_string(i) + "\r\n";
+    log.label->text = many;
+    shown = capture();
+    EXPECT_GT(changed(empty, shown, bottom), 0) << "the newest line sits at the bottom";
+    // Only what fits is rendered: a wrapped line of 1,000 characters among them changes that.
+    log.label->text = many + std::string(1000, 'W') + "\r\n";
+    const Pixels wrapped = capture();
+    EXPECT_GT(changed(shown, wrapped, bottom), 0);
+}
+
 }  // namespace
 }  // namespace caseroll

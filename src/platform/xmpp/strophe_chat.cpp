@@ -395,7 +395,8 @@ private:
     }
 
     static void onLog(void* self, xmpp_log_level_t level, const char* area, const char* msg) {
-        if (level < XMPP_LEVEL_WARN) return;
+        // Its warnings are about its own bookkeeping; failures reach the log as our own notes.
+        if (level < XMPP_LEVEL_ERROR) return;
         static_cast<XmppChatClient*>(self)->note(text(area) + ": " + text(msg));
     }
 

@@ -1,7 +1,6 @@
 #include "support/prosody_server.hpp"
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -9,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -57,7 +57,7 @@ std::unique_ptr<ProsodyServer> ProsodyServer::start() {
         if (p->launch()) return p;
         p->stop();
     }
-    ADD_FAILURE() << "prosody did not start; its log:\n" << p->logTail();
+    std::fprintf(stderr, "prosody did not start; its log:\n%s\n", p->logTail().c_str());
     return nullptr;
 }
 

@@ -12,7 +12,7 @@ namespace caseroll::test {
 // (room, history, log) in a temporary folder removed afterwards. Runs under root too, as in CI.
 class ProsodyServer {
 public:
-    // Null (and a test failure) when it does not answer within a few seconds.
+    // Null, with its log on stderr, when it does not answer within a few seconds.
     static std::unique_ptr<ProsodyServer> start();
     ~ProsodyServer();
     ProsodyServer(const ProsodyServer&) = delete;
