@@ -54,6 +54,7 @@ std::optional<Kind> kindOf(std::string_view w) {
                                                               {"wait", Kind::Wait},
                                                               {"frames", Kind::Frames},
                                                               {"screenshot", Kind::Screenshot},
+                                                              {"screenshot-of", Kind::ScreenshotOf},
                                                               {"quit", Kind::Quit},
                                                               {"call", Kind::Call},
                                                               {"print-drop", Kind::PrintDrop},
@@ -131,6 +132,15 @@ Result<ScriptCommand> parseLine(std::string_view line, int number) {
             if (auto only = words.next()) {
                 c.arg = *only;
                 c.hasArg = true;
+            }
+            break;
+        case Kind::ScreenshotOf:
+            if (auto st = needName("a file path"); !st) return Error{st.error()};
+            if (auto only = words.next()) {
+                c.arg = *only;
+                c.hasArg = true;
+            } else {
+                return at(number, "screenshot-of needs an element name after the path");
             }
             break;
         case Kind::PrintRect:

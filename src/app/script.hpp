@@ -16,6 +16,7 @@ struct ScriptCommand {
         Wait,
         Frames,
         Screenshot,
+        ScreenshotOf,
         Quit,
         Call,
         PrintDrop,
@@ -42,6 +43,8 @@ struct ScriptCommand {
 //   frames N            run N frames
 //   screenshot PATH [ELEMENT]
 //                       save the frame as a PNG (1920 x 1080), or only ELEMENT's subtree
+//   screenshot-of PATH ELEMENT
+//                       save ELEMENT's subtree as a PNG the size of its rectangle
 //   call OP [ARG]       run an operation ("CaseScript.caseBttnRew 1")
 //   print-drop          print the drop on display as one JSON line
 //   print-rect NAME     print an element's screen rectangle as one JSON line

@@ -74,6 +74,10 @@ Status ScriptRunner::step(const ScriptCommand& c) {
         case Kind::Screenshot:
             if (auto st = session_.screenshot(c.name, c.arg); !st) result = at(c.line, st.error());
             break;
+        case Kind::ScreenshotOf:
+            if (auto st = session_.screenshot(c.name, c.arg, true); !st)
+                result = at(c.line, st.error());
+            break;
         case Kind::Quit:
             quit_ = true;
             break;

@@ -5,8 +5,8 @@
 #include "app/quit_wait.hpp"
 #include "core/game_data.hpp"
 #include "localization/messages.hpp"
-#include "platform/services/device.hpp"
 #include "platform/sdl/frame_pacer.hpp"
+#include "platform/services/device.hpp"
 
 namespace caseroll {
 
@@ -84,14 +84,17 @@ void Session::finish(bool draw) {
     });
 }
 
-Status Session::screenshot(const std::string& pngPath, const std::string& only) {
+Status Session::screenshot(const std::string& pngPath, const std::string& only, bool crop) {
     const Element* e = nullptr;
     if (!only.empty()) {
         e = game_->scene().findByName(only);
         if (!e) return Error{"no element named '" + only + "'"};
         if (!e->shownInHierarchy()) return Error{"element '" + only + "' is not shown"};
     }
-    return screen_->screenshot(game_->scene(), input_->state(), pngPath, e);
+    if (!crop || !e) return screen_->screenshot(game_->scene(), input_->state(), pngPath, e);
+    auto p = screen_->capture(game_->scene(), input_->state(), e);
+    if (!p) return Error{p.error()};
+    return sdl::writePng(sdl::cropped(*p, e->worldRect()), pngPath);
 }
 
 }  // namespace caseroll

@@ -52,7 +52,8 @@ public:
     // frames meanwhile, drawn when `draw`. Costs nothing when no save waits.
     void finish(bool draw);
     // Saves the frame at the reference resolution; with an element name, only its subtree.
-    Status screenshot(const std::string& pngPath, const std::string& only = {});
+    // With `crop`, the picture is cut to that element's rectangle.
+    Status screenshot(const std::string& pngPath, const std::string& only = {}, bool crop = false);
 
 private:
     Session() = default;

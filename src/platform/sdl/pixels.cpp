@@ -1,5 +1,7 @@
 #include "platform/sdl/pixels.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <SDL_image.h>
@@ -7,6 +9,22 @@
 #include "platform/sdl/sdl_handles.hpp"
 
 namespace caseroll::sdl {
+
+Pixels cropped(const Pixels& p, const Rect& r) {
+    const int l = std::clamp(static_cast<int>(std::floor(r.left())), 0, p.w);
+    const int t = std::clamp(static_cast<int>(std::floor(r.top())), 0, p.h);
+    const int rr = std::clamp(static_cast<int>(std::ceil(r.right())), l, p.w);
+    const int b = std::clamp(static_cast<int>(std::ceil(r.bottom())), t, p.h);
+    Pixels out;
+    out.w = rr - l;
+    out.h = b - t;
+    out.rgba.resize(static_cast<std::size_t>(out.w) * static_cast<std::size_t>(out.h) * 4);
+    for (int y = 0; y < out.h; ++y)
+        std::memcpy(out.rgba.data() + static_cast<std::size_t>(y) * out.w * 4,
+                    p.rgba.data() + (static_cast<std::size_t>(t + y) * p.w + l) * 4,
+                    static_cast<std::size_t>(out.w) * 4);
+    return out;
+}
 
 Result<Pixels> readPng(const std::string& path) {
     SurfacePtr loaded(IMG_Load(path.c_str()));

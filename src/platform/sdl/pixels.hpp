@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/scene/geometry.hpp"
 #include "platform/util/result.hpp"
 
 namespace caseroll::sdl {
@@ -23,6 +24,9 @@ struct Pixels {
         return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
     }
 };
+
+// The part of p inside r (in pixels, rounded outward), clamped to p.
+Pixels cropped(const Pixels& p, const Rect& r);
 
 Result<Pixels> readPng(const std::string& path);
 Status writePng(const Pixels& p, const std::string& path);
