@@ -66,6 +66,7 @@ std::optional<Kind> kindOf(std::string_view w) {
                                                               {"wait-text", Kind::WaitText}};
     for (const auto& [name, k] : kinds)
         if (name == w) return k;
+    if (w == "press-if-shown") return Kind::PressIfShown;
     return std::nullopt;
 }
 
@@ -94,8 +95,9 @@ Result<ScriptCommand> parseLine(std::string_view line, int number) {
     };
     switch (c.kind) {
         case Kind::Press:
+        case Kind::PressIfShown:
         case Kind::Call:
-            if (auto st = needName(c.kind == Kind::Press ? "a control name" : "an operation"); !st)
+            if (auto st = needName(c.kind == Kind::Call ? "an operation" : "a control name"); !st)
                 return Error{st.error()};
             if (!words.empty()) {
                 c.arg = words.remainder();

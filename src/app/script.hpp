@@ -25,7 +25,8 @@ struct ScriptCommand {
         SetPref,
         WaitShown,
         WaitHidden,
-        WaitText
+        WaitText,
+        PressIfShown
     };
     Kind kind = Kind::Quit;
     int line = 0;
@@ -38,6 +39,7 @@ struct ScriptCommand {
 
 // Reads a script, one command a line:
 //   press NAME [ARG]    press the shown control NAME; ARG picks option ARG of a dropdown
+//   press-if-shown NAME press NAME when it is shown, else go on (an offer that may be up)
 //   type NAME TEXT      set the text of the text input NAME
 //   wait SECONDS        run frames for that long at the target rate
 //   frames N            run N frames

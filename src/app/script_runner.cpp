@@ -62,6 +62,10 @@ Status ScriptRunner::step(const ScriptCommand& c) {
         case Kind::Press:
             result = press(c);
             break;
+        case Kind::PressIfShown:
+            if (const Element* e = game.scene().findShownByName(c.name); e && e->shownInHierarchy())
+                result = press(c);
+            break;
         case Kind::Type:
             result = type(c);
             break;

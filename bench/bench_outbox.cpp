@@ -1,0 +1,88 @@
+// What keeping progress costs: the quit wait when nothing waits, one durable outbox write at
+// several inventory sizes, and planning a roll's stop when it starts.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+#include <filesystem>
+
+#include "app/game_builder.hpp"
+#include "app/quit_wait.hpp"
+#include "cases/case_script.hpp"
+#include "core/pref_keys.hpp"
+#include "core/save_load.hpp"
+#include "core/save_data.hpp"
+#include "online/db_manager.hpp"
+#include "online/outbox.hpp"
+#include "platform/store/durable_file.hpp"
+
+namespace {
+
+using namespace caseroll;
+
+std::shared_ptr<const GameData> gameData() {
+    static auto data = [] {
+        auto d = loadGameData(CASEROLL_DATA_DIR, "");
+        if (!d) std::abort();
+        return std::make_shared<const GameData>(std::move(*d));
+    }();
+    return data;
+}
+
+std::unique_ptr<Game> makeGame(std::uint64_t seed) {
+    auto g = buildGame(headlessServices("", seed, false), gameData());
+    if (!g) std::abort();
+    (*g)->frame(kLogicStep);
+    return std::move(*g);
+}
+
+// Quitting a game whose saves have all been answered: no frame should run.
+void BM_QuitWaitNothingWaiting(benchmark::State& state) {
+    auto game = makeGame(1);
+    game->prefs().setString(keys::googleid, "bench-account");
+    game->slots.dBManager.get()->Aut();
+    for (int i = 0; i < 5; ++i) game->frame(kLogicStep);
+    game->slots.saveload.get()->Saving();
+    for (int i = 0; i < 5; ++i) game->frame(kLogicStep);
+    long frames = 0;
+    for (auto _ : state) {
+        const bool all = waitForSaves(*game, [&] {
+            ++frames;
+            game->frame(kLogicStep);
+        });
+        benchmark::DoNotOptimize(all);
+    }
+    state.counters["frames"] = static_cast<double>(frames);
+}
+BENCHMARK(BM_QuitWaitNothingWaiting)->Unit(benchmark::kMicrosecond);
+
+// One outbox write (temporary file, fsync, rename, folder fsync) with a record of n items.
+void BM_OutboxWrite(benchmark::State& state) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("caseroll-bench-outbox-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    FolderFile file((dir / "outbox.json").string());
+    SaveData record;
+    const Knifes& k = gameData()->catalogue.front();
+    for (long i = 0; i < state.range(0); ++i)
+        record.shopList.emplace_back(k.SpriteName, k.knifeID, k.type, k.weapName, k.knifePrice,
+                                     false);
+    const std::string text = encodeOutbox(OutboxEntry{"bench-account", 7, toJson(record), {}});
+    for (auto _ : state)
+        if (!file.write(text)) state.SkipWithError("outbox write failed");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_OutboxWrite)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Planning where a freshly filled strip comes to rest.
+void BM_PlanRoll(benchmark::State& state) {
+    auto game = makeGame(2);
+    CaseScript* cs = game->slots.cs.get();
+    cs->beginRoll(1);
+    for (auto _ : state) benchmark::DoNotOptimize(cs->planRoll());
+}
+BENCHMARK(BM_PlanRoll)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
