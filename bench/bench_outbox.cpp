@@ -9,10 +9,11 @@
 #include "app/quit_wait.hpp"
 #include "cases/case_script.hpp"
 #include "core/pref_keys.hpp"
-#include "core/save_load.hpp"
 #include "core/save_data.hpp"
+#include "core/save_load.hpp"
 #include "online/db_manager.hpp"
 #include "online/outbox.hpp"
+#include "platform/store/background_file.hpp"
 #include "platform/store/durable_file.hpp"
 
 namespace {
@@ -55,12 +56,17 @@ void BM_QuitWaitNothingWaiting(benchmark::State& state) {
 }
 BENCHMARK(BM_QuitWaitNothingWaiting)->Unit(benchmark::kMicrosecond);
 
-// One outbox write (temporary file, fsync, rename, folder fsync) with a record of n items.
+// One outbox write (temporary file, fsync, rename, folder fsync) with a record of n items:
+// on the writer's thread (Arg 1 = 0), and what a save pays on the main thread to queue it
+// (Arg 1 = 1).
 void BM_OutboxWrite(benchmark::State& state) {
     const auto dir = std::filesystem::temp_directory_path() /
                      ("caseroll-bench-outbox-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    FolderFile file((dir / "outbox.json").string());
+    std::unique_ptr<DurableFile> folder =
+        std::make_unique<FolderFile>((dir / "outbox.json").string());
+    std::unique_ptr<DurableFile> file =
+        state.range(1) ? std::make_unique<BackgroundFile>(std::move(folder)) : std::move(folder);
     SaveData record;
     const Knifes& k = gameData()->catalogue.front();
     for (long i = 0; i < state.range(0); ++i)
@@ -68,11 +74,15 @@ void BM_OutboxWrite(benchmark::State& state) {
                                      false);
     const std::string text = encodeOutbox(OutboxEntry{"bench-account", 7, toJson(record), {}});
     for (auto _ : state)
-        if (!file.write(text)) state.SkipWithError("outbox write failed");
+        if (!file->write(text)) state.SkipWithError("outbox write failed");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    file.reset();
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_OutboxWrite)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutboxWrite)
+    ->ArgsProduct({{10, 1000, 10000}, {0, 1}})
+    ->ArgNames({"items", "queued"})
+    ->Unit(benchmark::kMicrosecond);
 
 // Planning where a freshly filled strip comes to rest.
 void BM_PlanRoll(benchmark::State& state) {

@@ -10,6 +10,7 @@
 #include "platform/sdl/sdl_system.hpp"
 #include "platform/services/server_game_services.hpp"
 #include "platform/services/server_purchases.hpp"
+#include "platform/store/background_file.hpp"
 #include "platform/store/memory_preference_store.hpp"
 #include "platform/store/sqlite_preference_store.hpp"
 #include "platform/xmpp/strophe_chat.hpp"
@@ -44,7 +45,8 @@ Result<std::string> dataFolder() {
 
 Status serverServices(Services& s, const Settings& settings, const std::string& dataDir) {
     // Beside the device credential: what the server has not acknowledged for its account.
-    s.outbox = std::make_unique<FolderFile>(dataDir + "/outbox.json");
+    s.outbox =
+        std::make_unique<BackgroundFile>(std::make_unique<FolderFile>(dataDir + "/outbox.json"));
     auto http = CurlHttp::create();
     if (!http) return Error{http.error()};
     s.http = std::move(*http);

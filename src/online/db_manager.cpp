@@ -116,7 +116,7 @@ Routine DBManager::GetUser() {
         // The restored record already holds these grants: the store's redelivery of the
         // same orders grants nothing, and the repost consumes them.
         if (PurchaseManager* pm = g.slots.Instance.get()) pm->adoptGranted(kept->orders);
-        if (!postInFlight_) startRoutine("SetCoin");
+        if (!postInFlight_) startPost();
     }
     if (kept && kept->opening) restoreOpening(*kept->opening);
     const bool offer = saver->vkl == 1;
@@ -142,15 +142,25 @@ void DBManager::BUTTONFOR() {
         postWaiting_ = true;
         return;
     }
+    startPost();
+}
+
+void DBManager::startPost() {
+    // In flight from now, not from the routine's first step: a second save in this frame
+    // waits for this post instead of starting its own.
+    postInFlight_ = true;
     startRoutine("SetCoin");
 }
 
 Routine DBManager::SetCoin() {
     Game& g = game();
-    postInFlight_ = true;
     for (;;) {
         postWaiting_ = false;
         if (unacked_.empty()) break;
+        // Nothing reaches the server before the outbox holds it: a payment the server took
+        // always has its opening on disk.
+        if (const DurableFile* file = g.outbox(); file && !file->durable())
+            co_await waitUntil([file] { return file->durable(); });
         const PreferenceStore& prefs = g.prefs();
         const long long sent = unackedRevision_;
         auto headers = authHeaders();
@@ -209,18 +219,14 @@ Routine DBManager::RetrySave() {
     while (saveFailed_) {
         co_await waitSeconds(game().time(), pause);
         if (!saveFailed_ || unacked_.empty()) break;
-        if (!postInFlight_) startRoutine("SetCoin");
+        if (!postInFlight_) startPost();
         co_await waitUntil([this] { return !saving(); });
         pause = std::min(pause * 2, kLongestRetryPause);
     }
 }
 
 void DBManager::sendNowForQuit() {
-    if (accountLoaded_ && !postInFlight_ && !unacked_.empty()) startRoutine("SetCoin");
-}
-
-bool DBManager::saving() const {
-    return postInFlight_ || game().runningRoutines("SetCoin") > 0;
+    if (accountLoaded_ && !postInFlight_ && !unacked_.empty()) startPost();
 }
 
 void DBManager::keepOpening(const PendingOpening& opening) {

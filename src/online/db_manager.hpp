@@ -51,7 +51,7 @@ public:
     // for the retry's pause. True while a save post is in flight.
     void sendNowForQuit();
     // A save post is in flight or about to start.
-    bool saving() const;
+    bool saving() const { return postInFlight_; }
     // The newest record not yet acknowledged; empty when the server has them all.
     bool unacknowledged() const { return !unacked_.empty(); }
 
@@ -66,6 +66,7 @@ private:
     Routine RetrySave();
     std::string url(const char* path) const;
     std::vector<std::pair<std::string, std::string>> authHeaders() const;
+    void startPost();
     void writeOutbox();
     // The outbox left by an earlier run for this account, when it may count against the
     // server's record of that revision; every other outbox is logged and passed over.

@@ -73,7 +73,7 @@ struct Effective {
     bool opening = false;
 };
 
-class KillTest : public BackendTest {
+class GameKill : public BackendTest {
 protected:
     void SetUp() override {
         BackendTest::SetUp();
@@ -167,7 +167,7 @@ protected:
     std::optional<server::test::Player> player_;
 };
 
-TEST_P(KillTest, KilledAtRandomMomentsTheGameLosesNothing) {
+TEST_P(GameKill, KilledAtRandomMomentsTheGameLosesNothing) {
     std::mt19937 pick(20261224);
     std::uniform_int_distribution<int> moment(300, 3000);
     int lastCases = 0;
@@ -207,7 +207,7 @@ TEST_P(KillTest, KilledAtRandomMomentsTheGameLosesNothing) {
     EXPECT_GT(e.record.cases, 0) << "the runs got to open cases at all";
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, KillTest, server::test::allBackends(),
+INSTANTIATE_TEST_SUITE_P(Backends, GameKill, server::test::allBackends(),
                          server::test::backendParamName);
 
 }  // namespace

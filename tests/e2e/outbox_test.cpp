@@ -64,6 +64,11 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
     }
+    // The outbox file once the game's writes to it are on disk.
+    std::optional<std::string> outboxOf(LiveGame& g) const {
+        while (!g->outbox()->durable()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return fileText(outboxPath());
+    }
     std::optional<server::StoredRecord> stored() {
         auto r = server().store().fetchRecord(player_->id);
         EXPECT_TRUE(r);
@@ -83,7 +88,7 @@ TEST_P(Outbox, KeepAndQuitAtOnceKeepsTheItem) {
     const Progress played = progressOf(g);
     ASSERT_EQ(played.items.size(), 1u);
     EXPECT_EQ(storedRecord(server(), player_->id), g.prefs->getString(keys::SaveDataKey));
-    EXPECT_FALSE(fileText(outboxPath())) << "acknowledged: nothing left in the outbox";
+    EXPECT_FALSE(outboxOf(g)) << "acknowledged: nothing left in the outbox";
     g = {};
     LiveGame back = launchSignedIn(2);
     EXPECT_EQ(progressOf(back), played);
@@ -101,7 +106,7 @@ TEST_P(Outbox, OpeningsKeptWhileTheServerWasDownComeBackAndReachIt) {
     EXPECT_FALSE(quit(g)) << "nothing reached the server";
     const Progress played = progressOf(g);
     ASSERT_EQ(played.items.size(), 3u);
-    auto kept = decodeOutbox(fileText(outboxPath()).value_or(""));
+    auto kept = decodeOutbox(outboxOf(g).value_or(""));
     ASSERT_TRUE(kept) << kept.error();
     EXPECT_EQ(kept->record, g.prefs->getString(keys::SaveDataKey));
     EXPECT_FALSE(kept->opening);
@@ -115,7 +120,7 @@ TEST_P(Outbox, OpeningsKeptWhileTheServerWasDownComeBackAndReachIt) {
     EXPECT_EQ(storedRecord(server(), player_->id), back.prefs->getString(keys::SaveDataKey))
         << "the outbox's record was posted at once";
     EXPECT_EQ(stored()->revision, kept->revision);
-    EXPECT_FALSE(fileText(outboxPath()));
+    EXPECT_FALSE(outboxOf(back));
     EXPECT_FALSE(back.shown("errorpan"));
 }
 
@@ -189,7 +194,7 @@ TEST_P(Outbox, AnOpeningInterruptedByAQuitIsOfferedAgainAndSavedOnceKept) {
     EXPECT_EQ(std::get<0>(kept.items[0]), planned->sprite);
     EXPECT_EQ(kept.cases, 1);
     EXPECT_EQ(storedRecord(server(), player_->id), back.prefs->getString(keys::SaveDataKey));
-    EXPECT_FALSE(fileText(outboxPath())) << "kept and acknowledged";
+    EXPECT_FALSE(outboxOf(back)) << "kept and acknowledged";
     back = {};
 
     LiveGame third = launchSignedIn(3);

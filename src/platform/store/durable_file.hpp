@@ -17,6 +17,8 @@ public:
     virtual Result<std::optional<std::string>> read() const = 0;
     virtual Status write(const std::string& bytes) = 0;
     virtual Status remove() = 0;
+    // True once every write asked for so far is on disk (or has failed).
+    virtual bool durable() const { return true; }
     // Where it lives, for log lines.
     virtual std::string where() const = 0;
 };

@@ -6,8 +6,10 @@
 #include <thread>
 
 #include "app/game_builder.hpp"
+#include "online/db_manager.hpp"
 #include "platform/net/curl_http.hpp"
 #include "platform/services/server_purchases.hpp"
+#include "platform/store/background_file.hpp"
 #include "support/test_game.hpp"
 
 namespace caseroll::test {
@@ -62,7 +64,8 @@ LiveGame launch(std::uint16_t port, const server::test::Player& player, std::uin
     s.purchasing = std::make_unique<ServerPurchases>(*t.http, *t.services, data->settings.backend);
     s.log = std::make_unique<DebugLog>();
     s.pictures = std::make_unique<DataPictureLoader>(data);
-    if (!outbox.empty()) s.outbox = std::make_unique<FolderFile>(outbox);
+    if (!outbox.empty())
+        s.outbox = std::make_unique<BackgroundFile>(std::make_unique<FolderFile>(outbox));
     auto built = buildGame(std::move(s), data);
     if (!built) {
         ADD_FAILURE() << built.error();
@@ -79,7 +82,9 @@ bool LiveGame::settle(int quiet) {
     int idle = 0;
     for (int i = 0; i < kFrameCap; ++i) {
         game->frame(0.01f);
-        if (http->inFlight() == 0) {
+        // A save may also wait for its outbox write before it is sent.
+        const DBManager* db = game->slots.dBManager.get();
+        if (http->inFlight() == 0 && !(db && db->saving())) {
             if (++idle >= quiet) return true;
             continue;
         }

@@ -24,7 +24,8 @@ struct LiveGame {
 
     Game* operator->() { return game.get(); }
 
-    // Steps frames until `quiet` frames in a row had no request in flight; false when the
+    // Steps frames until `quiet` frames in a row had no request in flight and no save waiting
+    // for its outbox write; false when the
     // frame cap is reached first.
     bool settle(int quiet = 5);
     // Presses "podklbut" and waits for the sign-in's requests to end.
