@@ -4,6 +4,7 @@
 #include "cases/case_script.hpp"
 #include "cases/odds_panel.hpp"
 #include "cases/quick_open.hpp"
+#include "contract/contract_odds.hpp"
 #include "cases/scroll.hpp"
 #include "chat/chat_manager.hpp"
 #include "contract/contract_manager.hpp"
@@ -47,6 +48,7 @@ ControllerFactory makeControllerFactory() {
     f.add<ServicesPanels>("ServicesPanels");
     f.add<OddsPanel>("OddsPanel");
     f.add<QuickOpen>("QuickOpen");
+    f.add<ContractOdds>("ContractOdds");
     f.add<HistoryPanel>("HistoryPanel");
     f.add<HistoryRecorder>("HistoryRecorder");
     f.add<ButtonsAudio>("ButtonsAudio");

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "contract/contract_odds.hpp"
 #include "contract/contract_table.hpp"
 #include "core/game_data.hpp"
 #include "core/picture_lookup.hpp"
@@ -10,6 +11,7 @@
 #include "inventory/save_weapon.hpp"
 #include "menu/buttons_audio.hpp"
 #include "menu/main_menu.hpp"
+#include "online/history_recorder.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 
@@ -105,6 +107,7 @@ std::size_t ContractManager::contractCount() const {
 
 void ContractManager::showExchange() {
     obmen.setShown(contractCount() == kContractSize);
+    if (ContractOdds* odds = element().component<ContractOdds>()) odds->refresh();
 }
 
 void ContractManager::OtherTrash() {
@@ -204,7 +207,11 @@ void ContractManager::GoObmen() {
         scene.remove(*card);
     }
     const auto item = inv->SavingWeap3(result->catalogueId, noted, result->stattrack);
-    if (item) showResult(*item);
+    if (item) {
+        showResult(*item);
+        HistoryRecorder::recordIn(g, {"contract", -1, item->SpriteName, item->weapName, item->type,
+                                      item->stattrack, 0, item->knifePrice});
+    }
     contractdrop.show();
     // The blocker covers the lists but not the result panel.
     if (Element* block = blockimage.get(); block && contractdrop) {

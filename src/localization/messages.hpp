@@ -84,6 +84,7 @@ inline constexpr std::string_view BtnKeep = "btn_keep";
 inline constexpr std::string_view KeepAll = "keep_all";
 inline constexpr std::string_view SellAll = "sell_all";
 inline constexpr std::string_view DropsSold = "drops_sold";
+inline constexpr std::string_view ContractResults = "contract_results";
 // What a first-time player is told: values, the paid opening, empty lists, a failed connect.
 inline constexpr std::string_view SellFor = "sell_for";
 inline constexpr std::string_view SaleValue = "sale_value";
@@ -93,7 +94,7 @@ inline constexpr std::string_view InvNoMatch = "inv_no_match";
 inline constexpr std::string_view ConnectFailed = "connect_failed";
 inline constexpr std::string_view LeaderEmpty = "leader_empty";
 
-inline constexpr std::array<std::string_view, 53> kAll{
+inline constexpr std::array<std::string_view, 54> kAll{
     NoCoins,     ItemBought,  ItemSold,        YouGot,        NoGameServices, RankUp,
     BtnSell,     BtnClose,    BtnBuy,          BtnCancel,     WaitVideo,      FreeTimer,
     PromoUsed,   PromoOk,     PromoMissing,    PromoEmpty,    LeaderPlace,    LeaderNone,
@@ -102,7 +103,7 @@ inline constexpr std::array<std::string_view, 53> kAll{
     HistoryPage, HistoryPrev, HistoryNext,     StatsOpenings, StatsSpent,     StatsValue,
     StatsNet,    StatsBest,   StatsExpected,   BtnSkip,       BtnOpen10,      BtnKeep,
     KeepAll,     SellAll,     DropsSold,       SellFor,       SaleValue,      ConfirmOpen,
-    InvEmpty,    InvNoMatch,  ConnectFailed,   Saving,        LeaderEmpty};
+    InvEmpty,    InvNoMatch,  ConnectFailed,   Saving,        LeaderEmpty,    ContractResults};
 
 }  // namespace msg
 

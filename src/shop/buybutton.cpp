@@ -4,12 +4,15 @@
 #include <charconv>
 #include <vector>
 
+#include "core/game_data.hpp"
+#include "core/game_data.hpp"
 #include "core/pref_keys.hpp"
 #include "inventory/save_weapon.hpp"
 #include "localization/messages.hpp"
 #include "localization/text.hpp"
 #include "menu/buttons_audio.hpp"
 #include "menu/main_menu.hpp"
+#include "online/history_recorder.hpp"
 #include "platform/runtime/game.hpp"
 #include "shop/item_holder.hpp"
 #include "shop/knifeshop.hpp"
@@ -118,6 +121,14 @@ void Buybutton::BuyKnife() {
             if (menu)
                 menu->note(card->weapName + " (" + std::to_string(q) + text(g, msg::ItemBought) +
                            std::to_string(total));
+            {
+                const bool stat = !card->itemStat.text().empty();
+                const Knifes* entry = catalogueBySprite(g.data().catalogue, card->SpriteName);
+                const long long each = entry ? (stat ? 2LL : 1LL) * entry->knifePrice : 0;
+                HistoryRecorder::recordIn(
+                    g, {"buy", -1, card->SpriteName, card->weapName + " x" + std::to_string(q),
+                        card->type, stat, total, each * q});
+            }
             if (SaveWeapon* inv = g.slots.saveWeapon.get())
                 inv->SavingWeap(static_cast<int>(i), q, !card->itemStat.text().empty());
             if (Buybutton* inUse = g.slots.buybutton.get()) {

@@ -3,7 +3,9 @@
 #include <map>
 #include <set>
 
+#include "cases/case_odds.hpp"
 #include "contract/contract_manager.hpp"
+#include "contract/contract_odds.hpp"
 #include "contract/contract_table.hpp"
 #include "inventory/inventory_fixture.hpp"
 #include "platform/random/random.hpp"
@@ -307,6 +309,51 @@ TEST(ContractPanel, EveryTabReturnsTheCardsFirst) {
         EXPECT_FALSE(f.find("contrpan")->shown());
         EXPECT_FALSE(f.find("weapcontent")->shown());
         EXPECT_FALSE(f.exchangeShown());
+    }
+}
+
+// Once ten are in place the panel lists every result of the draw table with its chance, and
+// the list goes when one leaves.
+TEST(ContractPanel, TenInPlaceShowEveryResultOfTheDrawTableWithItsChance) {
+    const std::pair<const char*, bool> kinds[] = {
+        {"blue", false}, {"pink", false}, {"pink", true}, {"simple", false}};
+    for (const auto& [rarity, stat] : kinds) {
+        SCOPED_TRACE(std::string(rarity) + (stat ? " StatTrack" : ""));
+        Contract f(times(11, of(rarity, 0, stat)));
+        for (std::size_t i = 0; i < 9; ++i) f.pick(i);
+        EXPECT_FALSE(f.find("contractodds")->shown()) << "nine are not yet a contract";
+        f.pick(9);
+        ASSERT_TRUE(f.exchangeShown());
+        ASSERT_TRUE(f.find("contractodds")->shown());
+        // The draw table row by row, as the exchange draws it.
+        const int n = contractDrawRange(rarity, stat);
+        std::map<std::pair<int, bool>, int> rows;
+        for (int b = 0; b < n; ++b) {
+            const auto row = contractRow(rarity, stat, b);
+            ASSERT_TRUE(row);
+            ++rows[{row->catalogueId, row->stattrack}];
+        }
+        const Element* grid = f.find("contractoddsgrid");
+        const auto* odds = f.t->controller<ContractOdds>();
+        ASSERT_EQ(grid->childCount(), rows.size());
+        ASSERT_EQ(odds->shownChances.size(), rows.size());
+        double total = 0;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const ContractChance& c = odds->shownChances[i];
+            const int count = rows[std::pair{c.catalogueId, c.stattrack}];
+            EXPECT_NEAR(c.chance, count / double(n), 1e-12);
+            const Knifes& k =
+                test::realData()->catalogue.at(static_cast<std::size_t>(c.catalogueId));
+            ASSERT_EQ(k.knifeID, c.catalogueId);
+            const Element* card = grid->child(i);
+            EXPECT_EQ(card->findChild("contractoddspic")->image->picture.name, k.SpriteName);
+            EXPECT_EQ(ElementRef(card->findChild("contractoddschance")).text(),
+                      percentText(c.chance));
+            total += c.chance;
+        }
+        EXPECT_NEAR(total, 1.0, 1e-12);
+        f.pick(9);  // back to the selection list
+        EXPECT_FALSE(f.find("contractodds")->shown());
     }
 }
 

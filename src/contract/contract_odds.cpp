@@ -1,0 +1,97 @@
+#include "contract/contract_odds.hpp"
+
+#include "cases/case_odds.hpp"
+#include "contract/contract_manager.hpp"
+#include "contract/contract_table.hpp"
+#include "core/game_data.hpp"
+#include "inventory/holder_item.hpp"
+#include "localization/messages.hpp"
+#include "localization/text.hpp"
+#include "platform/runtime/binder.hpp"
+#include "platform/runtime/game.hpp"
+
+namespace caseroll {
+
+namespace {
+
+constexpr std::size_t kContractSize = 10;
+
+void setChildText(Element& parent, std::string_view name, const std::string& value) {
+    if (Element* e = parent.findChild(name); e && e->label) e->label->text = value;
+}
+
+}  // namespace
+
+void ContractOdds::declare(Binder& b) {
+    for (auto [field, ref] : {std::pair{"contractodds", &contractodds},
+                              {"contractoddsgrid", &contractoddsgrid},
+                              {"contractoddsitem", &contractoddsitem},
+                              {"contractoddstitle", &contractoddstitle}})
+        b.ref(field, *ref);
+}
+
+void ContractOdds::start() {
+    contractodds.hide();
+    contractoddstitle.setText(text(game(), msg::ContractResults));
+}
+
+std::vector<ContractChance> ContractOdds::chances(const std::string& rarity, bool stattrack) const {
+    std::vector<ContractChance> out;
+    const int n = contractDrawRange(rarity, stattrack);
+    for (int b = 0; b < n; ++b) {
+        const auto row = contractRow(rarity, stattrack, b);
+        if (!row) continue;
+        bool merged = false;
+        for (auto& c : out)
+            if (c.catalogueId == row->catalogueId && c.stattrack == row->stattrack) {
+                c.chance += 1.0 / n;
+                merged = true;
+            }
+        if (merged) continue;
+        ContractChance c;
+        c.catalogueId = row->catalogueId;
+        c.stattrack = row->stattrack;
+        c.chance = 1.0 / n;
+        for (const Knifes& k : game().data().catalogue)
+            if (k.knifeID == row->catalogueId) {
+                c.sprite = k.SpriteName;
+                c.name = k.weapName;
+            }
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+void ContractOdds::refresh() {
+    Game& g = game();
+    const ContractManager* contract = g.slots.contractManager.get();
+    Element* list = contract ? contract->contractlist.get() : nullptr;
+    if (!list || contract->contractCount() != kContractSize) {
+        shownChances.clear();
+        contractodds.hide();
+        return;
+    }
+    const Element* first = nullptr;
+    for (const auto& c : list->children())
+        if (!c->removalPending() && c->component<HolderItem>()) {
+            first = c.get();
+            break;
+        }
+    if (!first) return;
+    shownChances = chances(first->tag(), first->component<HolderItem>()->stattrack);
+    Element* grid = contractoddsgrid.get();
+    const Element* tmpl = contractoddsitem.get();
+    if (!grid || !tmpl) return;
+    g.scene().removeChildren(*grid);
+    for (const ContractChance& c : shownChances) {
+        Element& card = g.scene().instantiate(*tmpl, *grid);
+        card.setName("contractodds_" + c.sprite);
+        if (Element* pic = card.findChild("contractoddspic"); pic && pic->image)
+            pic->image->picture = Picture{c.sprite, "Sprites/" + c.sprite};
+        setChildText(card, "contractoddsname", c.name + (c.stattrack ? " StatTrack*" : ""));
+        setChildText(card, "contractoddschance", percentText(c.chance));
+    }
+    contractodds.show();
+}
+
+}  // namespace caseroll
