@@ -96,7 +96,7 @@ void OddsPanel::Show(int caseNumber) {
                 Element& card = g.scene().instantiate(*tmpl, *grid);
                 card.setName("oddsitem_" + item.sprite);
                 card.setTag(r.rarity);
-                if (card.image) card.image->backdrop = Picture::fromKey("UI/cell_" + r.rarity);
+                if (card.image) card.image->picture = Picture::fromKey("UI/cell_" + r.rarity);
                 if (Element* pic = card.findChild("oddsitempic"); pic && pic->image)
                     pic->image->picture = Picture{item.sprite, "Sprites/" + item.sprite};
                 setChildText(card, "oddsitemname", item.name);

@@ -148,7 +148,7 @@ void QuickOpen::showDrops() {
         const std::string n = std::to_string(i);
         card.setName("tencard" + n);
         card.setTag(o.rarity);
-        if (card.image) card.image->backdrop = Picture::fromKey("UI/cell_" + o.rarity);
+        if (card.image) card.image->picture = Picture::fromKey("UI/cell_" + o.rarity);
         if (Element* pic = card.findChild("tenpic"); pic && pic->image)
             pic->image->picture = smallPicture(o.sprite);
         if (Element* e = card.findChild("tenname"); e && e->label) e->label->text = o.name;
