@@ -8,6 +8,7 @@
 #include "core/pref_keys.hpp"
 #include "core/save_load.hpp"
 #include "inventory/save_weapon.hpp"
+#include "localization/messages.hpp"
 #include "localization/text.hpp"
 #include "menu/buttons_audio.hpp"
 #include "menu/main_menu.hpp"
@@ -42,6 +43,7 @@ std::string header(const HttpRequest& r, std::string_view name) {
 void DBManager::declare(Binder& b) {
     b.ref("errorpan", errorpan);
     b.ref("progressbar", progressbar);
+    b.optionalRef("errorreason", errorreason);
 }
 
 void DBManager::awake() {
@@ -87,6 +89,7 @@ Routine DBManager::GetUser() {
     co_await waitDone(req);
     if (!req->ok()) {
         g.log().write("Ошибка" + req->error);
+        tellFailure(req->error);
         // Without the account's record no save may go out; Reconnect fetches again.
         errorpan.show();
         progressbar.hide();
@@ -186,6 +189,7 @@ Routine DBManager::SetCoin() {
             req->status == 409 && header(*req, "X-Record-Revision") == std::to_string(sent);
         if (!req->ok() && !heldAlready) {
             g.log().write("Ошибка" + req->error);
+            tellFailure(req->error);
             errorpan.show();
             progressbar.hide();
             // A newer revision on the server is not fixed by sending this one again.
@@ -315,6 +319,7 @@ void DBManager::restoreOpening(const PendingOpening& opening) {
 void DBManager::Reconnect() {
     Game& g = game();
     if (!g.device().hasNetwork()) {
+        tellFailure(text(g, msg::NoGameServices));
         progressbar.hide();
         if (ButtonsAudio* audio = g.slots.buttonsAudio.get()) audio->SoundError();
         if (MainMenu* menu = g.slots.mainMenu.get()) menu->note(text(g, "no_game_services"));
@@ -340,6 +345,11 @@ void DBManager::Reconnect() {
     }
     if (RankManager* ranks = g.slots.rankManager.get()) ranks->Aut();
     progressbar.show();
+}
+
+void DBManager::tellFailure(const std::string& why) {
+    Game& g = game();
+    errorreason.setText(text(g, msg::ConnectFailed) + why + " (" + g.clock().now().toText() + ")");
 }
 
 bool DBManager::invoke(std::string_view op, std::string_view) {

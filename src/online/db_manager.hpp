@@ -56,8 +56,12 @@ public:
     bool unacknowledged() const { return !unacked_.empty(); }
 
     ElementRef errorpan, progressbar;
+    // The error panel's line saying why and when the last attempt failed, so a Reconnect that
+    // fails again visibly changes it.
+    ElementRef errorreason;
 
 private:
+    void tellFailure(const std::string& why);
     Routine RegisterUser();
     Routine GetUser();
     Routine SetCoin();

@@ -64,6 +64,20 @@ TEST(ServiceScreens, AFailedConnectSaysWhyAndKeepsConnect) {
     EXPECT_FALSE(s.shown("autfail"));
 }
 
+// Reconnect pressed while still offline says so where the player looks: on the error panel,
+// and in a note drawn above the panel's cover.
+TEST(ServiceScreens, ReconnectWhileOfflineSaysSo) {
+    Screens s;
+    s.named("errorpan").show();
+    s.t.device->network = false;
+    ASSERT_TRUE(s.t->press("reconnect").ok());
+    s.t.frames(1);
+    EXPECT_NE(s.label("errorreason").find("No connection to Google Play Services"),
+              std::string::npos);
+    EXPECT_TRUE(s.shown("Note"));
+    EXPECT_GT(s.named("Note").siblingIndex(), s.named("errorpan").siblingIndex());
+}
+
 TEST(ServiceScreens, LeaderboardPanelShowsTheTopAndTheOwnPlaceUntilClosed) {
     Screens s;
     s.t.services->signedInFlag = true;
