@@ -94,7 +94,7 @@ TEST(Tour, OpensKeepsSellsAndRanksUpAgainstTheLocalServer) {
     std::istringstream in(out);
     for (std::string l; std::getline(in, l);)
         if (!l.empty() && l.front() == '{') lines.push_back(nlohmann::json::parse(l));
-    ASSERT_EQ(lines.size(), 7u) << out;
+    ASSERT_EQ(lines.size(), 10u) << out;
     const auto& drop = lines[0];
     EXPECT_EQ(drop["case"], 1);
     const int price = std::atoi(lines[1]["text"].get<std::string>().c_str());
@@ -112,8 +112,13 @@ TEST(Tour, OpensKeepsSellsAndRanksUpAgainstTheLocalServer) {
     EXPECT_EQ(lines[6]["name"], "dropname");
     EXPECT_FALSE(lines[6]["text"].get<std::string>().empty()) << "the contract gave an item";
 
+    // A coin pack of 100,000 through the checkout sheet, then a free opening of the first case.
+    EXPECT_EQ(coins(8) - coins(7), 100'000);
+    EXPECT_EQ(lines[9]["case"], 0) << "the rewarded video opened the first case";
+
     for (const char* shot : {"profile", "caselist", "drop", "inventory", "shop", "shop-buy",
-                             "contract", "contract-result"}) {
+                             "contract", "contract-result", "purchase", "checkout", "banner",
+                             "rewarded", "interstitial"}) {
         SCOPED_TRACE(shot);
         auto pixels = sdl::readPng((dir / "shots" / (std::string(shot) + ".png")).string());
         ASSERT_TRUE(pixels.ok()) << (pixels.ok() ? "" : pixels.error());
