@@ -52,18 +52,18 @@ void coin(cairo_t* cr, Pt c, double r) {
     cairo_stroke(cr);
 }
 
+// A small strip for the corner under the side menu: a case, the name's room, a coin.
 Canvas banner() {
-    Canvas c = make_canvas(960, 70);
+    Canvas c = make_canvas(488, 96);
     cairo_t* cr = c.cr.get();
-    rounded_rect(cr, 1, 1, 958, 68, 12);
-    vertical(cr, 1, 69, hex(0x3a2a6e), hex(0x1a1630));
+    rounded_rect(cr, 2, 2, 484, 92, 18);
+    vertical(cr, 2, 94, hex(0x3a2a6e), hex(0x1a1630));
     cairo_fill_preserve(cr);
     set_color(cr, hex(0xffd166), 0.9);
-    cairo_set_line_width(cr, 2);
+    cairo_set_line_width(cr, 3);
     cairo_stroke(cr);
-    paste_case(cr, 1, 12, 4, 82);
-    strip(cr, 104, 14, 24, 4, 5);
-    coin(cr, {924, 35}, 20);
+    paste_case(cr, 1, 10, 10, 96);
+    coin(cr, {440, 48}, 28);
     return c;
 }
 

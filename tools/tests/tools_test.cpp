@@ -97,7 +97,7 @@ std::vector<Expected> expected_pictures() {
         {"Active", 128, 128},        {"medal_bronze", 160, 160},   {"medal_silver", 160, 160},
         {"medal_gold", 160, 160},    {"medal_platinum", 160, 160}, {"medal_diamond", 160, 160},
         {"window", 720, 480},        {"avatar", 256, 256},         {"dropdown", 320, 72},
-        {"search", 64, 64},          {"ad_banner", 960, 70},       {"ad_poster", 1920, 1080},
+        {"search", 64, 64},          {"ad_banner", 488, 96},       {"ad_poster", 1920, 1080},
     };
     for (const Expected& e : ui) out.push_back({"UI/" + e.file + ".png", e.width, e.height});
     return out;
