@@ -79,6 +79,7 @@ void HolderItem::declare(Binder& b) {
                               {"downsmoke", &downsmoke},
                               {"itemName", &itemName},
                               {"itemName2", &itemName2},
+                              {"itemRarity", &itemRarity},
                               {"itemRarity2", &itemRarity2}})
         b.ref(field, *ref);
 }
@@ -132,6 +133,7 @@ void HolderItem::fill(const InvWeapon& item, const Picture& picture) {
     SpriteName = item.SpriteName;
     itemPrice.setText(std::to_string(item.knifePrice));
     itemName.setText(cutWithEllipsis(item.weapName, kCardNameLetters));
+    showRarity(itemRarity, item.type);
     itemImage.setPicture(picture);
     describe(shown_, item, picture);
     const std::string_view stat = item.stattrack ? kStatTrack : std::string_view();

@@ -71,7 +71,7 @@ public:
     ElementRef sellbutton, cost, TempText1, TempText2, itemim2, upsmoke, downsmoke;
     ElementRef temp;
     // The item's name on the card and in the window, and its rarity in the window.
-    ElementRef itemName, itemName2, itemRarity2;
+    ElementRef itemName, itemName2, itemRarity, itemRarity2;
 
 private:
     void closeWindow();
