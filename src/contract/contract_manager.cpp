@@ -122,10 +122,8 @@ void ContractManager::viewWeap() {
     Element* from = Content.get();
     if (!to || !from) return;
     // The cards of the inventory list join the selection list; the contract list keeps its own.
-    Scene& scene = game().scene();
-    const bool joining = to->childCount() > 0;
     auto notRed = [](const Element& e) { return isCard(e) && e.tag() != "red"; };
-    if (scene.moveChildrenIf(*from, *to, notRed) > 0 && joining) scene.sortChildren(*to, listOrder);
+    game().scene().mergeChildrenIf(*from, *to, notRed, listOrder);
     if (const SaveWeapon* inv = game().slots.saveWeapon.get())
         for (const ElementRef& ref : inv->itemHolderList) ref.show();
     showExchange();
@@ -149,9 +147,8 @@ void ContractManager::pick(HolderItem& card) {
             const HolderItem* h = cardOf(c);
             return h && (c.tag() != tag || h->stattrack != stat);
         };
-        const std::size_t moved = scene.moveChildrenIf(*list, *home, differs) +
-                                  scene.moveChildrenIf(*chosen, *home, differs);
-        if (moved > 0) scene.sortChildren(*home, listOrder);
+        scene.mergeChildrenIf(*list, *home, differs, listOrder);
+        scene.mergeChildrenIf(*chosen, *home, differs, listOrder);
         if (contractCount() < kContractSize) scene.setParent(e, *chosen);
     } else if (e.parent() == chosen) {
         // Back to its place in the selection list.
@@ -169,11 +166,9 @@ void ContractManager::pick(HolderItem& card) {
 void ContractManager::backInOrder() {
     Element* home = Content.get();
     if (!home) return;
-    Scene& scene = game().scene();
-    std::size_t moved = 0;
     for (const ElementRef& list : {weaplist, contractlist})
-        if (Element* from = list.get()) moved += scene.moveChildrenIf(*from, *home, isCard);
-    if (moved > 0) scene.sortChildren(*home, listOrder);
+        if (Element* from = list.get())
+            game().scene().mergeChildrenIf(*from, *home, isCard, listOrder);
 }
 
 void ContractManager::allBack() {
@@ -198,14 +193,16 @@ void ContractManager::GoObmen() {
     const int noted = cardOf(*ten[5])->itemID;
 
     Scene& scene = g.scene();
-    if (Element* list = weaplist.get()) scene.moveChildrenIf(*list, *home, isCard);
-    scene.sortChildren(*home, listOrder);
+    if (Element* list = weaplist.get()) scene.mergeChildrenIf(*list, *home, isCard, listOrder);
     for (Element* card : ten) {
         const int place = cardOf(*card)->itemID;
         if (place >= 0 && static_cast<std::size_t>(place) < inv->invitems.size())
             inv->invitems[static_cast<std::size_t>(place)].bought = true;
         scene.remove(*card);
     }
+    // The save leaves the ten out; dropping their records now lets the rebuild that follows
+    // reuse what the save wrote instead of reading the record back.
+    std::erase_if(inv->invitems, [](const InvWeapon& w) { return w.bought; });
     const auto item = inv->SavingWeap3(result->catalogueId, noted, result->stattrack);
     if (item) {
         showResult(*item);

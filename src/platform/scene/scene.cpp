@@ -1,6 +1,7 @@
 #include "platform/scene/scene.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace caseroll {
@@ -118,31 +119,27 @@ bool Scene::setParent(Element& e, Element& newParent, int index) {
     return true;
 }
 
-std::size_t Scene::moveChildrenIf(Element& from, Element& to,
-                                  const std::function<bool(const Element&)>& pick) {
+std::size_t Scene::mergeChildrenIf(
+    Element& from, Element& to, const std::function<bool(const Element&)>& pick,
+    const std::function<bool(const Element&, const Element&)>& less) {
     if (&from == &to || to.isDescendantOf(from)) return 0;
-    std::vector<std::unique_ptr<Element>> kept;
+    std::vector<std::unique_ptr<Element>> kept, moved;
     kept.reserve(from.children_.size());
-    std::size_t moved = 0;
-    for (auto& c : from.children_) {
-        if (pick(*c)) {
-            c->parent_ = &to;
-            to.children_.push_back(std::move(c));
-            ++moved;
-        } else {
-            kept.push_back(std::move(c));
-        }
-    }
+    for (auto& c : from.children_) (pick(*c) ? moved : kept).push_back(std::move(c));
     from.children_ = std::move(kept);
-    if (moved) layoutDirty_ = true;
-    return moved;
-}
-
-void Scene::sortChildren(Element& e,
-                         const std::function<bool(const Element&, const Element&)>& less) {
-    std::stable_sort(e.children_.begin(), e.children_.end(),
-                     [&](const auto& a, const auto& b) { return less(*a, *b); });
+    if (moved.empty()) return 0;
+    auto byLess = [&](const auto& a, const auto& b) { return less(*a, *b); };
+    if (!std::is_sorted(moved.begin(), moved.end(), byLess))
+        std::stable_sort(moved.begin(), moved.end(), byLess);
+    for (auto& c : moved) c->parent_ = &to;
+    std::vector<std::unique_ptr<Element>> merged;
+    merged.reserve(to.children_.size() + moved.size());
+    std::merge(std::make_move_iterator(to.children_.begin()),
+               std::make_move_iterator(to.children_.end()), std::make_move_iterator(moved.begin()),
+               std::make_move_iterator(moved.end()), std::back_inserter(merged), byLess);
+    to.children_ = std::move(merged);
     layoutDirty_ = true;
+    return moved.size();
 }
 
 void Scene::setSiblingIndex(Element& e, int index) {

@@ -47,13 +47,13 @@ public:
     // Refused (returns false) when newParent is e or lies below it.
     bool setParent(Element& e, Element& newParent, int index = -1);
     void setSiblingIndex(Element& e, int index);
-    // Moves every child of `from` that `pick` accepts to the end of `to`, in their order, in
-    // one pass (moving thousands of cards one by one would be quadratic). Refused when `to` is
+    // Moves every child of `from` that `pick` accepts among the children of `to`, which are in
+    // `less` order, so that all stay in that order: one pass when the moved ones are in order
+    // too (moving thousands of cards one by one would be quadratic). Refused when `to` is
     // `from` or lies below it; returns how many moved.
-    std::size_t moveChildrenIf(Element& from, Element& to,
-                               const std::function<bool(const Element&)>& pick);
-    // Reorders the children of e by `less`, keeping the order of equal ones.
-    void sortChildren(Element& e, const std::function<bool(const Element&, const Element&)>& less);
+    std::size_t mergeChildrenIf(Element& from, Element& to,
+                                const std::function<bool(const Element&)>& pick,
+                                const std::function<bool(const Element&, const Element&)>& less);
     // Removal happens at the end of the frame (flushRemovals); until then e stays in place.
     void remove(Element& e);
     void removeChildren(Element& e);

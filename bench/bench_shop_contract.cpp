@@ -1,0 +1,159 @@
+// The shop and the contract with many items owned: buying 20 of an item (save and rebuild),
+// filling the contract's selection list, and an exchange with its rebuild.
+#include <benchmark/benchmark.h>
+
+#include "app/game_builder.hpp"
+#include "contract/contract_manager.hpp"
+#include "core/pref_keys.hpp"
+#include "core/save_data.hpp"
+#include "core/save_load.hpp"
+#include "inventory/holder_item.hpp"
+#include "inventory/save_weapon.hpp"
+#include "shop/buybutton.hpp"
+#include "shop/item_holder.hpp"
+#include "shop/knifeshop.hpp"
+
+namespace {
+
+using namespace caseroll;
+
+std::shared_ptr<const GameData> gameData() {
+    static auto data = [] {
+        auto d = loadGameData(CASEROLL_DATA_DIR, "");
+        if (!d) std::abort();
+        return std::make_shared<const GameData>(std::move(*d));
+    }();
+    return data;
+}
+
+// The small pictures as the asset folder holds them, so no generated art is needed.
+class CataloguePictures final : public PictureLoader {
+public:
+    PictureSet loadFolder(const std::string& folder) const override {
+        PictureSet set;
+        if (folder.rfind("Sprites", 0) == 0)
+            for (const auto& k : gameData()->catalogue)
+                set.push_back({k.SpriteName, "Sprites/" + k.SpriteName});
+        return set;
+    }
+};
+
+// A started game whose inventory holds n items, loaded as the backend fetch would; the
+// record's text is kept so a benchmark can go back to it.
+struct Owned {
+    std::unique_ptr<Game> game;
+    std::string record;
+    SaveWeapon* inv = nullptr;
+    ContractManager* contract = nullptr;
+
+    explicit Owned(std::size_t n) {
+        Services s = headlessServices("", 1, false);
+        s.pictures = std::make_unique<CataloguePictures>();
+        auto g = buildGame(std::move(s), gameData());
+        if (!g) std::abort();
+        game = std::move(*g);
+        game->frame(0.01f);
+        const auto& cat = gameData()->catalogue;
+        SaveData r;
+        r.money = 1'000'000'000;
+        r.rank = 18;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Knifes& k = cat[i % cat.size()];
+            r.shopList.emplace_back(k.SpriteName, static_cast<int>(i), k.type, k.weapName,
+                                    k.knifePrice, false);
+        }
+        record = toJson(r);
+        inv = game->slots.saveWeapon.get();
+        contract = game->slots.contractManager.get();
+        reload();
+        if (inv->itemHolderList.size() != n) std::abort();
+    }
+    // Back to the n items of the record.
+    void reload() {
+        game->prefs().setString(keys::SaveDataKey, record);
+        game->prefs().setInt(keys::Coins, 1'000'000'000);
+        inv->invitems.clear();
+        inv->itemHolderList.clear();
+        inv->Destroychild();
+        game->frame(0.01f);
+    }
+    void openContract() {
+        if (!game->press("invtab").ok() || !game->press("contrsubtab").ok()) std::abort();
+    }
+    // Ten cards of the first card's kind into the contract list.
+    void pickTen() {
+        Element* list = game->scene().findByName("weap-list");
+        for (int picked = 0; picked < 10; ++picked) {
+            HolderItem* h = list->child(0)->component<HolderItem>();
+            contract->pick(*h);
+        }
+        if (contract->contractCount() != 10) std::abort();
+    }
+};
+
+// Buying 20 units of a shop card: the charge, the save, the rebuild of the inventory and the
+// frame that removes what the rebuild replaced.
+void BM_ShopBuy(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    Owned o(n);
+    ItemHolder* card = o.game->slots.knifeshop->card(8);
+    Buybutton* buy = card->buyControl();
+    for (auto _ : state) {
+        buy->IF.setText("20");
+        buy->BuyKnife();
+        o.game->frame(0.01f);
+        state.PauseTiming();
+        if (o.inv->invitems.size() != n + 20) std::abort();
+        for (int i = 0; i < 20; ++i) {
+            o.inv->invitems.pop_back();
+            o.game->scene().remove(*o.inv->itemHolderList.back());
+            o.inv->itemHolderList.pop_back();
+        }
+        o.game->prefs().setInt(keys::Coins, 1'000'000'000);
+        o.game->frame(0.01f);
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ShopBuy)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// The contract's selection list filled from every card of the inventory.
+void BM_ContractFill(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    Owned o(n);
+    o.openContract();
+    for (auto _ : state) {
+        o.contract->viewWeap();
+        state.PauseTiming();
+        o.contract->BackParent();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ContractFill)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// One exchange of ten items: the cards going home, the draw, the result added, the saves, the
+// rebuild and the frame that removes the ten cards.
+void BM_Exchange(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    Owned o(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        o.openContract();
+        o.pickTen();
+        state.ResumeTiming();
+        o.contract->GoObmen();
+        o.game->frame(0.01f);
+        state.PauseTiming();
+        if (o.inv->invitems.size() != n - 9) std::abort();
+        o.contract->BackParent();
+        o.reload();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_Exchange)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+
+}  // namespace
+
+BENCHMARK_MAIN();
