@@ -10,6 +10,7 @@
 #include "core/picture_lookup.hpp"
 #include "core/pref_keys.hpp"
 #include "core/rarity.hpp"
+#include "core/rarity_label.hpp"
 #include "core/save_load.hpp"
 #include "inventory/save_weapon.hpp"
 #include "localization/text.hpp"
@@ -411,9 +412,7 @@ void CaseScript::stop(Element& cell) {
         costtxt.setText(std::to_string(sellcost));
         dropname.setText(entry->weapName);
         sellbttntext.setText(text(g, msg::SellFor) + std::to_string(sellcost));
-        const RarityClass* r = rarityOf(entry->type);
-        droprarity.setText(r ? r->filterLabel : std::string_view());
-        if (Element* e = droprarity.get(); e && e->label && r) e->label->color = r->filterColor;
+        showRarity(droprarity, entry->type);
     }
     if (temp == 0) {
         if (currentCase != 11) {

@@ -6,6 +6,7 @@
 #include "contract/contract_table.hpp"
 #include "core/game_data.hpp"
 #include "core/picture_lookup.hpp"
+#include "core/rarity_label.hpp"
 #include "core/save_load.hpp"
 #include "inventory/holder_item.hpp"
 #include "inventory/save_weapon.hpp"
@@ -58,6 +59,7 @@ void ContractManager::declare(Binder& b) {
                               {"ShopAct", &ShopAct}})
         b.ref(field, *ref);
     b.optionalRef("dropname", dropname);
+    b.optionalRef("contractrarity", contractrarity);
     b.picture("Active", Active);
     b.picture("Noactive", Noactive);
 }
@@ -239,6 +241,7 @@ void ContractManager::showResult(const InvWeapon& item) {
             upsmoke.setPicture(glow->up);
         }
     dropname.setText(item.weapName);
+    showRarity(contractrarity, item.type);
 }
 
 void ContractManager::closeViews() {

@@ -33,6 +33,8 @@ public:
 
     ElementRef weaplist, contractlist, Content, weapcontent, back, obmen;
     ElementRef contractdrop, dropim, upsmoke, downsmoke, dropname, blockimage, inventorypan;
+    // The result's rarity line.
+    ElementRef contractrarity;
     ElementRef InvAct, CaseAct, ContrAct, ShopAct;
     Picture Active, Noactive;
 

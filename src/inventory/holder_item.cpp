@@ -9,7 +9,7 @@
 #include "core/game_data.hpp"
 #include "core/picture_lookup.hpp"
 #include "core/pref_keys.hpp"
-#include "core/rarity.hpp"
+#include "core/rarity_label.hpp"
 #include "core/save_load.hpp"
 #include "inventory/inventory_manager.hpp"
 #include "inventory/save_weapon.hpp"
@@ -48,13 +48,6 @@ std::string cutWithEllipsis(const std::string& s, std::size_t letters) {
     std::string cut = s.substr(0, starts[letters - 1]);
     while (!cut.empty() && cut.back() == ' ') cut.pop_back();
     return cut + "\u2026";
-}
-
-// The rarity's name in its colour.
-void showRarity(const ElementRef& label, std::string_view type) {
-    const RarityClass* r = rarityOf(type);
-    label.setText(r ? r->filterLabel : std::string_view());
-    if (Element* e = label.get(); e && e->label && r) e->label->color = r->filterColor;
 }
 
 std::string lowerCase(std::string_view s) {

@@ -33,6 +33,7 @@ void ItemHolder::declare(Binder& b) {
         b.ref(field, *ref);
     b.optionalRef("itemName", itemName);
     b.optionalRef("dialogName", dialogName);
+    b.optionalRef("dialogRarity", dialogRarity);
 }
 
 void ItemHolder::awake() {

@@ -27,6 +27,8 @@ public:
     std::string type, weapName, SpriteName;
     bool bought = false;
     ElementRef itemPrice, itemImage, itemStat, itemStat2, itemName, dialogName;
+    // The purchase dialog's rarity line.
+    ElementRef dialogRarity;
     ElementRef buybutton, buyt, TempText, TempText2, itemim2, smokeup, smokedown;
     ElementRef blockImage, temp;
     ElementRef shop, example, leftblock, upblock;

@@ -5,6 +5,7 @@
 #include "core/game_data.hpp"
 #include "core/picture_lookup.hpp"
 #include "core/rarity.hpp"
+#include "core/rarity_label.hpp"
 #include "menu/main_menu.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
@@ -108,6 +109,7 @@ void Knifeshop::FillList() {
         h->SpriteName = entry.SpriteName;
         h->itemName.setText(entry.weapName);
         h->dialogName.setText(entry.weapName);
+        showRarity(h->dialogRarity, entry.type);
         if (entry.bought) card.hide();
         h->type = entry.type;
         card.setTag(entry.type);
