@@ -44,6 +44,9 @@ void PurchaseManager::awake() {
 }
 
 void PurchaseManager::start() {
+    // The offer shows the item the bundle grants, whatever the deployment made it.
+    if (SaveLoad* saver = game().slots.saveload.get(); saver && !saver->bundleim.empty())
+        ElementRef(game().scene().findByName("bundleitem")).setPicture(saver->bundleim);
     if (!controller_) InitializePurchasing();
 }
 
