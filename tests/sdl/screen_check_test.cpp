@@ -23,8 +23,9 @@ int countWith(const std::vector<std::string>& faults, const std::vector<std::str
     return n;
 }
 
-// A panel with a caption too long for its box and two overlapping buttons, on the real game's
-// background: the check names exactly those faults, and the profile screen it replaces passes.
+// A panel with a caption too long for its box, two overlapping buttons and a missing picture,
+// on the real game's background: the check names exactly those faults, and the profile screen
+// it replaces passes.
 TEST(ScreenCheck, NamesATooLongCaptionAndTwoOverlappingButtons) {
     auto system = sdl::System::start({true});
     ASSERT_TRUE(system.ok()) << system.error();
@@ -55,7 +56,7 @@ TEST(ScreenCheck, NamesATooLongCaptionAndTwoOverlappingButtons) {
     const auto faults = check.check(scene);
     std::string all;
     for (const auto& f : faults) all += f + "\n";
-    EXPECT_EQ(faults.size(), 2u) << all;
+    EXPECT_EQ(faults.size(), 3u) << all;
     EXPECT_EQ(countWith(faults, {"button 'declinebutton' (\"Decline\") is drawn over button "
                                  "'acceptbutton' (\"Accept\")"}),
               1)

@@ -107,6 +107,22 @@ bool ScreenCheck::shade(const Element& e) const {
     return false;
 }
 
+bool ScreenCheck::blank(const std::string& key, const PictureTexture& p) {
+    if (!p.pixels) return false;  // only baked pictures keep their pixels to look at
+    if (auto it = blank_.find(key); it != blank_.end()) return it->second;
+    bool none = true;
+    SDL_Surface* s = p.pixels;
+    if (SDL_LockSurface(s) == 0) {
+        for (int y = 0; y < s->h && none; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                              y * s->pitch);
+            for (int x = 0; x < s->w && none; ++x) none = (row[x] >> 24) == 0;
+        }
+        SDL_UnlockSurface(s);
+    }
+    return blank_[key] = none;
+}
+
 std::vector<std::string> ScreenCheck::check(Scene& scene) {
     scene.updateLayout();
     const Vec2 size = scene.screenSize();
@@ -155,6 +171,9 @@ void ScreenCheck::collect(const Element& e, const Rect& clip, std::vector<Item>&
                 faults.push_back(describe(e) + " shows no picture" +
                                  (img.picture.empty() ? std::string()
                                                       : " ('" + img.picture.key + "' is missing)"));
+            } else if (blank(img.picture.key, p)) {
+                faults.push_back(describe(e) + " shows '" + img.picture.key +
+                                 "', which is fully transparent");
             } else if (!control) {
                 const Rect shown = img.preserveAspect && !img.sliced ? fitInside(r, p.w, p.h) : r;
                 items.push_back({&e, Kind::Picture, intersect(shown, clip)});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/scene/scene.hpp"
@@ -52,10 +53,13 @@ private:
     void checkPlace(const Element& e, std::vector<std::string>& faults) const;
     bool intended(const Element& over, const Element& under) const;
     bool shade(const Element& e) const;
+    // True when the picture has pixels and every one of them is fully transparent.
+    bool blank(const std::string& key, const PictureTexture& p);
 
     TextCache& text_;
     TextureCache& pictures_;
     std::vector<IntendedOverlap> intended_;
+    std::unordered_map<std::string, bool> blank_;
     Rect window_;
 };
 
