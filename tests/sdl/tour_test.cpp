@@ -94,7 +94,7 @@ TEST(Tour, OpensKeepsSellsAndRanksUpAgainstTheLocalServer) {
     std::istringstream in(out);
     for (std::string l; std::getline(in, l);)
         if (!l.empty() && l.front() == '{') lines.push_back(nlohmann::json::parse(l));
-    ASSERT_EQ(lines.size(), 10u) << out;
+    ASSERT_EQ(lines.size(), 11u) << out;
     const auto& drop = lines[0];
     EXPECT_EQ(drop["case"], 1);
     const int price = std::atoi(lines[1]["text"].get<std::string>().c_str());
@@ -115,10 +115,12 @@ TEST(Tour, OpensKeepsSellsAndRanksUpAgainstTheLocalServer) {
     // A coin pack of 100,000 through the checkout sheet, then a free opening of the first case.
     EXPECT_EQ(coins(8) - coins(7), 100'000);
     EXPECT_EQ(lines[9]["case"], 0) << "the rewarded video opened the first case";
+    EXPECT_EQ(lines[10]["case"], 2) << "a skipped roll shows its drop";
 
-    for (const char* shot : {"profile", "caselist", "drop", "inventory", "shop", "shop-buy",
-                             "contract", "contract-result", "purchase", "checkout", "banner",
-                             "rewarded", "interstitial"}) {
+    for (const char* shot :
+         {"profile", "caselist", "drop", "inventory", "shop", "shop-buy", "contract",
+          "contract-result", "purchase", "checkout", "banner", "rewarded", "interstitial", "odds",
+          "confirm-odds", "open-x10", "history"}) {
         SCOPED_TRACE(shot);
         auto pixels = sdl::readPng((dir / "shots" / (std::string(shot) + ".png")).string());
         ASSERT_TRUE(pixels.ok()) << (pixels.ok() ? "" : pixels.error());
