@@ -108,6 +108,41 @@ TEST_F(FrontEnd, TypingANameAndClickingRenameShowsIt) {
     EXPECT_GT(changed(before, after, shownName.worldRect()), 100) << "the new name is not drawn";
 }
 
+// A field with an operation runs it on every change: the shop's search filters while the
+// player types, and a typed quantity is made whole with its total at once.
+TEST_F(FrontEnd, TypingRunsTheFieldsOperationOnEveryChange) {
+    click(named("casetab"));
+    click(named("shopsubtab"));
+    Element& search = named("shopsearch");
+    click(search);
+    input_->text("zz-no-such-item");
+    int shown = 0;
+    for (const auto& card : named("cont1").children()) shown += card->shown();
+    EXPECT_EQ(shown, 0);
+    for (int i = 0; i < 15; ++i) input_->key(EditKey::Backspace);
+    EXPECT_EQ(search.input->text, "");
+    for (const auto& card : named("cont1").children()) shown += card->shown();
+    EXPECT_GT(shown, 0) << "an empty search shows the page again";
+    input_->key(EditKey::Enter);
+
+    Element& card = *scene().findShownByName("shopcard(Clone)");
+    const int unit = std::atoi(card.findPath("pricerow/itemPrice")->label->text.c_str());
+    ASSERT_GT(unit, 0);
+    click(card);
+    Element* dialog = named("shop").findChild("Buy");
+    ASSERT_TRUE(dialog);
+    Element& quantity = *dialog->findPath("quantity");
+    click(quantity);
+    input_->key(EditKey::Backspace);
+    input_->text("25");
+    EXPECT_EQ(quantity.input->text, "20");
+    EXPECT_EQ(dialog->findPath("total")->label->text, std::to_string(20 * unit));
+    input_->key(EditKey::Backspace);
+    input_->key(EditKey::Backspace);
+    input_->text("0");
+    EXPECT_EQ(quantity.input->text, "1");
+}
+
 TEST_F(FrontEnd, ADropdownOpensItsListAndPicksAnOption) {
     Element& dd = scene().create(canvas(), "langdrop");
     dd.setRect(at(800, 500, 320, 64));

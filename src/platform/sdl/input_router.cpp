@@ -1,5 +1,6 @@
 #include "platform/sdl/input_router.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/sdl/hit_test.hpp"
@@ -102,14 +103,26 @@ void InputRouter::activate(Element& e) {
     if (auto st = game_.invoke(b.op, b.arg, &e); !st) game_.log().write(st.error());
 }
 
+void InputRouter::edited() {
+    // A field's operation runs on every change of its text (a search, a quantity), and may
+    // rewrite the text it reads.
+    Element* e = ui_.focused.get();
+    if (!e || !e->input || !e->button || e->button->op.empty()) return;
+    const Button b = *e->button;
+    if (auto st = game_.invoke(b.op, b.arg, e); !st) game_.log().write(st.error());
+    if (TextInput* in = focusedInput()) ui_.caret = std::min(ui_.caret, in->text.size());
+}
+
 void InputRouter::text(std::string_view utf8) {
     TextInput* in = focusedInput();
     if (!in) return;
     TextEditor ed(*in, ui_.caret);
+    const std::string before = in->text;
     ed.insert(utf8);
     ui_.caret = ed.caret();
     ui_.composition.clear();
     ui_.caretClock = 0;
+    if (in->text != before) edited();
 }
 
 void InputRouter::composing(std::string_view utf8) {
@@ -123,6 +136,7 @@ void InputRouter::key(EditKey k) {
         return;
     }
     TextEditor ed(*in, ui_.caret);
+    const std::string before = in->text;
     switch (k) {
         case EditKey::Backspace:
             ed.backspace();
@@ -149,6 +163,7 @@ void InputRouter::key(EditKey k) {
     }
     ui_.caret = ed.caret();
     ui_.caretClock = 0;
+    if (in->text != before) edited();
 }
 
 }  // namespace caseroll::sdl

@@ -41,6 +41,7 @@ public:
 
 private:
     void activate(Element& e);
+    void edited();
     void focus(Element* e);
     TextInput* focusedInput() const;
 
