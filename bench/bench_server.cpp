@@ -168,6 +168,7 @@ void saves(benchmark::State& state, bool postgres, Rates& rates, const std::stri
     std::atomic<long> failures{0};
     long total = 0;
     double seconds = 0;
+    double newcomerMs = 0;
     for (auto _ : state) {
         std::vector<std::thread> clients;
         const auto begin = Clock::now();
@@ -193,7 +194,22 @@ void saves(benchmark::State& state, bool postgres, Rates& rates, const std::stri
                 std::lock_guard lock(latenciesLock);
                 latencies.insert(latencies.end(), mine.begin(), mine.end());
             });
+        // Meanwhile a new client every 100 ms: how long its first answer takes while the
+        // others save shows whether accepting keeps up.
+        std::thread newcomer([&] {
+            while (Clock::now() - begin < kRunFor - std::chrono::milliseconds(200)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                LoopbackClient fresh(server->port());
+                const auto t0 = Clock::now();
+                auto r = fresh.get("/vault/db/time.php");
+                const double ms =
+                    std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                if (!r || r->status != 200) ++failures;
+                newcomerMs = std::max(newcomerMs, ms);
+            }
+        });
         for (auto& t : clients) t.join();
+        newcomer.join();
         seconds = std::chrono::duration<double>(Clock::now() - begin).count();
         total = static_cast<long>(latencies.size());
     }
@@ -205,6 +221,7 @@ void saves(benchmark::State& state, bool postgres, Rates& rates, const std::stri
     state.counters["MB_per_s"] =
         static_cast<double>(total) * static_cast<double>(record.size()) / seconds / 1e6;
     state.counters["failed"] = static_cast<double>(failures.load());
+    state.counters["new_client_max_ms"] = newcomerMs;
     state.SetLabel(std::to_string(clients) + " clients");
 }
 

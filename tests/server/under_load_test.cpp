@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -118,10 +119,15 @@ TEST_P(UnderLoadTest, EveryClientOfACrowdIsServedOrToldToComeBack) {
 
     // The deadline only catches clients left hanging; how fast they are answered is the
     // benchmark's business.
-    const auto statuses = sendAllAtOnce(s->port(), requests, std::chrono::seconds(10));
+    const auto answers = sendAllAtOnce(s->port(), requests, std::chrono::seconds(10));
     int served = 0, busy = 0, other = 0;
-    for (int st : statuses) (st == 200 || st == 409 ? served : st == 503 ? busy : other)++;
+    double slowest = 0;
+    for (const auto& a : answers) {
+        (a.status == 200 || a.status == 409 ? served : a.status == 503 ? busy : other)++;
+        slowest = std::max(slowest, a.milliseconds);
+    }
     EXPECT_EQ(other, 0) << served << " served, " << busy << " told to come back";
+    std::printf("%d served, %d told to come back, slowest answer %.0f ms\n", served, busy, slowest);
     EXPECT_GT(served, 0);
     EXPECT_GT(busy, 0);
 }

@@ -15,10 +15,11 @@ namespace http = beast::http;
 namespace {
 
 struct Visitor : std::enable_shared_from_this<Visitor> {
-    Visitor(asio::io_context& ioc, const std::string& request, int& status)
-        : stream(ioc), request(request), status(status) {}
+    Visitor(asio::io_context& ioc, const std::string& request, CrowdAnswer& answer)
+        : stream(ioc), request(request), answer(answer) {}
 
     void start(std::uint16_t port, std::chrono::milliseconds deadline) {
+        started = std::chrono::steady_clock::now();
         stream.expires_after(deadline);
         stream.async_connect(asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), port),
                              [self = shared_from_this()](beast::error_code ec) {
@@ -35,22 +36,28 @@ struct Visitor : std::enable_shared_from_this<Visitor> {
     void read() {
         http::async_read(stream, buffer, response,
                          [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                             if (!ec) self->status = self->response.result_int();
+                             if (ec) return;
+                             self->answer.status = self->response.result_int();
+                             self->answer.milliseconds =
+                                 std::chrono::duration<double, std::milli>(
+                                     std::chrono::steady_clock::now() - self->started)
+                                     .count();
                          });
     }
 
     beast::tcp_stream stream;
     const std::string& request;
-    int& status;
+    CrowdAnswer& answer;
+    std::chrono::steady_clock::time_point started;
     beast::flat_buffer buffer;
     http::response<http::string_body> response;
 };
 
 }  // namespace
 
-std::vector<int> sendAllAtOnce(std::uint16_t port, const std::vector<std::string>& requests,
-                               std::chrono::milliseconds deadline) {
-    std::vector<int> statuses(requests.size(), -1);
+std::vector<CrowdAnswer> sendAllAtOnce(std::uint16_t port, const std::vector<std::string>& requests,
+                                       std::chrono::milliseconds deadline) {
+    std::vector<CrowdAnswer> statuses(requests.size());
     asio::io_context ioc;
     for (std::size_t i = 0; i < requests.size(); ++i)
         std::make_shared<Visitor>(ioc, requests[i], statuses[i])->start(port, deadline);
