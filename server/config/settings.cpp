@@ -255,7 +255,7 @@ std::string usageText() {
                          a product of the store stand-in, e.g. --product.ads "1.99 USD"
   --log-requests-per-second N
                          request lines written each second; the rest are counted in a
-                         summary line (default 100; 0: every request). Errors always log.
+                         summary line (default 20; 0: every request). Errors always log.
 )";
 }
 

@@ -32,7 +32,7 @@ struct Settings {
     std::int64_t newestVersion = 0;
     std::map<std::string, std::string> promo;  // "Promo" slot text -> its current code
     LogLevel logLevel = LogLevel::Info;
-    unsigned logRequestsPerSecond = 100;  // request lines beyond it are summed up; 0: all
+    unsigned logRequestsPerSecond = 20;  // request lines beyond it are summed up; 0: all
     std::chrono::seconds sessionTtl{std::chrono::hours(24 * 30)};
     std::size_t sessionsPerAccount = 4;  // a sign-in ends the account's older sessions beyond it
     std::size_t pgPool = 4;
