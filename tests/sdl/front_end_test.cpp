@@ -303,5 +303,23 @@ TEST_F(FrontEnd, ALogLabelStartsAtTheTopAndOnceFullShowsItsNewestLinesAtTheBotto
     EXPECT_GT(changed(shown, wrapped, bottom), 0);
 }
 
+TEST_F(FrontEnd, EnterInTheChatInputSendsAndKeepsTheInputForTheNextLine) {
+    click(named("chattab"));
+    game_.frames(3);  // the local chat answers and echoes what is sent
+    Element& field = named("chatinput");
+    click(field);
+    input_->text("hello from the keyboard");
+    input_->key(EditKey::Enter);
+    EXPECT_TRUE(field.input->focused);
+    EXPECT_EQ(field.input->text, "");
+    game_.frames(2);
+    EXPECT_TRUE(named("chatlog").label->text.ends_with(": hello from the keyboard\r\n"))
+        << named("chatlog").label->text;
+    input_->text("second");
+    input_->key(EditKey::Enter);
+    game_.frames(2);
+    EXPECT_TRUE(named("chatlog").label->text.ends_with(": second\r\n"));
+}
+
 }  // namespace
 }  // namespace caseroll

@@ -253,5 +253,20 @@ TEST_F(LiveChat, HostileMessagesLeaveTheGameRunningAndTheLogBounded) {
         stepUntil([&] { anna.frames(1); }, [&] { return logHas(anna, "Anna: still here"); }));
 }
 
+TEST_F(LiveChat, ANicknameTheRoomRefusesEndsTheWaitAndTheTabCanBeOpenedAgain) {
+    // A left-to-right mark is not allowed in a nickname.
+    TestGame t = liveChatGame(port(), "Bad\u200EName");
+    open(t);
+    ASSERT_TRUE(t->scene().findByName("blockimage")->shown());
+    EXPECT_TRUE(stepUntil([&] { t.frames(1); },
+                          [&] { return !t->scene().findByName("blockimage")->shown(); }))
+        << ::testing::PrintToString(t->log().lines());
+    EXPECT_FALSE(connected(t));
+    EXPECT_TRUE(t->log().contains("chat: cannot join general"))
+        << ::testing::PrintToString(t->log().lines());
+    t.prefs->setString(keys::AnotherName, "GoodName");
+    EXPECT_TRUE(openAndJoin(t));
+}
+
 }  // namespace
 }  // namespace caseroll::test

@@ -163,6 +163,7 @@ Status SceneBuilder::build(const json& node, Element& parent, int depth) {
         TextInput in;
         in.text = get<std::string>(*j, "text", "");
         in.placeholder = get<std::string>(*j, "placeholder", "");
+        in.submit = get<std::string>(*j, "submit", "");
         in.maxLength = get<int>(*j, "maxLength", 0);
         e.input = in;
     }

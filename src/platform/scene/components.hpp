@@ -40,6 +40,8 @@ struct TextInput {
     std::string placeholder;
     int maxLength = 0;
     bool focused = false;
+    // The operation Enter runs, "Class.op"; none: Enter only ends the editing.
+    std::string submit;
 };
 
 struct Button {

@@ -157,6 +157,16 @@ void InputRouter::key(EditKey k) {
             ed.end();
             break;
         case EditKey::Enter:
+            if (!in->submit.empty()) {
+                // The input keeps its focus, so the next line can be typed at once.
+                Element* e = ui_.focused.get();
+                if (auto st = game_.invoke(in->submit, "", e); !st) game_.log().write(st.error());
+                if (TextInput* still = focusedInput())
+                    ui_.caret = std::min(ui_.caret, still->text.size());
+                return;
+            }
+            focus(nullptr);
+            return;
         case EditKey::Escape:
             focus(nullptr);
             return;

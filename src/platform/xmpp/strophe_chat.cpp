@@ -482,6 +482,12 @@ private:
         }
         note("cannot join " + channel + ": " + condition);
         room.wanted = false;
+        // With no channel left the connection has no use; ending it tells the game, whose
+        // chat tab would otherwise wait for a join that never comes.
+        for (const auto& [name, r] : rooms_)
+            if (r.wanted || r.joined) return;
+        setState(ChatState::Disconnecting);
+        xmpp_disconnect(conn_);
     }
 
     static int onMessage(xmpp_conn_t*, xmpp_stanza_t* stanza, void* userdata) {
