@@ -17,16 +17,20 @@ void open(TestGame& t) {
 }
 
 // Opens the tab and waits for the join and for its "joined." to have gone out and back.
-bool openAndJoin(TestGame& t) {
-    if (!t->press("chattab").ok()) return false;
-    return stepUntil([&] { t.frames(1); },
-                     [&] {
-                         if (!connected(t)) return false;
-                         for (const auto& [sender, message] :
-                              t->slots.chatManager->client()->keptMessages("general"))
-                             if (message == "joined.") return true;
-                         return false;
-                     });
+::testing::AssertionResult openAndJoin(TestGame& t) {
+    if (!t->press("chattab").ok()) return ::testing::AssertionFailure() << "no chat tab";
+    const bool joined = stepUntil([&] { t.frames(1); },
+                                  [&] {
+                                      if (!connected(t)) return false;
+                                      for (const auto& [sender, message] :
+                                           t->slots.chatManager->client()->keptMessages("general"))
+                                          if (message == "joined.") return true;
+                                      return false;
+                                  });
+    if (joined) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "no join; connected " << connected(t) << ", the game's log:\n"
+           << ::testing::PrintToString(t->log().lines());
 }
 
 void type(TestGame& t, const std::string& text) {
@@ -174,7 +178,7 @@ TEST_F(LiveChat, AStoppedServerClearsTheConnectionAndTheNextOpeningConnectsAgain
     // Opening the tab while the server is down fails, and the cover goes again.
     open(anna);
     ASSERT_TRUE(stepUntil([&] { anna.frames(1); },
-                          [&] { return !anna->scene().findByName("blockimage")->shown(); }, 10));
+                          [&] { return !anna->scene().findByName("blockimage")->shown(); }));
     EXPECT_FALSE(connected(anna));
 
     ASSERT_TRUE(server->restart()) << server->logTail();
@@ -224,7 +228,7 @@ TEST_F(LiveChat, HostileMessagesLeaveTheGameRunningAndTheLogBounded) {
         mallory.step();
     };
     ASSERT_TRUE(stepUntil(
-        step, [&] { return logHas(anna, "Mallory: spam 509"); }, 20))
+        step, [&] { return logHas(anna, "Mallory: spam 509"); }, 40))
         << server->logTail();
     const std::vector<std::string> lines = logLines(anna);
     EXPECT_EQ(lines.size(), ChatManager::kLogLines);

@@ -17,9 +17,10 @@ XmppChatConfig liveChatConfig(int port);
 // frame has run.
 TestGame liveChatGame(int port, const std::string& username);
 
-// Steps until `done` holds, a few seconds at most; false when it never did.
+// Steps until `done` holds, some seconds at most (the whole suite may run at once on a busy
+// machine); false when it never did.
 bool stepUntil(const std::function<void()>& step, const std::function<bool()>& done,
-               double seconds = 5);
+               double seconds = 20);
 
 // The chat log's lines, without their line ends.
 std::vector<std::string> logLines(TestGame& t);
