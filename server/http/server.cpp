@@ -1,5 +1,8 @@
 #include "http/server.hpp"
 
+#include <malloc.h>
+
+#include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 #include <exception>
 
@@ -32,6 +35,7 @@ HttpServer::HttpServer(const Settings& settings, const Router& router, Logger& l
       ioc_(static_cast<int>(networkThreads(settings))),
       acceptor_(asio::make_strand(ioc_)),
       retry_(acceptor_.get_executor()),
+      trim_(ioc_),
       storage_(std::make_unique<asio::thread_pool>(std::max(1u, settings.storageThreads))) {
     shared_.storage = storage_.get();
 }
@@ -55,6 +59,7 @@ Result<std::uint16_t> HttpServer::start() {
     const std::uint16_t port = acceptor_.local_endpoint(ec).port();
     if (ec) return Error{"cannot read the bound port: " + ec.message()};
     accept();
+    trimLater();
     for (unsigned i = 0; i < networkThreads(shared_.settings); ++i)
         threads_.emplace_back([this] { runWorker(); });
     return port;
@@ -94,6 +99,20 @@ void HttpServer::accept() {
         retry_.async_wait([this](boost::system::error_code waitEc) {
             if (!waitEc) accept();
         });
+    });
+}
+
+// Bodies freed below malloc's mmap threshold stay in its arenas (one per busy thread); a trim
+// every few seconds returns them after a burst. It runs on the storage executor, off the
+// network threads.
+void HttpServer::trimLater() {
+    trim_.expires_after(std::chrono::seconds(5));
+    trim_.async_wait([this](boost::system::error_code ec) {
+        if (ec) return;
+#ifdef __GLIBC__
+        asio::post(*storage_, [] { malloc_trim(0); });
+#endif
+        trimLater();
     });
 }
 

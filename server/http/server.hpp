@@ -56,11 +56,13 @@ public:
 private:
     void accept();
     void runWorker();
+    void trimLater();
 
     ConnectionShared shared_;  // first: sessions that die with the io_context still use it
     boost::asio::io_context ioc_;
     boost::asio::ip::tcp::acceptor acceptor_;
     boost::asio::steady_timer retry_;  // spaces out accepts while the process is out of sockets
+    boost::asio::steady_timer trim_;   // hands freed memory back to the system now and then
     std::vector<std::thread> threads_;
     // Last: its queued work holds sessions, which must go before the io_context does.
     std::unique_ptr<boost::asio::thread_pool> storage_;
