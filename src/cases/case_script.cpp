@@ -248,6 +248,8 @@ void CaseScript::resumeOpening(const PendingOpening& o) {
         g.log().write("the interrupted opening cannot be shown: no cell for '" + o.rarity + "'");
         return;
     }
+    // The case tab, as the player left it.
+    if (MainMenu* menu = g.slots.mainMenu.get()) menu->caseandshop();
     if (casechoose* chooser = g.slots.Casechoose.get()) {
         chooser->opencase(o.caseNumber);
         chooser->showOpenControls(false);
