@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -169,14 +170,17 @@ protected:
 
 TEST_P(GameKill, KilledAtRandomMomentsTheGameLosesNothing) {
     std::mt19937 pick(20261224);
-    std::uniform_int_distribution<int> moment(300, 3000);
+    // Kill moments up to `latest` ms after the start; a round that saw no progress (a slow
+    // build still starting up) widens the range, so every build gets to play.
+    int latest = 3000;
     int lastCases = 0;
     long long lastRevision = 0;
     const int n = rounds();
     for (int round = 0; round < n; ++round) {
         const pid_t pid = startGame(static_cast<std::uint64_t>(round + 1));
         ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(moment(pick)));
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::uniform_int_distribution<int>(300, latest)(pick)));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
@@ -185,6 +189,7 @@ TEST_P(GameKill, KilledAtRandomMomentsTheGameLosesNothing) {
         expectWhole(e, when);
         EXPECT_GE(e.record.cases, lastCases) << when << ": progress went back";
         EXPECT_GE(e.serverRevision, lastRevision) << when;
+        if (e.serverRevision == lastRevision) latest = std::min(latest * 3 / 2, 30000);
         lastCases = e.record.cases;
         lastRevision = e.serverRevision;
         if (HasFailure()) {
