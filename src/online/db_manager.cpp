@@ -200,7 +200,9 @@ Routine DBManager::SetCoin() {
             break;
         }
         g.log().write("SAVE Сервер ответил: " + req->body);
-        if (req->status == 200 && !orders.empty())
+        // A revision the server held already was stored, orders and all, by the post whose
+        // answer was lost.
+        if ((req->status == 200 || heldAlready) && !orders.empty())
             if (PurchaseManager* pm = g.slots.Instance.get()) pm->ordersSaved(orders);
         if (sent == unackedRevision_) {
             // The server holds the newest record: the outbox needs it no more.
