@@ -414,7 +414,7 @@ void CaseScript::stop(Element& cell) {
         costtxt.setText(std::to_string(sellcost));
         dropname.setText(entry->weapName);
         sellbttntext.setText(text(g, msg::SellFor) + std::to_string(sellcost));
-        showRarity(droprarity, entry->type);
+        showRarity(game(), droprarity, entry->type);
     }
     if (temp == 0) {
         if (currentCase != 11) {

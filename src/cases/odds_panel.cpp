@@ -13,9 +13,9 @@ namespace caseroll {
 
 namespace {
 
-std::string rarityLabel(std::string_view type) {
+std::string rarityLabel(Game& game, std::string_view type) {
     const RarityClass* r = rarityOf(type);
-    return r ? std::string(r->filterLabel) : std::string(type);
+    return r ? caption(game, r->filterLabel) : std::string(type);
 }
 
 void setChildText(Element& parent, std::string_view name, const std::string& value) {
@@ -63,7 +63,7 @@ std::string OddsPanel::summaryLine(int caseNumber) {
     std::string line;
     for (const RarityOdds& r : odds(caseNumber)) {
         if (!line.empty()) line += "   ";
-        line += rarityLabel(r.rarity) + " " + percentText(r.chance);
+        line += rarityLabel(game(), r.rarity) + " " + percentText(r.chance);
     }
     return line;
 }
@@ -83,7 +83,7 @@ void OddsPanel::Show(int caseNumber) {
             continue;
         }
         const RarityOdds& r = all[i];
-        oddsrows[i].setText(rarityLabel(r.rarity) + ": " + percentText(r.chance) +
+        oddsrows[i].setText(rarityLabel(game(), r.rarity) + ": " + percentText(r.chance) +
                             text(g, msg::OddsPerCell) +
                             (r.statTrack ? text(g, msg::OddsStattrack) : std::string()));
     }

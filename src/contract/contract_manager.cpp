@@ -241,7 +241,7 @@ void ContractManager::showResult(const InvWeapon& item) {
             upsmoke.setPicture(glow->up);
         }
     dropname.setText(item.weapName);
-    showRarity(contractrarity, item.type);
+    showRarity(game(), contractrarity, item.type);
 }
 
 void ContractManager::closeViews() {

@@ -1,12 +1,13 @@
 #include "core/rarity_label.hpp"
 
 #include "core/rarity.hpp"
+#include "localization/text.hpp"
 
 namespace caseroll {
 
-void showRarity(const ElementRef& label, std::string_view type) {
+void showRarity(Game& game, const ElementRef& label, std::string_view type) {
     const RarityClass* r = rarityOf(type);
-    label.setText(r ? r->filterLabel : std::string_view());
+    label.setText(r ? caption(game, r->filterLabel) : std::string());
     if (Element* e = label.get(); e && e->label && r) e->label->color = r->filterColor;
 }
 

@@ -6,7 +6,10 @@
 
 namespace caseroll {
 
-// Shows a rarity's name in its colour on a label; an unknown type leaves the label empty.
-void showRarity(const ElementRef& label, std::string_view type);
+class Game;
+
+// Shows a rarity's name, in the player's language, in its colour on a label; an unknown type
+// leaves the label empty.
+void showRarity(Game& game, const ElementRef& label, std::string_view type);
 
 }  // namespace caseroll

@@ -126,7 +126,7 @@ void HolderItem::fill(const InvWeapon& item, const Picture& picture) {
     SpriteName = item.SpriteName;
     itemPrice.setText(std::to_string(item.knifePrice));
     itemName.setText(cutWithEllipsis(item.weapName, kCardNameLetters));
-    showRarity(itemRarity, item.type);
+    showRarity(game(), itemRarity, item.type);
     itemImage.setPicture(picture);
     describe(shown_, item, picture);
     const std::string_view stat = item.stattrack ? kStatTrack : std::string_view();
@@ -175,7 +175,7 @@ void HolderItem::ViewBuy() {
     TempText1.setText(text(g, "btn_sell"));
     TempText2.setText(text(g, "btn_close"));
     itemName2.setText(weapName);
-    showRarity(itemRarity2, element().tag());
+    showRarity(game(), itemRarity2, element().tag());
     Element* pan = places_.inventorypan.get();
     if (const Element* block = places_.blockImage.get(); block && pan)
         temp = ElementRef(&g.scene().instantiate(*block, *pan));

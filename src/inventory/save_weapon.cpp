@@ -325,7 +325,7 @@ void SaveWeapon::SearchWeap() {
 
 void SaveWeapon::viewRarity(const RarityClass& r) {
     v = r.filterNumber;
-    dropLabel.setText(r.filterLabel);
+    dropLabel.setText(caption(game(), r.filterLabel));
     if (dropLabel && dropLabel->label) dropLabel->label->color = r.filterColor;
     if (InventoryManager* pages = game().slots.inventoryManager.get()) {
         pages->leftb.hide();

@@ -10,4 +10,10 @@ std::string text(Game& game, std::string_view key) {
     return message(game.data().messages, key, game.prefs(), game.device());
 }
 
+std::string caption(Game& game, std::string_view english) {
+    const std::string language = currentLanguage(game.prefs(), game.device());
+    if (const std::string* t = game.data().labels.caption(english, language)) return *t;
+    return std::string(english);
+}
+
 }  // namespace caseroll

@@ -36,9 +36,9 @@ std::string caseName(const Game& g, long long number) {
     return std::to_string(number);
 }
 
-std::string rarityLabel(const std::string& type) {
+std::string rarityLabel(Game& game, const std::string& type) {
     const RarityClass* r = rarityOf(type);
-    return r ? std::string(r->filterLabel) : type;
+    return r ? caption(game, r->filterLabel) : type;
 }
 
 std::string signedCoins(long long v) {
@@ -164,7 +164,7 @@ void HistoryPanel::showPage(const std::string& body) {
         const std::string kind = textOf(e, "kind");
         std::string item = textOf(e, "name");
         if (e.value("stattrack", false)) item += " StatTrack*";
-        const std::string rarity = rarityLabel(textOf(e, "rarity"));
+        const std::string rarity = rarityLabel(game(), textOf(e, "rarity"));
         const long long paid = number(e, "paid"), value = number(e, "value");
         std::string line = DateTime::fromEpochMilliseconds(number(e, "at") * 1000).toText();
         line = line.substr(0, 16) + "   ";
@@ -219,7 +219,7 @@ void HistoryPanel::showStats(const std::string& body) {
         char expected[32];
         std::snprintf(expected, sizeof expected, "%.1f",
                       e != r.end() && e->is_number() ? e->get<double>() : 0.0);
-        rarities[i].setText(rarityLabel(textOf(r, "rarity")) + ": " +
+        rarities[i].setText(rarityLabel(game(), textOf(r, "rarity")) + ": " +
                             std::to_string(number(r, "count")) + text(g, msg::StatsExpected) +
                             expected);
     }

@@ -6,6 +6,7 @@
 #include "core/picture_lookup.hpp"
 #include "core/rarity.hpp"
 #include "core/rarity_label.hpp"
+#include "localization/text.hpp"
 #include "menu/main_menu.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
@@ -109,7 +110,7 @@ void Knifeshop::FillList() {
         h->SpriteName = entry.SpriteName;
         h->itemName.setText(entry.weapName);
         h->dialogName.setText(entry.weapName);
-        showRarity(h->dialogRarity, entry.type);
+        showRarity(game(), h->dialogRarity, entry.type);
         if (entry.bought) card.hide();
         h->type = entry.type;
         card.setTag(entry.type);
@@ -165,7 +166,7 @@ void Knifeshop::SearchWeap() {
 
 void Knifeshop::viewRarity(const RarityClass& r) {
     v = r.filterNumber;
-    labeltxt.setText(r.filterLabel);
+    labeltxt.setText(caption(game(), r.filterLabel));
     if (labeltxt && labeltxt->label) labeltxt->label->color = r.filterColor;
     if (ShopManager* pages = game().slots.shopManager.get()) {
         pages->leftb.hide();

@@ -105,6 +105,24 @@ TEST(Labels, AnEmptiedCaptionIsRepairedOnTheNextFrame) {
     t->scene().findByName("dropcur")->label->text.clear();
     t.frames(1);
     EXPECT_EQ(shownText(t, "dropcur"), "Español");
+    // Emptying the shop filter's caption alone rewrites all three.
+    choose(t, "German");
+    t->scene().findByName("dropcur")->label->text = "x";
+    t->scene().findByName("dropLabel")->label->text = "y";
+    t->scene().findByName("labeltxt")->label->text.clear();
+    t.frames(1);
+    EXPECT_EQ(shownText(t, "dropcur"), "Deutsch");
+    EXPECT_EQ(shownText(t, "dropLabel"), "Alles zeigen");
+    EXPECT_EQ(shownText(t, "labeltxt"), "Alles zeigen");
+}
+
+TEST(Labels, FreeStaysEnglishButInRussian) {
+    for (auto [language, expected] : {std::pair{"German", "FREE"}, {"Russian", "БЕСПЛАТНО"},
+                                      {"Japanese", "FREE"}}) {
+        test::TestGame t = launchedIn(10);
+        choose(t, language);
+        EXPECT_EQ(shownText(t, "caseprice0"), expected) << language;
+    }
 }
 
 TEST(Labels, OtherCaptionsAreTranslatedAndValuesLeftAlone) {
@@ -119,6 +137,10 @@ TEST(Labels, OtherCaptionsAreTranslatedAndValuesLeftAlone) {
     EXPECT_EQ(value->label->text, "12345") << "a value is never a caption";
     choose(t, "English");
     EXPECT_EQ(caption->label->text, english) << "and back";
+    // Captions written while playing (a rarity's name) come from the same table.
+    choose(t, "German");
+    EXPECT_EQ(caseroll::caption(*t.game, "Epic"), "Episch");
+    EXPECT_EQ(caseroll::caption(*t.game, "no such caption"), "no such caption");
 }
 
 }  // namespace
