@@ -29,4 +29,14 @@ if [[ -z "$address" ]]; then echo "screenshots: the server did not start" >&2; e
 mkdir -p "$root/docs/screenshots"
 cd "$root"
 XDG_DATA_HOME="$scratch/data" "$dir/caseroll" --offscreen --script docs/tour.txt --seed 5 --backend "$address"
+# The profile and a drop in four languages: the same tour, each with a fresh player.
+for pair in Russian:ru Chinese:zh Japanese:ja Korean:ko; do
+    lang="${pair%%:*}" code="${pair##*:}"
+    mkdir -p "$scratch/$code/docs"
+    sed "s|docs/screenshots/|$scratch/$code/|" docs/tour.txt >"$scratch/$code/tour.txt"
+    XDG_DATA_HOME="$scratch/$code/data" "$dir/caseroll" --offscreen --script "$scratch/$code/tour.txt" \
+        --seed 5 --lang "$lang" --backend "$address" >/dev/null
+    cp "$scratch/$code/profile.png" "docs/screenshots/profile-$code.png"
+    cp "$scratch/$code/drop.png" "docs/screenshots/drop-$code.png"
+done
 echo "screenshots written to docs/screenshots/"

@@ -61,34 +61,53 @@ private:
     int pid_ = 0;
 };
 
-// The tour of docs/tour.txt (sign in, open, keep, sell from the inventory, rank up) against the
-// real server, as scripts/screenshots.sh plays it, with its screenshots kept in a scratch folder.
-// Every screen it reaches is checked (overlaps, texts out of their boxes, missing pictures), so a
-// screen added to the tour is checked with it.
-TEST(Tour, OpensKeepsSellsAndRanksUpAgainstTheLocalServer) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("caseroll_tour_" + std::to_string(::getpid()));
+// Plays docs/tour.txt against the real server, as scripts/screenshots.sh plays it, with its
+// screenshots kept in dir/shots and every screen it reaches checked (overlaps, texts out of
+// their boxes, missing pictures), so a screen added to the tour is checked with it.
+struct TourRun {
+    bool exited = false;
+    int status = -1;
+    std::string out, err;
+};
+
+TourRun playTour(const fs::path& dir, const std::string& extraArgs) {
     fs::create_directories(dir / "shots");
     LocalServer server(dir);
-    ASSERT_FALSE(server.address().empty()) << readFile(dir / "server.err");
-
+    TourRun run;
+    if (server.address().empty()) {
+        run.err = readFile(dir / "server.err");
+        return run;
+    }
     std::string script = readFile(fs::path(CASEROLL_SOURCE_DIR) / "docs" / "tour.txt");
-    ASSERT_FALSE(script.empty());
     script =
         std::regex_replace(script, std::regex("docs/screenshots/"), (dir / "shots").string() + "/");
     std::ofstream(dir / "tour.txt") << script;
-
     const std::string cmd = "XDG_DATA_HOME=" + (dir / "data").string() + " " + CASEROLL_BIN +
                             " --offscreen --script " + (dir / "tour.txt").string() +
-                            " --seed 5 --check-screens --backend " + server.address() + " 2>" +
-                            (dir / "game.err").string();
-    std::string out;
+                            " --seed 5 --check-screens --backend " + server.address() + " " +
+                            extraArgs + " 2>" + (dir / "game.err").string();
     FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_TRUE(p);
+    if (!p) return run;
     std::array<char, 4096> buf{};
-    while (std::fgets(buf.data(), buf.size(), p)) out += buf.data();
+    while (std::fgets(buf.data(), buf.size(), p)) run.out += buf.data();
     const int status = pclose(p);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(dir / "game.err") << out;
+    run.exited = WIFEXITED(status);
+    run.status = run.exited ? WEXITSTATUS(status) : -1;
+    run.err = readFile(dir / "game.err");
+    return run;
+}
+
+fs::path scratch(const std::string& name) {
+    return fs::temp_directory_path() / ("caseroll_" + name + "_" + std::to_string(::getpid()));
+}
+
+// The tour: sign in, open, keep, sell from the inventory, rank up, the shop and the contract,
+// a purchase, the advertisements, quick opens and the history.
+TEST(Tour, OpensKeepsSellsAndRanksUpAgainstTheLocalServer) {
+    const fs::path dir = scratch("tour");
+    const TourRun run = playTour(dir, "");
+    ASSERT_TRUE(run.exited && run.status == 0) << run.err << run.out;
+    const std::string& out = run.out;
 
     std::vector<nlohmann::json> lines;
     std::istringstream in(out);
@@ -132,8 +151,28 @@ TEST(Tour, OpensKeepsSellsAndRanksUpAgainstTheLocalServer) {
             }
         EXPECT_GT(colours.size(), 100u) << "a blank screen";
     }
-    fs::remove_all(dir);
+    // The server may still be removing its journal as it stops.
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
 }
+
+// The same tour in each of the other eight languages: every caption of every screen it reaches
+// fits its box, measured from the rendered text.
+class TourInLanguage : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TourInLanguage, EveryScreenFitsItsCaptions) {
+    const fs::path dir = scratch(std::string("tour_") + GetParam());
+    const TourRun run = playTour(dir, std::string("--lang ") + GetParam());
+    EXPECT_TRUE(run.exited && run.status == 0) << run.err;
+    // The server may still be removing its journal as it stops.
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TourInLanguage,
+                         ::testing::Values("Russian", "Chinese", "Korean", "Japanese", "Spanish",
+                                           "Portuguese", "French", "German"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace caseroll
