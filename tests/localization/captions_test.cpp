@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/game_data.hpp"
+#include "support/test_game.hpp"
+
+namespace caseroll {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// Texts the layout shows that are the same in every language: the game's name, the StatTrack
+// mark, the language names of the language list and the +/- of the quantity field.
+const std::set<std::string> kSameInEveryLanguage = {
+    "CASEROLL", "StatTrack*", "Русский", "English", "中国", "한국어", "日本語",
+    "Español",  "Português",  "Le français", "Deutsch", "-", "+", "Player"};
+
+// Every caption a layout file writes has its nine languages: a named label of the label
+// controller, or a row of the caption table. Numbers, item and case names (the same in every
+// language) are values, not captions. A screen added later is checked the same way.
+TEST(Captions, EveryCaptionOfTheLayoutHasItsNineLanguages) {
+    const GameData& data = *test::realData();
+    std::set<std::string> named;
+    const json lokalization =
+        json::parse(std::ifstream(fs::path(data.layoutDir) / "lokalization.json"));
+    for (const auto& [label, target] : lokalization["controllers"][0]["bind"].items()) {
+        if (target.is_array())
+            for (const auto& t : target) named.insert(t.get<std::string>());
+        else
+            named.insert(target.get<std::string>());
+    }
+    std::set<std::string> values = kSameInEveryLanguage;
+    for (const auto& k : data.catalogue) values.insert(k.weapName);
+    for (const auto& c : data.cases) values.insert(c.name);
+    const std::regex number(R"([\d\s%.,:+\-]*)");
+
+    std::vector<std::string> missing;
+    auto check = [&](const std::string& text, const std::string& where) {
+        if (text.empty() || values.count(text) || std::regex_match(text, number)) return;
+        if (!data.labels.captions.count(text)) missing.push_back(where + ": \"" + text + "\"");
+    };
+    std::function<void(const json&, const std::string&)> walk = [&](const json& e,
+                                                                     const std::string& file) {
+        if (!e.is_object()) return;
+        const std::string name = e.value("name", "");
+        const std::string where = file + " " + name;
+        if (auto l = e.find("label"); l != e.end() && !named.count(name))
+            check(l->value("text", ""), where);
+        if (auto in = e.find("input"); in != e.end()) check(in->value("placeholder", ""), where);
+        if (auto d = e.find("dropdown"); d != e.end())
+            for (const auto& o : d->value("options", json::array()))
+                check(o.value("text", ""), where);
+        for (const auto& c : e.value("children", json::array())) walk(c, file);
+    };
+    for (const auto& f : fs::directory_iterator(data.layoutDir))
+        if (f.path().extension() == ".json")
+            walk(json::parse(std::ifstream(f.path())), f.path().filename().string());
+    EXPECT_TRUE(missing.empty()) << "captions without a row in data/texts/captions.json:\n"
+                                 << [&] {
+                                        std::string all;
+                                        for (const auto& m : missing) all += "  " + m + "\n";
+                                        return all;
+                                    }();
+}
+
+}  // namespace
+}  // namespace caseroll
