@@ -40,9 +40,10 @@ Result<std::int64_t> PgStore::addHistory(std::string_view accountId,
             if (!r) return Error{r.error()};
             if (std::string_view(PQcmdTuples(r->get())) != "1") continue;
             ++added;
-            if (e.kind != "open") continue;
-            if (auto t = conn->run("tally_history",
-                                   {{accountId}, {caseNumber}, {e.rarity}, {paid}, {value}});
+            // Every kind is tallied: the statistics read the openings, the page count them all.
+            if (auto t =
+                    conn->run("tally_history",
+                              {{accountId}, {e.kind}, {caseNumber}, {e.rarity}, {paid}, {value}});
                 !t)
                 return Error{t.error()};
         }

@@ -39,10 +39,10 @@ CREATE TABLE IF NOT EXISTS history(
   value BIGINT NOT NULL, UNIQUE(account_id, entry_id));
 CREATE INDEX IF NOT EXISTS history_by_time ON history(account_id, at DESC, seq DESC);
 CREATE INDEX IF NOT EXISTS history_by_value ON history(account_id, kind, value DESC, seq);
-CREATE TABLE IF NOT EXISTS history_tally(
-  account_id TEXT NOT NULL, case_number BIGINT NOT NULL, rarity TEXT NOT NULL,
+CREATE TABLE IF NOT EXISTS history_tallies(
+  account_id TEXT NOT NULL, kind TEXT NOT NULL, case_number BIGINT NOT NULL, rarity TEXT NOT NULL,
   count BIGINT NOT NULL, paid BIGINT NOT NULL, value BIGINT NOT NULL,
-  PRIMARY KEY(account_id, case_number, rarity));
+  PRIMARY KEY(account_id, kind, case_number, rarity));
 COMMIT;
 )sql";
 
@@ -113,16 +113,17 @@ constexpr PgStatement kStatements[] = {
      " stattrack, paid, value) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)"
      " ON CONFLICT(account_id, entry_id) DO NOTHING"},
     {"tally_history",
-     "INSERT INTO history_tally AS t(account_id, case_number, rarity, count, paid, value)"
-     " VALUES($1, $2, $3, 1, $4, $5) ON CONFLICT(account_id, case_number, rarity) DO UPDATE SET"
+     "INSERT INTO history_tallies AS t(account_id, kind, case_number, rarity, count, paid, value)"
+     " VALUES($1, $2, $3, $4, 1, $5, $6) ON CONFLICT(account_id, kind, case_number, rarity)"
+     " DO UPDATE SET"
      " count = t.count + 1, paid = t.paid + excluded.paid, value = t.value + excluded.value"},
     {"history_page",
      "SELECT entry_id, kind, at, case_number, sprite, name, rarity, stattrack, paid, value"
      " FROM history WHERE account_id = $1 ORDER BY at DESC, seq DESC OFFSET $2 LIMIT $3"},
-    {"history_count", "SELECT COUNT(*) FROM history WHERE account_id = $1"},
+    {"history_count", "SELECT COALESCE(SUM(count), 0) FROM history_tallies WHERE account_id = $1"},
     {"history_tallies",
-     "SELECT case_number, rarity, count, paid, value FROM history_tally WHERE account_id = $1"
-     " ORDER BY case_number, rarity"},
+     "SELECT case_number, rarity, count, paid, value FROM history_tallies"
+     " WHERE account_id = $1 AND kind = 'open' ORDER BY case_number, rarity"},
     {"history_best",
      "SELECT entry_id, kind, at, case_number, sprite, name, rarity, stattrack, paid, value"
      " FROM history WHERE account_id = $1 AND kind = 'open' ORDER BY value DESC, seq LIMIT 1"},

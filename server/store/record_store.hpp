@@ -134,7 +134,7 @@ public:
     virtual Result<std::vector<StoreOrderRow>> unconsumedOrders(std::string_view accountId) = 0;
 
     // The account's history: entries whose id it already holds are left out; the number of
-    // entries stored comes back. Openings also go into the tallies, in the same transaction.
+    // entries stored comes back. Each also goes into the tallies, in the same transaction.
     virtual Result<std::int64_t> addHistory(std::string_view accountId,
                                             const std::vector<HistoryEntry>& entries) = 0;
     virtual Result<HistoryPage> history(std::string_view accountId, std::int64_t offset,

@@ -9,16 +9,17 @@ constexpr const char* kInsertHistory =
     " stattrack, paid, value) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
     " ON CONFLICT(account_id, entry_id) DO NOTHING";
 constexpr const char* kTallyHistory =
-    "INSERT INTO history_tally(account_id, case_number, rarity, count, paid, value)"
-    " VALUES(?, ?, ?, 1, ?, ?) ON CONFLICT(account_id, case_number, rarity) DO UPDATE SET"
+    "INSERT INTO history_tallies(account_id, kind, case_number, rarity, count, paid, value)"
+    " VALUES(?, ?, ?, ?, 1, ?, ?) ON CONFLICT(account_id, kind, case_number, rarity) DO UPDATE SET"
     " count = count + 1, paid = paid + excluded.paid, value = value + excluded.value";
 constexpr const char* kHistoryPage =
     "SELECT entry_id, kind, at, case_number, sprite, name, rarity, stattrack, paid, value"
     " FROM history WHERE account_id = ? ORDER BY at DESC, seq DESC LIMIT ? OFFSET ?";
-constexpr const char* kHistoryCount = "SELECT COUNT(*) FROM history WHERE account_id = ?";
+constexpr const char* kHistoryCount =
+    "SELECT COALESCE(SUM(count), 0) FROM history_tallies WHERE account_id = ?";
 constexpr const char* kHistoryTallies =
-    "SELECT case_number, rarity, count, paid, value FROM history_tally WHERE account_id = ?"
-    " ORDER BY case_number, rarity";
+    "SELECT case_number, rarity, count, paid, value FROM history_tallies"
+    " WHERE account_id = ? AND kind = 'open' ORDER BY case_number, rarity";
 constexpr const char* kHistoryBest =
     "SELECT entry_id, kind, at, case_number, sprite, name, rarity, stattrack, paid, value"
     " FROM history WHERE account_id = ? AND kind = 'open' ORDER BY value DESC, seq LIMIT 1";
@@ -46,10 +47,14 @@ Result<std::int64_t> SqliteStore::addHistory(std::string_view accountId,
             if (ins->step() != SQLITE_DONE) return conn.error("add history");
             if (conn.changes() != 1) continue;
             ++added;
-            if (e.kind != "open") continue;
+            // Every kind is tallied: the statistics read the openings, the page count them all.
             auto tally = conn.prepare(kTallyHistory);
             if (!tally) return conn.error("prepare");
-            tally->text(accountId).integer(e.caseNumber).text(e.rarity).integer(e.paid);
+            tally->text(accountId)
+                .text(e.kind)
+                .integer(e.caseNumber)
+                .text(e.rarity)
+                .integer(e.paid);
             tally->integer(e.value);
             if (tally->step() != SQLITE_DONE) return conn.error("tally history");
         }

@@ -36,10 +36,10 @@ CREATE TABLE IF NOT EXISTS history(
   value INTEGER NOT NULL, UNIQUE(account_id, entry_id));
 CREATE INDEX IF NOT EXISTS history_by_time ON history(account_id, at DESC, seq DESC);
 CREATE INDEX IF NOT EXISTS history_by_value ON history(account_id, kind, value DESC, seq);
-CREATE TABLE IF NOT EXISTS history_tally(
-  account_id TEXT NOT NULL, case_number INTEGER NOT NULL, rarity TEXT NOT NULL,
+CREATE TABLE IF NOT EXISTS history_tallies(
+  account_id TEXT NOT NULL, kind TEXT NOT NULL, case_number INTEGER NOT NULL, rarity TEXT NOT NULL,
   count INTEGER NOT NULL, paid INTEGER NOT NULL, value INTEGER NOT NULL,
-  PRIMARY KEY(account_id, case_number, rarity));
+  PRIMARY KEY(account_id, kind, case_number, rarity));
 )sql";
 
 constexpr const char* kInsertAccount =

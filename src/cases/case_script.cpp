@@ -297,8 +297,40 @@ RollPlan CaseScript::planRoll() {
     Game& g = game();
     Element* row = strip.get();
     if (!row) return {};
+    Scene& scene = g.scene();
     const Vec2 start = row->position();
     const Vec2 centre = centrePoint();
+    // The centre test of a planned step: the strip's cells are the scene's only hit areas, and
+    // only the strip moves, so laying out the strip's frame alone places them as the frame's
+    // full layout would. A full layout of a scene with thousands of inventory cards costs more
+    // than a frame; a strip never laid out gets one first.
+    Element* frame = row->parent();
+    if (!frame || frame->worldRect().w <= 0) scene.updateLayout();
+    auto test = [&](float at) -> Element* {
+        row->setPosition({at, start.y});
+        if (!frame) return scene.raycastUp(centre);
+        scene.layoutChildrenOf(*frame);
+        return scene.raycastUpAmong(*row, centre);
+    };
+    // A strip resting on a gap creeps on by a fraction of a unit a step. After the first miss
+    // the cells' rectangles are known and move rigidly with the strip, so the steps in between
+    // are sorted out by arithmetic and only a step that may meet a cell is tested.
+    struct Span {
+        float left, right, top;
+    };
+    std::vector<Span> spans;
+    float missedAt = 0, shift = 1;
+    bool measured = false;
+    auto maybeHit = [&](float at) {
+        if (!measured) return true;
+        constexpr float kSlack = 0.5f;
+        const float d = (at - missedAt) * shift;
+        for (const Span& c : spans)
+            if (centre.x >= c.left + d - kSlack && centre.x < c.right + d + kSlack &&
+                c.top <= centre.y + kSlack)
+                return true;
+        return false;
+    };
     // The same steps as update() and Scroll::update(), in their order within a step; the
     // centre test matters only once the speed is 0, so the strip is placed only then.
     float speed = scrollSpeed, x = start.x;
@@ -306,12 +338,22 @@ RollPlan CaseScript::planRoll() {
     for (long n = 1; n <= kMaxRollSteps; ++n) {
         speed = roll::slowDown(speed, velocity, kLogicStep);
         if (speed == 0) {
-            row->setPosition({x, start.y});
-            if (Element* hit = g.scene().raycastUp(centre)) {
-                result.steps = n;
-                result.stripX = x;
-                result.cell = hit->parent() == row ? static_cast<int>(hit->siblingIndex()) : -1;
-                break;
+            if (maybeHit(x)) {
+                if (Element* hit = test(x)) {
+                    result.steps = n;
+                    result.stripX = x;
+                    result.cell = hit->parent() == row ? static_cast<int>(hit->siblingIndex()) : -1;
+                    break;
+                }
+                if (!measured) {
+                    measured = true;
+                    missedAt = x;
+                    if (frame) shift = frame->worldScale().x;
+                    for (const auto& c : row->children())
+                        if (c->hitArea && c->shownInHierarchy() && !c->removalPending())
+                            spans.push_back({c->worldRect().left(), c->worldRect().right(),
+                                             c->worldRect().top()});
+                }
             }
             speed = roll::creep(velocity, kLogicStep);
         }

@@ -83,6 +83,10 @@ void QuickOpen::update() {
     }
 }
 
+void QuickOpen::quit() {
+    if (!drops.empty()) KeepAll();
+}
+
 void QuickOpen::Skip() {
     CaseScript* cs = game().slots.cs.get();
     if (!cs || !cs->opencase || cs->wasPlayedDrop || cs->plan.cell < 0) return;

@@ -18,6 +18,8 @@ public:
     void declare(Binder& b) override;
     void start() override;
     void update() override;
+    // Drops still on offer when the game ends are kept: they were paid for.
+    void quit() override;
     bool invoke(std::string_view op, std::string_view arg) override;
 
     void Skip();

@@ -4,6 +4,7 @@
 #include "cases/case_script.hpp"
 #include "cases/quick_open.hpp"
 #include "core/pref_keys.hpp"
+#include "core/save_data.hpp"
 #include "inventory/save_weapon.hpp"
 #include "support/test_game.hpp"
 
@@ -215,6 +216,20 @@ TEST(QuickOpen, EachDropKeptOrSoldOnItsOwnOrAllSold) {
     EXPECT_EQ(p.items().size(), 1u);
     p.t.frames(1);
     EXPECT_FALSE(p.shown("tenpan"));
+}
+
+TEST(QuickOpen, DropsStillOnOfferAreKeptWhenTheGameEnds) {
+    Player p(9);
+    p.t.prefs->setInt(keys::Coins, 2000);
+    p.openScreen(1);
+    ASSERT_TRUE(p.t->press("open10_1").ok());
+    ASSERT_TRUE(p.t->press("Yea").ok());
+    ASSERT_TRUE(p.t->press("tensell0").ok());
+    p.t->quit();
+    EXPECT_EQ(p.items().size(), 9u) << "paid for, so kept rather than lost";
+    auto record = fromJson(p.t.prefs->getString(keys::SaveDataKey));
+    ASSERT_TRUE(record.ok());
+    EXPECT_EQ(record->shopList.size(), 9u);
 }
 
 }  // namespace

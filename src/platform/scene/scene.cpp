@@ -247,9 +247,24 @@ void Scene::layoutChildren(Element& p) {
 
 Element* Scene::raycastUp(Vec2 p) {
     updateLayout();
+    return firstHitUp({root_.get()}, p);
+}
+
+Element* Scene::raycastUpAmong(const Element& parent, Vec2 p) const {
+    if (!parent.shownInHierarchy()) return nullptr;
+    std::vector<Element*> stack;
+    for (auto it = parent.children_.rbegin(); it != parent.children_.rend(); ++it)
+        stack.push_back(it->get());
+    return firstHitUp(std::move(stack), p);
+}
+
+void Scene::layoutChildrenOf(Element& parent) {
+    layoutChildren(parent);
+}
+
+Element* Scene::firstHitUp(std::vector<Element*> stack, Vec2 p) {
     Element* best = nullptr;
     float bestDistance = std::numeric_limits<float>::infinity();
-    std::vector<Element*> stack{root_.get()};
     while (!stack.empty()) {
         Element* e = stack.back();
         stack.pop_back();

@@ -67,6 +67,12 @@ public:
     // The first hit area met by a ray from p straight up the screen; an area that covers p is
     // met at once.
     Element* raycastUp(Vec2 p);
+    // The same test over the subtrees below `parent` alone, as they are laid out now (no new
+    // layout); nothing while `parent` is not shown.
+    Element* raycastUpAmong(const Element& parent, Vec2 p) const;
+    // Lays the children of `parent` out again from its rectangle as last laid out, as the next
+    // full layout would when nothing above them changed. The scene stays due for that layout.
+    void layoutChildrenOf(Element& parent);
 
     // Depth-first walk over a snapshot-free traversal; the callback must not change structure.
     void walk(const std::function<void(Element&)>& fn) const;
@@ -77,6 +83,7 @@ private:
     std::unique_ptr<Element> makeElement(std::string name);
     std::unique_ptr<Element> copyTree(const Element& src);
     void layoutChildren(Element& e);
+    static Element* firstHitUp(std::vector<Element*> stack, Vec2 p);
     void unindex(Element& e);
 
     Vec2 screen_;
