@@ -28,7 +28,9 @@ const std::set<std::string> kSameInEveryLanguage = {
 // language) are values, not captions. A screen added later is checked the same way.
 TEST(Captions, EveryCaptionOfTheLayoutHasItsNineLanguages) {
     const GameData& data = *test::realData();
+    // A named label binds the element its name points to, or else the element of its own name.
     std::set<std::string> named;
+    for (const auto& [label, row] : data.labels.labels) named.insert(label);
     const json lokalization =
         json::parse(std::ifstream(fs::path(data.layoutDir) / "lokalization.json"));
     for (const auto& [label, target] : lokalization["controllers"][0]["bind"].items()) {
