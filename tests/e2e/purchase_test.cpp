@@ -38,12 +38,16 @@ protected:
         LiveGame g = launch(server().port(), p);
         EXPECT_TRUE(g.signIn());
         // Out of the way: the bundle offer shown after the load.
-        if (g.shown("closebundle")) EXPECT_TRUE(g.press("closebundle").ok());
+        if (g.shown("closebundle")) {
+            EXPECT_TRUE(g.press("closebundle").ok());
+        }
         return g;
     }
     // Presses the product's Buy control on the purchase panel and Pay on the store's sheet.
     static void buy(LiveGame& g, const char* control, bool pay = true) {
-        if (!g.shown("donatpanel")) ASSERT_TRUE(g.press("donatebut").ok());
+        if (!g.shown("donatpanel")) {
+            ASSERT_TRUE(g.press("donatebut").ok());
+        }
         ASSERT_TRUE(g.press(control).ok()) << control;
         ASSERT_TRUE(g.settle());
         ASSERT_TRUE(g.shown("checkoutsheet")) << control;
@@ -130,7 +134,9 @@ TEST_P(Purchases, EachProductGrantsWhatItSellsAndItsOrderIsConsumedWithTheSave) 
             EXPECT_FALSE(g->scene().findByName("rewardbut1")->shown());
             EXPECT_FALSE(g->scene().findByName("rewardbut2")->shown());
         }
-        if (c.item) EXPECT_FALSE(g.shown("bundle"));
+        if (c.item) {
+            EXPECT_FALSE(g.shown("bundle"));
+        }
         EXPECT_TRUE(openOrders(*p).empty()) << "consumed with the save that carries it";
         EXPECT_EQ(storedCoins(*p), kStartCoins + c.coins);
     }

@@ -73,8 +73,9 @@ TEST(HouseAds, InterstitialsArePacedByTheWholeTimeSinceTheLastAndNeverWithNoAds)
         a.t.prefs->setInt(keys::noads, c.noads);
         a.sell();
         EXPECT_EQ(a.shown("adinterstitial"), c.shows) << c.what;
-        if (c.shows)
+        if (c.shows) {
             EXPECT_EQ(a.t.prefs->getString(keys::LastAd), a.t.clock->now().toText()) << c.what;
+        }
         if (c.lastAgo < 0) {
             EXPECT_TRUE(a.t->log().contains("NEXTADD"));
             EXPECT_EQ(a.t.prefs->getString(keys::LastAd), a.t.clock->now().toText());
@@ -132,9 +133,10 @@ TEST(HouseAds, AVideoWatchedToTheEndOpensCaseZeroOnceAndOneClosedEarlyNothing) {
         EXPECT_FALSE(a.shown("adrewarded")) << c.what;
         EXPECT_EQ(a.t.prefs->getInt(keys::CaseCount), c.closeEarly ? 0 : 1) << c.what;
         EXPECT_EQ(a.t.prefs->getInt(keys::precache), c.closeEarly ? 1 : 0) << c.what;
-        if (!c.closeEarly)
+        if (!c.closeEarly) {
             EXPECT_EQ(a.menu().timerEnd, a.t.clock->now() + TimeSpan::fromSeconds(90))
                 << c.what << ": the countdown restarted at the reward";
+        }
     }
 }
 
