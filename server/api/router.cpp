@@ -1,6 +1,7 @@
 #include "api/router.hpp"
 
 #include "api/auth.hpp"
+#include "api/fair.hpp"
 #include "api/history.hpp"
 #include "api/services.hpp"
 #include "api/store.hpp"
@@ -48,6 +49,10 @@ constexpr Route kRoutes[] = {
     {"/services/history", false, "POST", postHistory, kSmallBody | kToken | kStorage},
     {"/services/history", false, "GET", getHistory, kSmallBody | kToken | kStorage},
     {"/services/history/stats", false, "GET", historyStats, kSmallBody | kToken | kStorage},
+    {"/services/fair/state", false, "GET", fairState, kSmallBody | kToken | kStorage},
+    {"/services/fair/roll", false, "POST", fairRoll, kSmallBody | kToken | kStorage},
+    {"/services/fair/client-seed", false, "POST", fairClientSeed, kSmallBody | kToken | kStorage},
+    {"/services/fair/rotate", false, "POST", fairRotate, kSmallBody | kToken | kStorage},
     {"/services/store/products", false, "GET", storeProducts, kSmallBody},
     {"/services/store/checkout", false, "POST", storeCheckout, kSmallBody | kToken | kStorage},
     {"/services/store/orders", false, "GET", storeOrders, kSmallBody | kToken | kStorage},

@@ -43,6 +43,14 @@ CREATE TABLE IF NOT EXISTS history_tallies(
   account_id TEXT NOT NULL, kind TEXT NOT NULL, case_number BIGINT NOT NULL, rarity TEXT NOT NULL,
   count BIGINT NOT NULL, paid BIGINT NOT NULL, value BIGINT NOT NULL,
   PRIMARY KEY(account_id, kind, case_number, rarity));
+CREATE TABLE IF NOT EXISTS fair_seeds(
+  account_id TEXT PRIMARY KEY, server_seed TEXT NOT NULL, client_seed TEXT NOT NULL,
+  next_nonce BIGINT NOT NULL, first_nonce BIGINT NOT NULL);
+CREATE TABLE IF NOT EXISTS fair_revealed(
+  seq BIGSERIAL PRIMARY KEY, account_id TEXT NOT NULL, server_seed TEXT NOT NULL,
+  client_seed TEXT NOT NULL, first_nonce BIGINT NOT NULL, end_nonce BIGINT NOT NULL,
+  revealed_at BIGINT NOT NULL);
+CREATE INDEX IF NOT EXISTS fair_revealed_by_account ON fair_revealed(account_id, seq DESC);
 COMMIT;
 )sql";
 
@@ -127,6 +135,24 @@ constexpr PgStatement kStatements[] = {
     {"history_best",
      "SELECT entry_id, kind, at, case_number, sprite, name, rarity, stattrack, paid, value"
      " FROM history WHERE account_id = $1 AND kind = 'open' ORDER BY value DESC, seq LIMIT 1"},
+    {"fair_create",
+     "INSERT INTO fair_seeds(account_id, server_seed, client_seed, next_nonce, first_nonce)"
+     " VALUES($1, $2, $3, 0, 0) ON CONFLICT(account_id) DO NOTHING"},
+    {"fair_current",
+     "SELECT server_seed, client_seed, next_nonce, first_nonce FROM fair_seeds"
+     " WHERE account_id = $1 FOR UPDATE"},
+    {"fair_take",
+     "UPDATE fair_seeds SET next_nonce = next_nonce + $2 WHERE account_id = $1"
+     " RETURNING server_seed, client_seed, next_nonce - $2, first_nonce"},
+    {"fair_reveal",
+     "INSERT INTO fair_revealed(account_id, server_seed, client_seed, first_nonce, end_nonce,"
+     " revealed_at) VALUES($1, $2, $3, $4, $5, $6)"},
+    {"fair_commit",
+     "UPDATE fair_seeds SET server_seed = $2, client_seed = $3, first_nonce = next_nonce"
+     " WHERE account_id = $1"},
+    {"fair_revealed",
+     "SELECT server_seed, client_seed, first_nonce, end_nonce, revealed_at FROM fair_revealed"
+     " WHERE account_id = $1 ORDER BY seq DESC LIMIT $2"},
 };
 
 std::string num(std::int64_t v) {

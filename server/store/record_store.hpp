@@ -90,6 +90,22 @@ struct HistoryTallies {
     std::optional<HistoryEntry> best;  // the opening of the highest value, the first one reached
 };
 
+// The seeds of an account's verifiable rolls. The server seed is 64 hex digits and stays
+// secret while it is current.
+struct FairSeeds {
+    std::string serverSeed;
+    std::string clientSeed;
+    std::int64_t nextNonce = 0;   // the account's next opening; never handed out twice
+    std::int64_t firstNonce = 0;  // the first nonce under this server seed
+};
+
+// A server seed that was current for nonces firstNonce up to (not including) endNonce.
+struct RevealedSeed {
+    std::string serverSeed, clientSeed;
+    std::int64_t firstNonce = 0, endNonce = 0;
+    std::int64_t revealedAt = 0;
+};
+
 // Accounts, sessions, player records, achievements and scores. Credentials and tokens arrive
 // here already hashed. Every method is safe to call from several threads at once. Methods
 // block on storage (a write waits for its group commit): call them from the storage
@@ -140,6 +156,21 @@ public:
     virtual Result<HistoryPage> history(std::string_view accountId, std::int64_t offset,
                                         std::int64_t limit) = 0;
     virtual Result<HistoryTallies> historyTallies(std::string_view accountId) = 0;
+
+    // The account's current seeds; `fresh` (nonces from 0) becomes them when it has none.
+    virtual Result<FairSeeds> fairSeeds(std::string_view accountId, const FairSeeds& fresh) = 0;
+    // Takes `count` nonces in one step: the answer's nextNonce is the first of them.
+    virtual Result<FairSeeds> takeNonces(std::string_view accountId, std::int64_t count,
+                                         const FairSeeds& fresh) = 0;
+    // Reveals the current server seed and commits `serverSeed` with `clientSeed` (the current
+    // client seed when empty); answers the seed revealed.
+    virtual Result<RevealedSeed> rotateSeeds(std::string_view accountId,
+                                             std::string_view serverSeed,
+                                             std::string_view clientSeed, std::int64_t at,
+                                             const FairSeeds& fresh) = 0;
+    // Revealed seeds, newest first.
+    virtual Result<std::vector<RevealedSeed>> revealedSeeds(std::string_view accountId,
+                                                            std::int64_t limit) = 0;
 };
 
 }  // namespace caseroll::server

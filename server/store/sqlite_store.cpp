@@ -40,6 +40,14 @@ CREATE TABLE IF NOT EXISTS history_tallies(
   account_id TEXT NOT NULL, kind TEXT NOT NULL, case_number INTEGER NOT NULL, rarity TEXT NOT NULL,
   count INTEGER NOT NULL, paid INTEGER NOT NULL, value INTEGER NOT NULL,
   PRIMARY KEY(account_id, kind, case_number, rarity));
+CREATE TABLE IF NOT EXISTS fair_seeds(
+  account_id TEXT PRIMARY KEY, server_seed TEXT NOT NULL, client_seed TEXT NOT NULL,
+  next_nonce INTEGER NOT NULL, first_nonce INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS fair_revealed(
+  seq INTEGER PRIMARY KEY AUTOINCREMENT, account_id TEXT NOT NULL, server_seed TEXT NOT NULL,
+  client_seed TEXT NOT NULL, first_nonce INTEGER NOT NULL, end_nonce INTEGER NOT NULL,
+  revealed_at INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS fair_revealed_by_account ON fair_revealed(account_id, seq DESC);
 )sql";
 
 constexpr const char* kInsertAccount =

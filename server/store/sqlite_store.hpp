@@ -41,6 +41,14 @@ public:
     Result<HistoryPage> history(std::string_view accountId, std::int64_t offset,
                                 std::int64_t limit) override;
     Result<HistoryTallies> historyTallies(std::string_view accountId) override;
+    Result<FairSeeds> fairSeeds(std::string_view accountId, const FairSeeds& fresh) override;
+    Result<FairSeeds> takeNonces(std::string_view accountId, std::int64_t count,
+                                 const FairSeeds& fresh) override;
+    Result<RevealedSeed> rotateSeeds(std::string_view accountId, std::string_view serverSeed,
+                                     std::string_view clientSeed, std::int64_t at,
+                                     const FairSeeds& fresh) override;
+    Result<std::vector<RevealedSeed>> revealedSeeds(std::string_view accountId,
+                                                    std::int64_t limit) override;
 
 private:
     SqliteStore() = default;

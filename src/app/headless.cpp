@@ -18,6 +18,17 @@ std::optional<Drop> rollToStop(Game& game, int k, float limitSeconds) {
     return dropOnDisplay(game, expBefore);
 }
 
+std::optional<Drop> rollSeeded(Game& game, int k, const fair::Bytes32& serverSeed,
+                               std::string_view clientSeed, std::uint64_t nonce) {
+    if (game.time().frameCount() == 0) game.frame(kLogicStep);
+    CaseScript* cs = game.slots.cs.get();
+    if (!cs) return std::nullopt;
+    cs->nextFair =
+        CaseScript::FairRoll{fair::rollSeed(serverSeed, clientSeed, nonce), nonce,
+                             std::string(clientSeed), fair::toHex(fair::commitment(serverSeed))};
+    return rollToStop(game, k);
+}
+
 std::optional<Drop> dropOnDisplay(Game& game, int expBefore) {
     const CaseScript* cs = game.slots.cs.get();
     Element* cell = cs ? cs->hit2.get() : nullptr;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "fair/roll_seed.hpp"
 #include "platform/runtime/game.hpp"
 
 namespace caseroll {
@@ -18,6 +19,11 @@ struct Drop {
 // Starts a roll of case k as the paid opening would and runs logic steps until the drop is
 // presented; nothing when it does not stop within the time limit.
 std::optional<Drop> rollToStop(Game& game, int k, float limitSeconds = 120);
+
+// The same, with every draw from the roll seed of (server seed, client seed, nonce): the drop
+// anyone can recompute once the server seed is revealed.
+std::optional<Drop> rollSeeded(Game& game, int k, const fair::Bytes32& serverSeed,
+                               std::string_view clientSeed, std::uint64_t nonce);
 
 // The drop the strip presents now, with the experience gained since expBefore; nothing while
 // no drop is on display.

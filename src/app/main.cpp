@@ -16,6 +16,10 @@ namespace {
 
 struct Options {
     bool headless = false;
+    // --verify SERVER_SEED CLIENT_SEED NONCE CASE
+    std::optional<caseroll::fair::Bytes32> verifySeed;
+    std::string verifyClientSeed;
+    std::uint64_t verifyNonce = 0;
     std::string script;
     bool offscreen = false;
     bool noServer = false;
@@ -34,7 +38,8 @@ const char* kUsage =
     "usage: caseroll [--data DIR] [--assets DIR] [--backend URL] [--chat-port N]\n"
     "       caseroll --script FILE [--offscreen] [--seed S] [--lang LANGUAGE]\n"
     "                [--backend URL | --no-server] [--check-screens]\n"
-    "       caseroll --headless --open-case K [--seed S]\n";
+    "       caseroll --headless --open-case K [--seed S]\n"
+    "       caseroll --verify SERVER_SEED CLIENT_SEED NONCE CASE\n";
 
 bool parseNumber(std::string_view text, long long& out) {
     if (text.empty()) return false;
@@ -58,6 +63,41 @@ std::optional<Options> parse(int argc, char** argv) {
         long long n = 0;
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--verify") {
+            if (i + 4 >= argc) {
+                std::fprintf(stderr,
+                             "caseroll: --verify needs SERVER_SEED CLIENT_SEED NONCE CASE\n");
+                return std::nullopt;
+            }
+            o.verifySeed = caseroll::fair::fromHex(argv[i + 1]);
+            if (!o.verifySeed) {
+                std::fprintf(stderr, "caseroll: the server seed must be 64 hex digits, not '%s'\n",
+                             argv[i + 1]);
+                return std::nullopt;
+            }
+            o.verifyClientSeed = argv[i + 2];
+            if (!caseroll::fair::validClientSeed(o.verifyClientSeed)) {
+                std::fprintf(stderr,
+                             "caseroll: the client seed must be 1 to 64 printable ASCII "
+                             "characters\n");
+                return std::nullopt;
+            }
+            long long nonce = 0, k = 0;
+            if (!parseNumber(argv[i + 3], nonce) || nonce < 0) {
+                std::fprintf(stderr,
+                             "caseroll: the nonce must be a whole number of 0 or more, not '%s'\n",
+                             argv[i + 3]);
+                return std::nullopt;
+            }
+            if (!parseNumber(argv[i + 4], k) || k < 0 || k > 3) {
+                std::fprintf(stderr,
+                             "caseroll: --verify takes a case number from 0 to 3, not '%s'\n",
+                             argv[i + 4]);
+                return std::nullopt;
+            }
+            o.verifyNonce = static_cast<std::uint64_t>(nonce);
+            o.openCase = static_cast<int>(k);
+            i += 4;
         } else if (a == "--open-case") {
             auto v = next();
             if (!v) return std::nullopt;
@@ -167,7 +207,9 @@ int runHeadless(const Options& o) {
         std::fprintf(stderr, "caseroll: %s\n", game.error().c_str());
         return 1;
     }
-    auto drop = rollToStop(**game, *o.openCase);
+    auto drop = o.verifySeed ? rollSeeded(**game, *o.openCase, *o.verifySeed, o.verifyClientSeed,
+                                          o.verifyNonce)
+                             : rollToStop(**game, *o.openCase);
     if (!drop) {
         std::fprintf(stderr, "caseroll: the strip did not come to rest on a cell\n");
         return 1;
@@ -181,7 +223,7 @@ int runHeadless(const Options& o) {
 int main(int argc, char** argv) {
     const auto options = parse(argc, argv);
     if (!options) return 2;
-    if (options->headless) return runHeadless(*options);
+    if (options->headless || options->verifySeed) return runHeadless(*options);
     caseroll::SessionOptions session;
     session.dataDir = options->dataDir;
     session.assetDir = options->assetDir;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "cases/case_choose.hpp"
 #include "cases/cell_odds.hpp"
@@ -227,11 +228,18 @@ void CaseScript::beginRoll(int caseint) {
     opencase = true;
     self().show();
     currentCase = caseint;
-    velocity = game().random().range(3.0f, 3.5f);
+    fairRoll = std::exchange(nextFair, std::nullopt);
+    if (!cellodds::rolledCase(caseint) || static_cast<std::size_t>(caseint) >= ws.size())
+        fairRoll.reset();
     // The strip waits for the roll's first update, so the plan starts where the roll does.
     if (Scroll* s = mover()) s->scrollgo = false;
-    simulateCase();
-    plan = planRoll();
+    if (fairRoll) {
+        seededRoll(fairRoll->rollSeed);
+    } else {
+        velocity = game().random().range(3.0f, 3.5f);
+        simulateCase();
+        plan = planRoll();
+    }
     if (auto opening = plannedOpening()) {
         PreferenceStore& prefs = game().prefs();
         opening->cases = prefs.getInt(keys::CaseCount);
@@ -390,24 +398,58 @@ void CaseScript::simulateCase() {
         currentCase >= 0 && currentCase <= 3 && static_cast<std::size_t>(currentCase) < ws.size();
     for (int i = 0; i < 130; ++i) {
         const int a = g.random().range(0, cellodds::kDraws);
-        Element* tmpl = cells[0].get();
-        if (known) {
-            const WScript& pools = ws[static_cast<std::size_t>(currentCase)];
-            const int cls = cellodds::classOfDraw(a);
-            const std::vector<std::string>& pool =
-                cls == 0 ? pools.fioletW : (cls == 1 ? pools.pinkW : pools.redW);
-            const int n = cellodds::kPoolDraw[currentCase][cls];
-            const int k = g.random().range(0, n);
-            tmpl = cells[static_cast<std::size_t>(3 + cls)].get();
-            // A pool shorter than the draw is a data error; the loader checks pool sizes.
-            const std::string& name = pool.at(static_cast<std::size_t>(k));
-            if (!tmpl->image) tmpl->image.emplace();
-            tmpl->image->picture = Picture{name, "Sprites/" + name};
-        }
-        if (!tmpl) return;
-        Element& cell = g.scene().instantiate(*tmpl, *row);
-        cell.setScale({1, 1, 1});
-        cell.setName(tmpl->name() + std::to_string(i));
+        int k = 0;
+        if (known)
+            k = g.random().range(0, cellodds::kPoolDraw[currentCase][cellodds::classOfDraw(a)]);
+        if (!addCell(i, a, k)) return;
+    }
+}
+
+Element* CaseScript::addCell(int i, int a, int k) {
+    Game& g = game();
+    Element* row = strip.get();
+    if (!row || cells.size() < 6) return nullptr;
+    const bool known =
+        currentCase >= 0 && currentCase <= 3 && static_cast<std::size_t>(currentCase) < ws.size();
+    Element* tmpl = cells[0].get();
+    if (known) {
+        const WScript& pools = ws[static_cast<std::size_t>(currentCase)];
+        const int cls = cellodds::classOfDraw(a);
+        const std::vector<std::string>& pool =
+            cls == 0 ? pools.fioletW : (cls == 1 ? pools.pinkW : pools.redW);
+        tmpl = cells[static_cast<std::size_t>(3 + cls)].get();
+        // A pool shorter than the draw is a data error; the loader checks pool sizes.
+        const std::string& name = pool.at(static_cast<std::size_t>(k));
+        if (!tmpl->image) tmpl->image.emplace();
+        tmpl->image->picture = Picture{name, "Sprites/" + name};
+    }
+    if (!tmpl) return nullptr;
+    Element& cell = g.scene().instantiate(*tmpl, *row);
+    cell.setScale({1, 1, 1});
+    cell.setName(tmpl->name() + std::to_string(i));
+    return &cell;
+}
+
+void CaseScript::seededRoll(const fair::Bytes32& seed) {
+    fair::Stream stream(seed);
+    const auto drawCell = [&] {
+        const int a = stream.below(cellodds::kDraws);
+        const int k = stream.below(cellodds::kPoolDraw[currentCase][cellodds::classOfDraw(a)]);
+        return std::pair{a, k};
+    };
+    const auto [a0, k0] = drawCell();
+    velocity = stream.rate();
+    Element* first = addCell(0, a0, k0);
+    for (int i = 1; i < 130; ++i) {
+        const auto [a, k] = drawCell();
+        addCell(i, a, k);
+    }
+    plan = planRoll();
+    // All cells have one size, so moving a cell changes no position the plan depends on: the
+    // roll stops at the same place, now on the first-drawn cell.
+    if (first && plan.cell >= 0 && first->siblingIndex() != plan.cell) {
+        game().scene().setSiblingIndex(*first, plan.cell);
+        plan = planRoll();
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "cases/roll_motion.hpp"
 #include "core/items.hpp"
+#include "fair/roll_seed.hpp"
 #include "platform/media/audio.hpp"
 #include "platform/runtime/controller.hpp"
 
@@ -46,6 +47,18 @@ public:
     std::optional<Routine> makeRoutine(std::string_view name) override;
 
     RollPlan plan;
+    // What makes an opening checkable: its roll seed, and the nonce, client seed and seed
+    // commitment it came from.
+    struct FairRoll {
+        fair::Bytes32 rollSeed{};
+        std::uint64_t nonce = 0;
+        std::string clientSeed, seedHash;
+    };
+    // Set before an opening starts, used by the next beginRoll only; without one the roll
+    // draws from the local generator and is not verifiable.
+    std::optional<FairRoll> nextFair;
+    // The seed of the roll under way; empty for a roll on the local generator.
+    std::optional<FairRoll> fairRoll;
     // Coins paid for the roll under way, for the history.
     int paidForRoll = 0;
     int currentCase = 0;
@@ -83,6 +96,10 @@ private:
     void play(std::size_t clip);
     void stop(Element& cell);
     void recordOpening(const Element& cell);
+    // One strip cell from its class draw a and picture draw k.
+    Element* addCell(int i, int a, int k);
+    // Fills the strip from the roll seed and puts the first-drawn cell where the roll stops.
+    void seededRoll(const fair::Bytes32& seed);
     void openCase(int caseint, bool pay);
     Routine NoteApp();
 
