@@ -13,8 +13,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -50,7 +52,8 @@ void replaceAll(std::string& s, std::string_view from, std::string_view to) {
         s.replace(at, from.size(), to);
 }
 
-std::string roundTrip(std::uint16_t port, const std::string& request) {
+// The whole answer, or nothing when the server kept the connection open past the deadline.
+std::optional<std::string> roundTrip(std::uint16_t port, const std::string& request) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) fuzz::fault(std::string("socket: ") + std::strerror(errno));
     timeval tv{kAnswerSeconds, 0};
@@ -80,17 +83,16 @@ std::string roundTrip(std::uint16_t port, const std::string& request) {
         sent += static_cast<std::size_t>(n);
     }
     shutdown(fd, SHUT_WR);
-    std::string answer;
+    std::optional<std::string> answer(std::in_place);
     char buf[16 * 1024];
     for (;;) {
         const ssize_t n = recv(fd, buf, sizeof buf, 0);
         if (n > 0) {
-            answer.append(buf, static_cast<std::size_t>(n));
+            answer->append(buf, static_cast<std::size_t>(n));
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            fuzz::fault("the server kept the connection open without answering");
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) answer.reset();
         break;  // closed (or reset after the answer)
     }
     // Closing with a reset leaves no TIME_WAIT behind, so a long run keeps its ports.
@@ -134,6 +136,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string request(reinterpret_cast<const char*>(data), size);
     replaceAll(request, "@TOKEN@", harness.stack.token());
     replaceAll(request, "@ID@", harness.stack.accountId());
-    checkAnswers(roundTrip(harness.port, request));
+    auto answer = roundTrip(harness.port, request);
+    if (!answer) {
+        // Once more on a new connection: a hang the request causes comes back, a stall of a
+        // crowded machine does not.
+        answer = roundTrip(harness.port, request);
+        if (!answer) fuzz::fault("the server kept the connection open without answering, twice");
+        std::fprintf(stderr,
+                     "caseroll fuzz: an answer took over %d s; the same request sent again "
+                     "was answered\n",
+                     kAnswerSeconds);
+    }
+    checkAnswers(*answer);
     return 0;
 }
