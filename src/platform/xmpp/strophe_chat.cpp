@@ -125,6 +125,7 @@ public:
             return true;
         if (config_.host.empty() || config_.port <= 0 || config_.domain.empty()) {
             note("the chat server's address is not set");
+            ended();
             return false;
         }
         nick_ = auth.userId;
