@@ -161,6 +161,11 @@ TEST(Tour, OpensKeepsSellsAndRanksUpAgainstTheLocalServer) {
 class TourInLanguage : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(TourInLanguage, EveryScreenFitsItsCaptions) {
+#ifdef CASEROLL_SANITIZED
+    // Eight more tours at a sanitizer's speed would starve the suite's timed steps; the plain
+    // build plays them, the sanitizer build plays the English one.
+    GTEST_SKIP() << "played by the plain build";
+#endif
     const fs::path dir = scratch(std::string("tour_") + GetParam());
     const TourRun run = playTour(dir, std::string("--lang ") + GetParam());
     EXPECT_TRUE(run.exited && run.status == 0) << run.err;
