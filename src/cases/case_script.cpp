@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "cases/case_choose.hpp"
 #include "cases/cell_odds.hpp"
 #include "cases/scroll.hpp"
@@ -100,6 +102,54 @@ bool CaseScript::invoke(std::string_view op, std::string_view arg) {
 }
 
 void CaseScript::openCase(int caseint, bool pay) {
+    Game& g = game();
+    if (seedWait_) return;
+    const std::string token = g.gameServices().sessionToken();
+    const Settings& settings = g.data().settings;
+    if (cellodds::rolledCase(caseint) && !token.empty() && !settings.backend.empty() &&
+        settings.fairWaitSeconds > 0) {
+        // Nothing is paid until the seed is here or the wait is over, so a quit meanwhile
+        // loses nothing.
+        if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(false);
+        seedWait_ = SeedWait{
+            g.http().postBody(
+                settings.backend + "/services/fair/roll", R"({"count":1})",
+                {{"Authorization", "Bearer " + token}, {"Content-Type", "application/json"}}),
+            caseint, pay, std::chrono::steady_clock::now()};
+        return;
+    }
+    openNow(caseint, pay);
+}
+
+void CaseScript::waitForSeed() {
+    Game& g = game();
+    const HttpRequest& r = *seedWait_->request;
+    const std::chrono::duration<double> waited =
+        std::chrono::steady_clock::now() - seedWait_->since;
+    if (!r.done && waited.count() < g.data().settings.fairWaitSeconds) return;
+    const SeedWait w = std::move(*seedWait_);
+    seedWait_.reset();
+    nextFair.reset();
+    if (r.ok() && r.status == 200) {
+        const auto j = nlohmann::json::parse(r.body, nullptr, false);
+        if (j.is_object() && j.contains("rolls") && j["rolls"].is_array() &&
+            j["rolls"].size() == 1 && j["rolls"][0].is_object()) {
+            const auto& roll = j["rolls"][0];
+            const auto seed = fair::fromHex(roll.value("roll_seed", std::string()));
+            if (seed && roll.contains("nonce") && roll["nonce"].is_number_unsigned())
+                nextFair = FairRoll{*seed, roll["nonce"].get<std::uint64_t>(),
+                                    j.value("client_seed", std::string()),
+                                    j.value("seed_hash", std::string())};
+        }
+    }
+    if (!nextFair)
+        g.log().write("fair: no roll seed " +
+                      std::string(r.done ? "in the answer (" + r.error + ")" : "in time") +
+                      "; this opening rolls locally and is not verifiable");
+    openNow(w.caseNumber, w.pay);
+}
+
+void CaseScript::openNow(int caseint, bool pay) {
     Game& g = game();
     // The payment's record and the opening it pays for reach the outbox in one write.
     DBManager::OutboxBatch batch(g.slots.dBManager.get());
@@ -460,9 +510,13 @@ Vec2 CaseScript::centrePoint() const {
 }
 
 void CaseScript::update() {
-    if (!opencase) return;
     Game& g = game();
     const float dt = g.time().delta();
+    if (seedWait_) {
+        waitForSeed();
+        return;
+    }
+    if (!opencase) return;
     cross.hide();
     leftpanblock.show();
     if (Scroll* s = mover()) s->scrollgo = true;

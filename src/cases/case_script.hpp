@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "core/items.hpp"
 #include "fair/roll_seed.hpp"
 #include "platform/media/audio.hpp"
+#include "platform/net/http.hpp"
 #include "platform/runtime/controller.hpp"
 
 namespace caseroll {
@@ -59,6 +61,8 @@ public:
     std::optional<FairRoll> nextFair;
     // The seed of the roll under way; empty for a roll on the local generator.
     std::optional<FairRoll> fairRoll;
+    // True from a confirmed opening until its roll seed came or the wait for it ended.
+    bool waitingForSeed() const { return seedWait_.has_value(); }
     // Coins paid for the roll under way, for the history.
     int paidForRoll = 0;
     int currentCase = 0;
@@ -101,6 +105,18 @@ private:
     // Fills the strip from the roll seed and puts the first-drawn cell where the roll stops.
     void seededRoll(const fair::Bytes32& seed);
     void openCase(int caseint, bool pay);
+    // Pays and starts the roll; openCase may first wait for the roll seed.
+    void openNow(int caseint, bool pay);
+    void waitForSeed();
+
+    struct SeedWait {
+        std::shared_ptr<HttpRequest> request;
+        int caseNumber = 0;
+        bool pay = false;
+        // Real time: a slow answer is as slow however fast the frames run.
+        std::chrono::steady_clock::time_point since;
+    };
+    std::optional<SeedWait> seedWait_;
     Routine NoteApp();
 
     std::shared_ptr<AudioSource> source_;

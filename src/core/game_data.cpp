@@ -84,6 +84,7 @@ Settings parseSettings(const json& j) {
     s.chatAppId = j.value("chatAppId", "");
     s.adsAppKey = j.value("adsAppKey", "");
     s.quitWaitSeconds = std::max(0.0, j.value("quitWaitSeconds", 5.0));
+    s.fairWaitSeconds = std::max(0.0, j.value("fairWaitSeconds", 1.5));
     const json ads = j.value("houseAds", json::object());
     HouseAdsConfig& h = s.houseAds;
     h.bannerLoadSeconds = ads.value("bannerLoadSeconds", h.bannerLoadSeconds);

@@ -41,6 +41,9 @@ struct Settings {
     std::string bundleItem;
     // How long quitting waits for the last save to reach the server.
     double quitWaitSeconds = 5;
+    // How long a confirmed opening waits for its roll seed before rolling on the local
+    // generator, not verifiable; 0 never asks.
+    double fairWaitSeconds = 1.5;
 };
 
 // The game's data as loaded from data/: the catalogue, the four cases and the settings.

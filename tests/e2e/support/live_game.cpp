@@ -20,23 +20,24 @@ namespace {
 // hang it.
 constexpr int kFrameCap = 30000;
 
-std::shared_ptr<const GameData> dataFor(std::uint16_t port) {
+std::shared_ptr<const GameData> dataFor(std::uint16_t port, double fairWaitSeconds) {
     auto copy = std::make_shared<GameData>(*realData());
     copy->settings.backend = "http://127.0.0.1:" + std::to_string(port);
+    copy->settings.fairWaitSeconds = fairWaitSeconds;
     return copy;
 }
 
 }  // namespace
 
 LiveGame launch(std::uint16_t port, const server::test::Player& player, std::uint64_t seed,
-                const std::string& outbox) {
+                const std::string& outbox, double fairWaitSeconds) {
     LiveGame t;
     auto curl = CurlHttp::create();
     if (!curl) {
         ADD_FAILURE() << curl.error();
         return t;
     }
-    const auto data = dataFor(port);
+    const auto data = dataFor(port, fairWaitSeconds);
     Services s;
     auto prefs = std::make_unique<MemoryPreferenceStore>();
     auto clock = std::make_unique<ManualClock>();

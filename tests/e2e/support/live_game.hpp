@@ -37,8 +37,9 @@ struct LiveGame {
 };
 
 // A new launch: an empty preference store and the data's backend address pointed at `port`;
-// with `outbox`, the outbox is that file, as in the user's data folder.
+// with `outbox`, the outbox is that file, as in the user's data folder; with
+// `fairWaitSeconds`, openings ask the server for their roll seeds.
 LiveGame launch(std::uint16_t port, const server::test::Player& player, std::uint64_t seed = 1,
-                const std::string& outbox = {});
+                const std::string& outbox = {}, double fairWaitSeconds = 0);
 
 }  // namespace caseroll::test
