@@ -59,8 +59,14 @@ std::vector<CrowdAnswer> sendAllAtOnce(std::uint16_t port, const std::vector<std
                                        std::chrono::milliseconds deadline) {
     std::vector<CrowdAnswer> statuses(requests.size());
     asio::io_context ioc;
-    for (std::size_t i = 0; i < requests.size(); ++i)
-        std::make_shared<Visitor>(ioc, requests[i], statuses[i])->start(port, deadline);
+    // Every client keeps its connection open until the whole crowd has its answers, as kept-alive
+    // clients do, so the crowd is as large at the server however fast the first are served.
+    std::vector<std::shared_ptr<Visitor>> crowd;
+    crowd.reserve(requests.size());
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        crowd.push_back(std::make_shared<Visitor>(ioc, requests[i], statuses[i]));
+        crowd.back()->start(port, deadline);
+    }
     ioc.run();
     return statuses;
 }
