@@ -5,6 +5,7 @@
 
 #include "api/auth.hpp"
 #include "api/json_body.hpp"
+#include "api/json_reply.hpp"
 #include "fair/roll_seed.hpp"
 #include "util/clock_text.hpp"
 #include "util/crypto.hpp"
@@ -16,26 +17,6 @@ using nlohmann::json;
 
 constexpr std::int64_t kMaxRollsPerRequest = 10;
 constexpr std::int64_t kRevealedShown = 50;
-
-ApiReply jsonReply(int status, const json& value, std::string account) {
-    ApiReply r;
-    r.status = status;
-    r.contentType = "application/json";
-    r.body = value.dump(-1, ' ', false, json::error_handler_t::replace);
-    r.account = std::move(account);
-    return r;
-}
-
-ApiReply jsonError(int status, std::string message, std::string account) {
-    return jsonReply(status, json{{"error", std::move(message)}}, std::move(account));
-}
-
-std::variant<ApiReply, std::string> signedIn(const ApiContext& ctx, const ApiRequest& req) {
-    auto account = authenticate(ctx, req.authorization);
-    if (!account) return storageFailure(ctx.log, "session lookup", account.error());
-    if (!account.value()) return unauthorized();
-    return std::move(*account.value());
-}
 
 std::string seedHash(const std::string& serverSeedHex) {
     const auto seed = fair::fromHex(serverSeedHex);

@@ -8,6 +8,7 @@
 
 #include "api/auth.hpp"
 #include "api/form.hpp"
+#include "api/json_reply.hpp"
 #include "cases/cell_odds.hpp"
 
 namespace caseroll::server {
@@ -20,26 +21,6 @@ constexpr std::size_t kMaxEntriesPerPost = 25;
 constexpr std::int64_t kMaxPage = 100;
 constexpr std::size_t kMaxText = 128;
 constexpr std::int64_t kMaxCoins = std::int64_t{1} << 40;
-
-ApiReply jsonReply(int status, const json& value, std::string account) {
-    ApiReply r;
-    r.status = status;
-    r.contentType = "application/json";
-    r.body = value.dump(-1, ' ', false, json::error_handler_t::replace);
-    r.account = std::move(account);
-    return r;
-}
-
-ApiReply jsonError(int status, std::string message, std::string account) {
-    return jsonReply(status, json{{"error", std::move(message)}}, std::move(account));
-}
-
-std::variant<ApiReply, std::string> signedIn(const ApiContext& ctx, const ApiRequest& req) {
-    auto account = authenticate(ctx, req.authorization);
-    if (!account) return storageFailure(ctx.log, "session lookup", account.error());
-    if (!account.value()) return unauthorized();
-    return std::move(*account.value());
-}
 
 bool knownKind(std::string_view k) {
     return k == "open" || k == "buy" || k == "contract" || k == "sale";

@@ -8,6 +8,7 @@
 #include "api/auth.hpp"
 #include "api/form.hpp"
 #include "api/json_body.hpp"
+#include "api/json_reply.hpp"
 #include "util/clock_text.hpp"
 #include "util/crypto.hpp"
 #include "util/identicon.hpp"
@@ -20,19 +21,6 @@ using nlohmann::json;
 constexpr std::size_t kMinCredential = 16;
 constexpr std::size_t kMaxCredential = 1024;
 constexpr int kMaxTop = 100;
-
-ApiReply jsonReply(int status, const json& value, std::string account = {}) {
-    ApiReply r;
-    r.status = status;
-    r.contentType = "application/json";
-    r.body = value.dump(-1, ' ', false, json::error_handler_t::replace);
-    r.account = std::move(account);
-    return r;
-}
-
-ApiReply jsonError(int status, std::string message, std::string account = {}) {
-    return jsonReply(status, json{{"error", std::move(message)}}, std::move(account));
-}
 
 // Board and achievement ids are the store's short names; anything else is refused.
 bool validName(std::string_view s, std::size_t maxSize) {
@@ -49,13 +37,6 @@ std::optional<json> jsonObject(std::string_view body) {
 }
 
 // The signed-in account, or the reply that refuses the request.
-std::variant<ApiReply, std::string> signedIn(const ApiContext& ctx, const ApiRequest& req) {
-    auto account = authenticate(ctx, req.authorization);
-    if (!account) return storageFailure(ctx.log, "session lookup", account.error());
-    if (!account.value()) return unauthorized();
-    return std::move(*account.value());
-}
-
 Result<Account> freshAccount() {
     auto id = randomHex(8);
     auto digits = randomHex(2);

@@ -5,6 +5,7 @@
 
 #include "api/auth.hpp"
 #include "api/json_body.hpp"
+#include "api/json_reply.hpp"
 #include "util/clock_text.hpp"
 #include "util/crypto.hpp"
 
@@ -14,26 +15,6 @@ namespace {
 using nlohmann::json;
 
 constexpr std::size_t kMaxOrdersPerSave = 100;
-
-ApiReply jsonReply(int status, const json& value, std::string account = {}) {
-    ApiReply r;
-    r.status = status;
-    r.contentType = "application/json";
-    r.body = value.dump(-1, ' ', false, json::error_handler_t::replace);
-    r.account = std::move(account);
-    return r;
-}
-
-ApiReply jsonError(int status, std::string message, std::string account = {}) {
-    return jsonReply(status, json{{"error", std::move(message)}}, std::move(account));
-}
-
-std::variant<ApiReply, std::string> signedIn(const ApiContext& ctx, const ApiRequest& req) {
-    auto account = authenticate(ctx, req.authorization);
-    if (!account) return storageFailure(ctx.log, "session lookup", account.error());
-    if (!account.value()) return unauthorized();
-    return std::move(*account.value());
-}
 
 std::optional<json> jsonObject(std::string_view body) {
     return parseJsonObject(body);
