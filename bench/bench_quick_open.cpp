@@ -11,52 +11,13 @@
 #include "core/save_data.hpp"
 #include "core/save_load.hpp"
 #include "inventory/save_weapon.hpp"
+#include "support/owned_items.hpp"
 
 namespace {
 
 using namespace caseroll;
-
-std::shared_ptr<const GameData> gameData() {
-    static auto data = [] {
-        auto d = loadGameData(CASEROLL_DATA_DIR, "");
-        if (!d) std::abort();
-        return std::make_shared<const GameData>(std::move(*d));
-    }();
-    return data;
-}
-
-// The small pictures as the asset folder holds them, one per catalogue entry.
-class CataloguePictures final : public PictureLoader {
-public:
-    PictureSet loadFolder(const std::string& folder) const override {
-        PictureSet set;
-        if (folder.rfind("Sprites", 0) == 0)
-            for (const auto& k : gameData()->catalogue)
-                set.push_back({k.SpriteName, "Sprites/" + k.SpriteName});
-        return set;
-    }
-};
-
-std::unique_ptr<Game> gameWithItems(std::size_t n) {
-    Services s = headlessServices("", 1, false);
-    s.pictures = std::make_unique<CataloguePictures>();
-    auto g = buildGame(std::move(s), gameData());
-    if (!g) std::abort();
-    std::unique_ptr<Game> game = std::move(*g);
-    game->frame(0.01f);
-    const auto& cat = gameData()->catalogue;
-    SaveData r;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Knifes& k = cat[i % cat.size()];
-        r.shopList.emplace_back(k.SpriteName, static_cast<int>(i), k.type, k.weapName, k.knifePrice,
-                                false);
-    }
-    game->prefs().setString(keys::SaveDataKey, toJson(r));
-    game->slots.saveload->Loading();
-    game->frame(0.01f);
-    if (game->slots.saveWeapon->itemHolderList.size() != n) std::abort();
-    return game;
-}
+using bench::gameData;
+using bench::gameWithItems;
 
 // Pays for and rolls ten openings of case 1, then the frame after it.
 void BM_OpenTen(benchmark::State& state) {

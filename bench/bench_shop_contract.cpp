@@ -12,31 +12,12 @@
 #include "shop/buybutton.hpp"
 #include "shop/item_holder.hpp"
 #include "shop/knifeshop.hpp"
+#include "support/owned_items.hpp"
 
 namespace {
 
 using namespace caseroll;
-
-std::shared_ptr<const GameData> gameData() {
-    static auto data = [] {
-        auto d = loadGameData(CASEROLL_DATA_DIR, "");
-        if (!d) std::abort();
-        return std::make_shared<const GameData>(std::move(*d));
-    }();
-    return data;
-}
-
-// The small pictures as the asset folder holds them, so no generated art is needed.
-class CataloguePictures final : public PictureLoader {
-public:
-    PictureSet loadFolder(const std::string& folder) const override {
-        PictureSet set;
-        if (folder.rfind("Sprites", 0) == 0)
-            for (const auto& k : gameData()->catalogue)
-                set.push_back({k.SpriteName, "Sprites/" + k.SpriteName});
-        return set;
-    }
-};
+using bench::gameData;
 
 // A started game whose inventory holds n items, loaded as the backend fetch would; the
 // record's text is kept so a benchmark can go back to it.
@@ -47,21 +28,10 @@ struct Owned {
     ContractManager* contract = nullptr;
 
     explicit Owned(std::size_t n) {
-        Services s = headlessServices("", 1, false);
-        s.pictures = std::make_unique<CataloguePictures>();
-        auto g = buildGame(std::move(s), gameData());
-        if (!g) std::abort();
-        game = std::move(*g);
-        game->frame(0.01f);
-        const auto& cat = gameData()->catalogue;
-        SaveData r;
+        game = bench::startedGame();
+        SaveData r = bench::recordWithItems(n);
         r.money = 1'000'000'000;
         r.rank = 18;
-        for (std::size_t i = 0; i < n; ++i) {
-            const Knifes& k = cat[i % cat.size()];
-            r.shopList.emplace_back(k.SpriteName, static_cast<int>(i), k.type, k.weapName,
-                                    k.knifePrice, false);
-        }
         record = toJson(r);
         inv = game->slots.saveWeapon.get();
         contract = game->slots.contractManager.get();
