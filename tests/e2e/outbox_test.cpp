@@ -205,9 +205,9 @@ TEST_P(Outbox, AnOpeningInterruptedByAQuitIsOfferedAgainAndSavedOnceKept) {
 TEST_P(Outbox, OutboxesOfOtherAccountsOlderRevisionsOrDamagedFilesAreIgnored) {
     SaveData rich = startRecord();
     rich.money = 999999;
-    OutboxEntry other{"someone-else", 50, toJson(rich), std::nullopt};
-    OutboxEntry older{player_->id, 0, toJson(rich), std::nullopt};
-    const std::string whole = encodeOutbox(OutboxEntry{player_->id, 50, toJson(rich), {}});
+    OutboxEntry other{"someone-else", 50, toJson(rich), std::nullopt, {}};
+    OutboxEntry older{player_->id, 0, toJson(rich), std::nullopt, {}};
+    const std::string whole = encodeOutbox(OutboxEntry{player_->id, 50, toJson(rich), {}, {}});
     const struct {
         const char* what;
         std::string text;
@@ -217,7 +217,7 @@ TEST_P(Outbox, OutboxesOfOtherAccountsOlderRevisionsOrDamagedFilesAreIgnored) {
         {"truncated", whole.substr(0, whole.size() / 2)},
         {"garbled", std::string("\x00\xff{\"format\":1,\"acc", 18)},
         {"a record that does not read",
-         encodeOutbox(OutboxEntry{player_->id, 50, std::string("{\"money\":"), {}})},
+         encodeOutbox(OutboxEntry{player_->id, 50, std::string("{\"money\":"), {}, {}})},
         {"empty", ""},
     };
     for (const auto& f : files) {

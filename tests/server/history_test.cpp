@@ -118,7 +118,7 @@ TEST_P(HistoryTest, AnAccountSeesOnlyItsOwnHistoryAndNeedsItsToken) {
         parsed(c.get("/services/history?account=" + a->id + "&id=" + a->id, bearer(b->token)));
     EXPECT_EQ(sneaky["total"], 1);
 
-    for (const std::string& path : {"/services/history", "/services/history/stats"}) {
+    for (const char* path : {"/services/history", "/services/history/stats"}) {
         EXPECT_EQ(statusOf(c.get(path)), 401) << path;
         EXPECT_EQ(statusOf(c.get(path, bearer("not-a-token"))), 401) << path;
     }
