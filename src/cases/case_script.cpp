@@ -8,6 +8,7 @@
 
 #include "cases/case_choose.hpp"
 #include "cases/cell_odds.hpp"
+#include "cases/fair_draw.hpp"
 #include "cases/scroll.hpp"
 #include "core/game_data.hpp"
 #include "core/picture_lookup.hpp"
@@ -104,19 +105,15 @@ bool CaseScript::invoke(std::string_view op, std::string_view arg) {
 void CaseScript::openCase(int caseint, bool pay) {
     Game& g = game();
     if (seedWait_) return;
-    const std::string token = g.gameServices().sessionToken();
-    const Settings& settings = g.data().settings;
-    if (cellodds::rolledCase(caseint) && !token.empty() && !settings.backend.empty() &&
-        settings.fairWaitSeconds > 0) {
-        // Nothing is paid until the seed is here or the wait is over, so a quit meanwhile
-        // loses nothing.
-        if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(false);
-        seedWait_ = SeedWait{
-            g.http().postBody(
-                settings.backend + "/services/fair/roll", R"({"count":1})",
-                {{"Authorization", "Bearer " + token}, {"Content-Type", "application/json"}}),
-            caseint, pay, std::chrono::steady_clock::now()};
-        return;
+    if (cellodds::rolledCase(caseint)) {
+        if (auto request = requestRolls(g, 1)) {
+            // Nothing is paid until the seed is here or the wait is over, so a quit meanwhile
+            // loses nothing.
+            if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(false);
+            seedWait_ =
+                SeedWait{std::move(request), caseint, pay, std::chrono::steady_clock::now()};
+            return;
+        }
     }
     openNow(caseint, pay);
 }
@@ -130,18 +127,7 @@ void CaseScript::waitForSeed() {
     const SeedWait w = std::move(*seedWait_);
     seedWait_.reset();
     nextFair.reset();
-    if (r.ok() && r.status == 200) {
-        const auto j = nlohmann::json::parse(r.body, nullptr, false);
-        if (j.is_object() && j.contains("rolls") && j["rolls"].is_array() &&
-            j["rolls"].size() == 1 && j["rolls"][0].is_object()) {
-            const auto& roll = j["rolls"][0];
-            const auto seed = fair::fromHex(roll.value("roll_seed", std::string()));
-            if (seed && roll.contains("nonce") && roll["nonce"].is_number_unsigned())
-                nextFair = FairRoll{*seed, roll["nonce"].get<std::uint64_t>(),
-                                    j.value("client_seed", std::string()),
-                                    j.value("seed_hash", std::string())};
-        }
-    }
+    if (auto rolls = rollsFromAnswer(r, 1); !rolls.empty()) nextFair = std::move(rolls.front());
     if (!nextFair)
         g.log().write("fair: no roll seed " +
                       std::string(r.done ? "in the answer (" + r.error + ")" : "in time") +
@@ -208,6 +194,7 @@ void CaseScript::recordOpening(const Element& cell) {
     a.rarity = cell.tag();
     a.stattrack = cell.childCount() > 0;
     a.paid = paidForRoll;
+    if (fairRoll) a.fair = fairRoll->tag();
     if (const Knifes* entry = catalogueBySprite(g.data().catalogue, a.sprite)) {
         a.name = entry->weapName;
         a.value = a.stattrack ? entry->knifePrice * 2LL : entry->knifePrice;
@@ -220,7 +207,7 @@ void CaseScript::Sellknife() {
     if (const Element* cell = hit2.get())
         HistoryRecorder::recordIn(
             g, {"sale", -1, cell->image ? cell->image->picture.name : std::string(), nametemp,
-                cell->tag(), cell->childCount() > 0, 0, sellcost});
+                cell->tag(), cell->childCount() > 0, 0, sellcost, std::nullopt});
     DBManager* db = g.slots.dBManager.get();
     DBManager::OutboxBatch batch(db);
     if (db) db->endOpening();
@@ -482,17 +469,12 @@ Element* CaseScript::addCell(int i, int a, int k) {
 
 void CaseScript::seededRoll(const fair::Bytes32& seed) {
     fair::Stream stream(seed);
-    const auto drawCell = [&] {
-        const int a = stream.below(cellodds::kDraws);
-        const int k = stream.below(cellodds::kPoolDraw[currentCase][cellodds::classOfDraw(a)]);
-        return std::pair{a, k};
-    };
-    const auto [a0, k0] = drawCell();
+    const CellDraw drop = drawCell(stream, currentCase);
     velocity = stream.rate();
-    Element* first = addCell(0, a0, k0);
+    Element* first = addCell(0, drop.a, drop.k);
     for (int i = 1; i < 130; ++i) {
-        const auto [a, k] = drawCell();
-        addCell(i, a, k);
+        const CellDraw d = drawCell(stream, currentCase);
+        addCell(i, d.a, d.k);
     }
     plan = planRoll();
     // All cells have one size, so moving a cell changes no position the plan depends on: the

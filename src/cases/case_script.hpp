@@ -8,6 +8,7 @@
 #include "cases/roll_motion.hpp"
 #include "core/items.hpp"
 #include "fair/roll_seed.hpp"
+#include "online/fair_seeds.hpp"
 #include "platform/media/audio.hpp"
 #include "platform/net/http.hpp"
 #include "platform/runtime/controller.hpp"
@@ -51,11 +52,7 @@ public:
     RollPlan plan;
     // What makes an opening checkable: its roll seed, and the nonce, client seed and seed
     // commitment it came from.
-    struct FairRoll {
-        fair::Bytes32 rollSeed{};
-        std::uint64_t nonce = 0;
-        std::string clientSeed, seedHash;
-    };
+    using FairRoll = caseroll::FairRoll;
     // Set before an opening starts, used by the next beginRoll only; without one the roll
     // draws from the local generator and is not verifiable.
     std::optional<FairRoll> nextFair;

@@ -133,7 +133,7 @@ void QuickOpen::openTen(int k) {
         if (const Knifes* entry = catalogueBySprite(g.data().catalogue, o->sprite))
             d.value = o->stattrack ? entry->knifePrice * 2 : entry->knifePrice;
         HistoryRecorder::recordIn(g, {"open", k, o->sprite, o->name, o->rarity, o->stattrack,
-                                      paying ? casechoose::priceOf(k) : 0, d.value});
+                                      paying ? casechoose::priceOf(k) : 0, d.value, std::nullopt});
         drops.push_back(std::move(d));
     }
     cs->CLoseAll();
@@ -207,8 +207,8 @@ void QuickOpen::SellOne(int i) {
     Game& g = game();
     const PendingOpening& o = drops[static_cast<std::size_t>(i)].opening;
     g.prefs().setInt(keys::Coins, g.prefs().getInt(keys::Coins) + o.sellcost);
-    HistoryRecorder::recordIn(g,
-                              {"sale", -1, o.sprite, o.name, o.rarity, o.stattrack, 0, o.sellcost});
+    HistoryRecorder::recordIn(
+        g, {"sale", -1, o.sprite, o.name, o.rarity, o.stattrack, 0, o.sellcost, std::nullopt});
     if (MainMenu* menu = g.slots.mainMenu.get())
         menu->note(o.name + text(g, msg::ItemSold) + std::to_string(o.sellcost));
     if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();
@@ -237,8 +237,8 @@ void QuickOpen::SellAll() {
         if (!drops[i].settled) {
             const PendingOpening& o = drops[i].opening;
             coins += o.sellcost;
-            HistoryRecorder::recordIn(
-                g, {"sale", -1, o.sprite, o.name, o.rarity, o.stattrack, 0, o.sellcost});
+            HistoryRecorder::recordIn(g, {"sale", -1, o.sprite, o.name, o.rarity, o.stattrack, 0,
+                                          o.sellcost, std::nullopt});
             ++count;
             settle(static_cast<int>(i));
         }

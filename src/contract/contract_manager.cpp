@@ -209,7 +209,7 @@ void ContractManager::GoObmen() {
     if (item) {
         showResult(*item);
         HistoryRecorder::recordIn(g, {"contract", -1, item->SpriteName, item->weapName, item->type,
-                                      item->stattrack, 0, item->knifePrice});
+                                      item->stattrack, 0, item->knifePrice, std::nullopt});
     }
     contractdrop.show();
     // The blocker covers the lists but not the result panel.

@@ -254,8 +254,8 @@ void HolderItem::SellWeap() {
             const int half = wholeNumber(itemPrice.text()) / 2;
             prefs.setInt(keys::Coins, prefs.getInt(keys::Coins) + half);
             if (menu) menu->note(it->weapName + text(g, "item_sold") + std::to_string(half));
-            HistoryRecorder::recordIn(
-                g, {"sale", -1, it->SpriteName, it->weapName, it->type, it->stattrack, 0, half});
+            HistoryRecorder::recordIn(g, {"sale", -1, it->SpriteName, it->weapName, it->type,
+                                          it->stattrack, 0, half, std::nullopt});
             if (RankManager* ranks = g.slots.rankManager.get()) ranks->Levels();
             g.log().write(std::to_string(prefs.getInt(keys::Exp)));
             items.erase(std::next(it).base());

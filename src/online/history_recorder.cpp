@@ -45,6 +45,13 @@ void HistoryRecorder::record(const HistoryAction& a) {
                {"stattrack", a.stattrack},
                {"paid", std::max(0LL, a.paid)},
                {"value", std::max(0LL, a.value)}};
+    if (a.fair) {
+        json fair{{"nonce", a.fair->nonce},
+                  {"client_seed", a.fair->clientSeed.substr(0, 64)},
+                  {"seed_hash", a.fair->seedHash.substr(0, 64)}};
+        if (!a.fair->column.empty()) fair["column"] = a.fair->column.substr(0, 16);
+        entry["fair"] = std::move(fair);
+    }
     queue_.push_back({entry.dump(-1, ' ', false, json::error_handler_t::replace)});
 }
 

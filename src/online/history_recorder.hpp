@@ -1,13 +1,24 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/net/http.hpp"
 #include "platform/runtime/controller.hpp"
 
 namespace caseroll {
+
+// What lets an action's draw be recomputed once its server seed is revealed.
+struct FairTag {
+    std::uint64_t nonce = 0;
+    std::string clientSeed, seedHash;
+    // A contract's draw also depends on the ten items given: their rarity, with "*" after it
+    // for StatTrack ones. Empty for openings.
+    std::string column;
+};
 
 // One action for the player's history on the server.
 struct HistoryAction {
@@ -17,6 +28,8 @@ struct HistoryAction {
     bool stattrack = false;
     long long paid = 0;   // coins paid
     long long value = 0;  // the item's value, or the coins a sale brought
+    // Set for a draw made from a server roll seed; an action without one is not verifiable.
+    std::optional<FairTag> fair;
 };
 
 // Records every opening, purchase, contract and sale for the history on the server. Recording

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "core/game_data.hpp"
-#include "core/game_data.hpp"
 #include "core/pref_keys.hpp"
 #include "inventory/save_weapon.hpp"
 #include "localization/messages.hpp"
@@ -127,7 +126,7 @@ void Buybutton::BuyKnife() {
                 const long long each = entry ? (stat ? 2LL : 1LL) * entry->knifePrice : 0;
                 HistoryRecorder::recordIn(
                     g, {"buy", -1, card->SpriteName, card->weapName + " x" + std::to_string(q),
-                        card->type, stat, total, each * q});
+                        card->type, stat, total, each * q, std::nullopt});
             }
             if (SaveWeapon* inv = g.slots.saveWeapon.get())
                 inv->SavingWeap(static_cast<int>(i), q, !card->itemStat.text().empty());

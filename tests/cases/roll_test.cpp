@@ -265,7 +265,9 @@ TEST(Roll, ThePlanMadeAtTheStartIsWhereTheRollStopsAtAnyFrameRate) {
         const auto planned = r.cs->plannedOpening();
         ASSERT_GE(plan.cell, 0) << c.seed;
         ASSERT_TRUE(planned);
-        if (c.gap) EXPECT_EQ(plan.cell, 51) << "crept on from the gap";
+        if (c.gap) {
+            EXPECT_EQ(plan.cell, 51) << "crept on from the gap";
+        }
         EXPECT_EQ(r.strip->position().x, r.cs->fakescroll.x) << "planning leaves the strip";
         long steps = 0;
         std::uint64_t jitter = c.seed;

@@ -56,7 +56,9 @@ TEST(Tabs, EachTabShowsItsPanelMarksAndBars) {
         EXPECT_EQ(s.shown("MoneyFrame"), c.coins) << c.control;
         EXPECT_EQ(s.shown("upcase"), c.topBar && std::string(c.topBar) == "upcase") << c.control;
         EXPECT_EQ(s.shown("upinv"), c.topBar && std::string(c.topBar) == "upinv") << c.control;
-        if (std::string(c.icon) != "profileim") EXPECT_EQ(s.picture("profileim"), "UI/profilesp");
+        if (std::string(c.icon) != "profileim") {
+            EXPECT_EQ(s.picture("profileim"), "UI/profilesp");
+        }
     }
 }
 
