@@ -107,7 +107,8 @@ bool fill(RecordStore& store, const std::string& account, int openings) {
                        rarity[cls],
                        cls == 2,
                        (i % 4) * 200,
-                       50 + (i * 31) % 900};
+                       50 + (i * 31) % 900,
+                       std::nullopt};
         batch.push_back(std::move(e));
         if (batch.size() == 1000 || i + 1 == openings) {
             if (!store.addHistory(account, batch)) return false;

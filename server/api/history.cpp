@@ -10,13 +10,14 @@
 #include "api/form.hpp"
 #include "api/json_reply.hpp"
 #include "cases/cell_odds.hpp"
+#include "fair/roll_seed.hpp"
 
 namespace caseroll::server {
 namespace {
 
 using nlohmann::json;
 
-// A post must also fit the services' small body limit.
+// A post must also fit its body limit (the router's list limit).
 constexpr std::size_t kMaxEntriesPerPost = 25;
 constexpr std::int64_t kMaxPage = 100;
 constexpr std::size_t kMaxText = 128;
@@ -56,6 +57,54 @@ std::optional<std::string> textField(const json& j, const char* key) {
     return it->get<std::string>();
 }
 
+// The largest nonce a JSON reader of any language still holds exactly.
+constexpr std::int64_t kMaxNonce = std::int64_t{1} << 53;
+
+// 64 hex digits in lower case, or nothing.
+std::optional<std::string> seedHashText(const json& v) {
+    if (!v.is_string()) return std::nullopt;
+    std::string s = v.get<std::string>();
+    if (s.size() != 64) return std::nullopt;
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
+    }
+    return s;
+}
+
+// A contract's input rarity: lower-case letters, a star for StatTrack.
+bool validColumn(std::string_view s) {
+    if (s.empty() || s.size() > 16) return false;
+    for (char c : s)
+        if (!((c >= 'a' && c <= 'z') || c == '*')) return false;
+    return true;
+}
+
+// The seeded draw an entry came from, or the reason it is refused.
+std::variant<HistoryFair, std::string> parseFair(const json& j) {
+    if (!j.is_object())
+        return std::string("fair must be an object with nonce, client_seed and seed_hash");
+    HistoryFair f;
+    auto nonce = wholeField(j, "nonce", 0, kMaxNonce);
+    if (!nonce) return std::string("fair.nonce must be a whole number from 0 to 2^53");
+    f.nonce = *nonce;
+    const auto client = j.find("client_seed");
+    if (client == j.end() || !client->is_string() ||
+        !fair::validClientSeed(client->get_ref<const std::string&>()))
+        return std::string("fair.client_seed must be 1 to 64 printable ASCII characters");
+    f.clientSeed = client->get<std::string>();
+    const auto hash = j.find("seed_hash");
+    auto hashText = hash == j.end() ? std::nullopt : seedHashText(*hash);
+    if (!hashText) return std::string("fair.seed_hash must be 64 hex digits");
+    f.seedHash = std::move(*hashText);
+    if (const auto column = j.find("column"); column != j.end()) {
+        if (!column->is_string() || !validColumn(column->get_ref<const std::string&>()))
+            return std::string("fair.column must be 1 to 16 lower-case letters or *");
+        f.column = column->get<std::string>();
+    }
+    return f;
+}
+
 // One entry of a post, or the reason it is refused.
 std::variant<HistoryEntry, std::string> parseEntry(const json& j) {
     if (!j.is_object()) return std::string("every entry must be an object");
@@ -87,14 +136,33 @@ std::variant<HistoryEntry, std::string> parseEntry(const json& j) {
     if (!paid || !value) return std::string("paid and value must be whole numbers of coins");
     e.paid = *paid;
     e.value = *value;
+    if (const auto f = j.find("fair"); f != j.end()) {
+        auto parsed = parseFair(*f);
+        if (auto* why = std::get_if<std::string>(&parsed)) return std::move(*why);
+        e.fair = std::move(std::get<HistoryFair>(parsed));
+    }
     return e;
 }
 
+// A revealed seed goes out only as the store found it for the entry's nonce; the current
+// server seed never reaches an entry.
 json entryJson(const HistoryEntry& e) {
-    return {{"id", e.id},           {"kind", e.kind},           {"at", e.at},
-            {"case", e.caseNumber}, {"sprite", e.sprite},       {"name", e.name},
-            {"rarity", e.rarity},   {"stattrack", e.stattrack}, {"paid", e.paid},
-            {"value", e.value}};
+    json out = {{"id", e.id},           {"kind", e.kind},           {"at", e.at},
+                {"case", e.caseNumber}, {"sprite", e.sprite},       {"name", e.name},
+                {"rarity", e.rarity},   {"stattrack", e.stattrack}, {"paid", e.paid},
+                {"value", e.value}};
+    if (e.fair) {
+        json fair = {{"nonce", e.fair->nonce},
+                     {"client_seed", e.fair->clientSeed},
+                     {"seed_hash", e.fair->seedHash}};
+        if (!e.fair->column.empty()) fair["column"] = e.fair->column;
+        if (!e.fair->revealedServerSeed.empty()) {
+            fair["server_seed"] = e.fair->revealedServerSeed;
+            fair["revealed_client_seed"] = e.fair->revealedClientSeed;
+        }
+        out["fair"] = std::move(fair);
+    }
+    return out;
 }
 
 std::optional<std::int64_t> queryNumber(const FormFields& q, std::string_view name,

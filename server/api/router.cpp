@@ -12,18 +12,21 @@ namespace {
 
 using Handler = ApiReply (*)(const ApiContext&, const ApiRequest&);
 
-// What an endpoint takes: a record body (up to the body-limit setting) or a small one; a
-// session token; storage work.
+// What an endpoint takes: a record body (up to the body-limit setting), a list body or a
+// small one; a session token; storage work.
 enum Needs : unsigned {
     kSmallBody = 0,
     kRecordBody = 1u << 0,
     kToken = 1u << 1,
     kStorage = 1u << 2,
+    kListBody = 1u << 3,
 };
 
 // Sign-in bodies, achievement reports, scores and the short forms: a credential of 1,024
 // characters, each escaped in six bytes, still fits.
 constexpr std::uint64_t kSmallBodyLimit = 8 << 10;
+// A history post: 25 entries of the longest fields, each with its seeded draw.
+constexpr std::uint64_t kListBodyLimit = 64 << 10;
 
 struct Route {
     std::string_view path;
@@ -46,7 +49,7 @@ constexpr Route kRoutes[] = {
     {"/services/achievements", false, "GET", listAchievements, kSmallBody | kToken | kStorage},
     {"/services/score", false, "POST", submitScore, kSmallBody | kToken | kStorage},
     {"/services/leaderboard", false, "GET", leaderboard, kSmallBody | kToken | kStorage},
-    {"/services/history", false, "POST", postHistory, kSmallBody | kToken | kStorage},
+    {"/services/history", false, "POST", postHistory, kListBody | kToken | kStorage},
     {"/services/history", false, "GET", getHistory, kSmallBody | kToken | kStorage},
     {"/services/history/stats", false, "GET", historyStats, kSmallBody | kToken | kStorage},
     {"/services/fair/state", false, "GET", fairState, kSmallBody | kToken | kStorage},
@@ -82,15 +85,20 @@ Match find(std::string_view method, std::string_view target) {
     return {nullptr, std::move(reply)};
 }
 
+std::uint64_t bodyLimit(unsigned needs, const Settings& settings) {
+    if (needs & kRecordBody) return settings.bodyLimit;
+    return (needs & kListBody) ? kListBodyLimit : kSmallBodyLimit;
+}
+
 }  // namespace
 
 RequestPlan Router::plan(std::string_view method, std::string_view target) const {
     Match m = find(method, target);
     if (!m.route) return RequestPlan{std::move(m.refusal), 0, false, false};
     const unsigned n = m.route->needs;
-    return RequestPlan{std::nullopt, (n & kRecordBody) ? ctx_.settings.bodyLimit : kSmallBodyLimit,
-                       (n & kToken) != 0, (n & kStorage) != 0};
+    return RequestPlan{std::nullopt, bodyLimit(n, ctx_.settings), (n & kToken) != 0, (n & kStorage) != 0};
 }
+
 
 Result<std::optional<std::string>> Router::account(std::string_view authorization) const {
     return authenticate(ctx_, authorization);
@@ -100,8 +108,7 @@ ApiReply Router::handle(const ApiRequest& req) const {
     Match m = find(req.method, req.target);
     if (!m.route) return std::move(*m.refusal);
     // The transport refuses these before reading them; a caller without one still may not.
-    if (req.body.size() >
-        ((m.route->needs & kRecordBody) ? ctx_.settings.bodyLimit : kSmallBodyLimit))
+    if (req.body.size() > bodyLimit(m.route->needs, ctx_.settings))
         return textReply(413, "the request body is too large");
     return m.route->handler(ctx_, req);
 }

@@ -58,7 +58,9 @@ Result<PgResult> PgConn::run(const char* name, std::initializer_list<PgParam> pa
     std::vector<std::string> texts;
     texts.reserve(params.size());
     for (const PgParam& p : params) {
-        if (p.binary) {
+        if (p.null) {
+            values.push_back(nullptr);
+        } else if (p.binary) {
             values.push_back(p.value.empty() ? "" : p.value.data());
         } else {
             texts.emplace_back(p.value);

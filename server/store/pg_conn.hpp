@@ -15,11 +15,14 @@
 
 namespace caseroll::server {
 
-// One query parameter: text by default, raw bytes for bytea columns.
+// One query parameter: text by default, raw bytes for bytea columns, or SQL NULL.
 struct PgParam {
     std::string_view value;
     bool binary = false;
+    bool null = false;
 };
+
+inline constexpr PgParam kPgNull{{}, false, true};
 
 struct PgResultFree {
     void operator()(PGresult* r) const { PQclear(r); }
@@ -62,5 +65,8 @@ private:
 std::int64_t pgTextInt(const PGresult* r, int row, int col);
 std::int64_t pgBinaryInt(const PGresult* r, int row, int col);
 std::string pgValue(const PGresult* r, int row, int col);
+inline bool pgNull(const PGresult* r, int row, int col) {
+    return PQgetisnull(r, row, col) != 0;
+}
 
 }  // namespace caseroll::server

@@ -8,11 +8,16 @@ std::string num(std::int64_t v) {
     return std::to_string(v);
 }
 
+// The entry in the result's first fourteen columns.
 HistoryEntry historyEntry(const PGresult* r, int row) {
-    return HistoryEntry{pgValue(r, row, 0),   pgValue(r, row, 1),        pgTextInt(r, row, 2),
-                        pgTextInt(r, row, 3), pgValue(r, row, 4),        pgValue(r, row, 5),
-                        pgValue(r, row, 6),   pgValue(r, row, 7) == "t", pgTextInt(r, row, 8),
-                        pgTextInt(r, row, 9)};
+    HistoryEntry e{pgValue(r, row, 0),   pgValue(r, row, 1),        pgTextInt(r, row, 2),
+                   pgTextInt(r, row, 3), pgValue(r, row, 4),        pgValue(r, row, 5),
+                   pgValue(r, row, 6),   pgValue(r, row, 7) == "t", pgTextInt(r, row, 8),
+                   pgTextInt(r, row, 9), std::nullopt};
+    if (!pgNull(r, row, 12))
+        e.fair = HistoryFair{pgTextInt(r, row, 10), pgValue(r, row, 11), pgValue(r, row, 12),
+                             pgValue(r, row, 13), {}, {}};
+    return e;
 }
 
 }  // namespace
@@ -25,7 +30,8 @@ Result<std::int64_t> PgStore::addHistory(std::string_view accountId,
         std::int64_t added = 0;
         for (const HistoryEntry& e : entries) {
             const std::string at = num(e.at), caseNumber = num(e.caseNumber), paid = num(e.paid),
-                              value = num(e.value);
+                              value = num(e.value), nonce = e.fair ? num(e.fair->nonce) : "";
+            const PgParam none = kPgNull;
             auto r = conn->run("insert_history", {{accountId},
                                                   {e.id},
                                                   {e.kind},
@@ -36,7 +42,13 @@ Result<std::int64_t> PgStore::addHistory(std::string_view accountId,
                                                   {e.rarity},
                                                   {e.stattrack ? "true" : "false"},
                                                   {paid},
-                                                  {value}});
+                                                  {value},
+                                                  e.fair ? PgParam{nonce} : none,
+                                                  e.fair ? PgParam{e.fair->clientSeed} : none,
+                                                  e.fair ? PgParam{e.fair->seedHash} : none,
+                                                  e.fair && !e.fair->column.empty()
+                                                      ? PgParam{e.fair->column}
+                                                      : none});
             if (!r) return Error{r.error()};
             if (std::string_view(PQcmdTuples(r->get())) != "1") continue;
             ++added;
@@ -64,7 +76,16 @@ Result<HistoryPage> PgStore::history(std::string_view accountId, std::int64_t of
     HistoryPage page;
     auto r = conn->run("history_page", {{accountId}, {num(offset)}, {num(limit)}});
     if (!r) return Error{r.error()};
-    for (int i = 0; i < PQntuples(r->get()); ++i) page.entries.push_back(historyEntry(r->get(), i));
+    for (int i = 0; i < PQntuples(r->get()); ++i) {
+        HistoryEntry e = historyEntry(r->get(), i);
+        // Should ranges ever overlap, an entry still comes once.
+        if (!page.entries.empty() && page.entries.back().id == e.id) continue;
+        if (e.fair && !pgNull(r->get(), i, 14)) {
+            e.fair->revealedServerSeed = pgValue(r->get(), i, 14);
+            e.fair->revealedClientSeed = pgValue(r->get(), i, 15);
+        }
+        page.entries.push_back(std::move(e));
+    }
     auto count = conn->run("history_count", {{accountId}});
     if (!count) return Error{count.error()};
     page.total = pgTextInt(count->get(), 0, 0);

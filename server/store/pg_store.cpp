@@ -51,6 +51,10 @@ CREATE TABLE IF NOT EXISTS fair_revealed(
   client_seed TEXT NOT NULL, first_nonce BIGINT NOT NULL, end_nonce BIGINT NOT NULL,
   revealed_at BIGINT NOT NULL);
 CREATE INDEX IF NOT EXISTS fair_revealed_by_account ON fair_revealed(account_id, seq DESC);
+CREATE INDEX IF NOT EXISTS fair_revealed_by_nonce ON fair_revealed(account_id, first_nonce);
+ALTER TABLE history ADD COLUMN IF NOT EXISTS fair_nonce BIGINT,
+  ADD COLUMN IF NOT EXISTS fair_client_seed TEXT, ADD COLUMN IF NOT EXISTS fair_seed_hash TEXT,
+  ADD COLUMN IF NOT EXISTS fair_column TEXT;
 COMMIT;
 )sql";
 
@@ -118,23 +122,30 @@ constexpr PgStatement kStatements[] = {
      "UPDATE store_orders SET consumed = TRUE WHERE order_id = $1 AND account_id = $2"},
     {"insert_history",
      "INSERT INTO history(account_id, entry_id, kind, at, case_number, sprite, name, rarity,"
-     " stattrack, paid, value) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)"
+     " stattrack, paid, value, fair_nonce, fair_client_seed, fair_seed_hash, fair_column)"
+     " VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15)"
      " ON CONFLICT(account_id, entry_id) DO NOTHING"},
     {"tally_history",
      "INSERT INTO history_tallies AS t(account_id, kind, case_number, rarity, count, paid, value)"
      " VALUES($1, $2, $3, $4, 1, $5, $6) ON CONFLICT(account_id, kind, case_number, rarity)"
      " DO UPDATE SET"
      " count = t.count + 1, paid = t.paid + excluded.paid, value = t.value + excluded.value"},
+    // Revealed ranges never overlap, so each entry of the page meets at most one.
     {"history_page",
-     "SELECT entry_id, kind, at, case_number, sprite, name, rarity, stattrack, paid, value"
-     " FROM history WHERE account_id = $1 ORDER BY at DESC, seq DESC OFFSET $2 LIMIT $3"},
+     "SELECT h.entry_id, h.kind, h.at, h.case_number, h.sprite, h.name, h.rarity, h.stattrack,"
+     " h.paid, h.value, h.fair_nonce, h.fair_client_seed, h.fair_seed_hash, h.fair_column,"
+     " r.server_seed, r.client_seed"
+     " FROM (SELECT * FROM history WHERE account_id = $1 ORDER BY at DESC, seq DESC"
+     " OFFSET $2 LIMIT $3) h"
+     " LEFT JOIN fair_revealed r ON r.account_id = $1 AND h.fair_nonce >= r.first_nonce"
+     " AND h.fair_nonce < r.end_nonce ORDER BY h.at DESC, h.seq DESC"},
     {"history_count", "SELECT COALESCE(SUM(count), 0) FROM history_tallies WHERE account_id = $1"},
     {"history_tallies",
      "SELECT case_number, rarity, count, paid, value FROM history_tallies"
      " WHERE account_id = $1 AND kind = 'open' ORDER BY case_number, rarity"},
     {"history_best",
-     "SELECT entry_id, kind, at, case_number, sprite, name, rarity, stattrack, paid, value"
-     " FROM history WHERE account_id = $1 AND kind = 'open' ORDER BY value DESC, seq LIMIT 1"},
+     "SELECT entry_id, kind, at, case_number, sprite, name, rarity, stattrack, paid, value,"
+     " fair_nonce, fair_client_seed, fair_seed_hash, fair_column FROM history WHERE account_id = $1 AND kind = 'open' ORDER BY value DESC, seq LIMIT 1"},
     {"fair_create",
      "INSERT INTO fair_seeds(account_id, server_seed, client_seed, next_nonce, first_nonce)"
      " VALUES($1, $2, $3, 0, 0) ON CONFLICT(account_id) DO NOTHING"},

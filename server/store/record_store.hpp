@@ -61,6 +61,17 @@ struct Board {
     std::optional<BoardEntry> own;
 };
 
+// How a seeded draw came about, as the game posted it with its entry.
+struct HistoryFair {
+    std::int64_t nonce = 0;
+    std::string clientSeed;
+    std::string seedHash;  // 64 lower-case hex digits: the commitment shown before the roll
+    std::string column;    // a contract's input rarity; empty for none
+    // Filled on the history page only, and only when the nonce lies in a revealed range of
+    // the account: that range's server seed and client seed. Empty while the seed is current.
+    std::string revealedServerSeed, revealedClientSeed;
+};
+
 // One recorded action of a player: an opening, a shop purchase, a contract or a sale.
 struct HistoryEntry {
     std::string id;  // chosen by the game; posting the same id again stores nothing new
@@ -71,6 +82,7 @@ struct HistoryEntry {
     bool stattrack = false;
     std::int64_t paid = 0;   // coins the player paid
     std::int64_t value = 0;  // what the item is worth, or the coins a sale brought
+    std::optional<HistoryFair> fair;  // none for unseeded draws and entries stored before
 };
 
 struct HistoryPage {
@@ -153,6 +165,8 @@ public:
     // entries stored comes back. Each also goes into the tallies, in the same transaction.
     virtual Result<std::int64_t> addHistory(std::string_view accountId,
                                             const std::vector<HistoryEntry>& entries) = 0;
+    // A page of the account's history, each seeded entry with the revealed seed that served
+    // its nonce, if any.
     virtual Result<HistoryPage> history(std::string_view accountId, std::int64_t offset,
                                         std::int64_t limit) = 0;
     virtual Result<HistoryTallies> historyTallies(std::string_view accountId) = 0;

@@ -34,6 +34,12 @@ SqliteStmt& SqliteStmt::real(double v) {
     return *this;
 }
 
+SqliteStmt& SqliteStmt::null() {
+    const int rc = sqlite3_bind_null(stmt_, next_++);
+    if (rc != SQLITE_OK && bindError_ == SQLITE_OK) bindError_ = rc;
+    return *this;
+}
+
 int SqliteStmt::step() {
     return bindError_ != SQLITE_OK ? bindError_ : sqlite3_step(stmt_);
 }

@@ -24,6 +24,7 @@ public:
     SqliteStmt& blob(std::string_view v);
     SqliteStmt& integer(std::int64_t v);
     SqliteStmt& real(double v);
+    SqliteStmt& null();
 
     // SQLITE_ROW, SQLITE_DONE, or an error code (also when a bind failed).
     int step();
@@ -32,6 +33,7 @@ public:
     std::string columnBlob(int i);
     std::int64_t columnInt(int i) { return sqlite3_column_int64(stmt_, i); }
     double columnReal(int i) { return sqlite3_column_double(stmt_, i); }
+    bool columnNull(int i) { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
 
 private:
     sqlite3_stmt* stmt_;

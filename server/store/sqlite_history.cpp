@@ -6,28 +6,42 @@ namespace {
 
 constexpr const char* kInsertHistory =
     "INSERT INTO history(account_id, entry_id, kind, at, case_number, sprite, name, rarity,"
-    " stattrack, paid, value) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+    " stattrack, paid, value, fair_nonce, fair_client_seed, fair_seed_hash, fair_column)"
+    " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
     " ON CONFLICT(account_id, entry_id) DO NOTHING";
 constexpr const char* kTallyHistory =
     "INSERT INTO history_tallies(account_id, kind, case_number, rarity, count, paid, value)"
     " VALUES(?, ?, ?, ?, 1, ?, ?) ON CONFLICT(account_id, kind, case_number, rarity) DO UPDATE SET"
     " count = count + 1, paid = paid + excluded.paid, value = value + excluded.value";
+// Revealed ranges never overlap, so each entry of the page meets at most one.
 constexpr const char* kHistoryPage =
-    "SELECT entry_id, kind, at, case_number, sprite, name, rarity, stattrack, paid, value"
-    " FROM history WHERE account_id = ? ORDER BY at DESC, seq DESC LIMIT ? OFFSET ?";
+    "SELECT h.entry_id, h.kind, h.at, h.case_number, h.sprite, h.name, h.rarity, h.stattrack,"
+    " h.paid, h.value, h.fair_nonce, h.fair_client_seed, h.fair_seed_hash, h.fair_column,"
+    " r.server_seed, r.client_seed"
+    " FROM (SELECT * FROM history WHERE account_id = ?1 ORDER BY at DESC, seq DESC"
+    " LIMIT ?2 OFFSET ?3) h"
+    " LEFT JOIN fair_revealed r ON r.account_id = ?1 AND h.fair_nonce >= r.first_nonce"
+    " AND h.fair_nonce < r.end_nonce ORDER BY h.at DESC, h.seq DESC";
 constexpr const char* kHistoryCount =
     "SELECT COALESCE(SUM(count), 0) FROM history_tallies WHERE account_id = ?";
 constexpr const char* kHistoryTallies =
     "SELECT case_number, rarity, count, paid, value FROM history_tallies"
     " WHERE account_id = ? AND kind = 'open' ORDER BY case_number, rarity";
 constexpr const char* kHistoryBest =
-    "SELECT entry_id, kind, at, case_number, sprite, name, rarity, stattrack, paid, value"
+    "SELECT entry_id, kind, at, case_number, sprite, name, rarity, stattrack, paid, value,"
+    " fair_nonce, fair_client_seed, fair_seed_hash, fair_column"
     " FROM history WHERE account_id = ? AND kind = 'open' ORDER BY value DESC, seq LIMIT 1";
+constexpr const char* kHistoryColumns = "PRAGMA table_info(history)";
 
+// The entry in the statement's first fourteen columns.
 HistoryEntry historyEntry(SqliteStmt& s) {
-    return HistoryEntry{s.columnText(0), s.columnText(1), s.columnInt(2),  s.columnInt(3),
-                        s.columnText(4), s.columnText(5), s.columnText(6), s.columnInt(7) != 0,
-                        s.columnInt(8),  s.columnInt(9)};
+    HistoryEntry e{s.columnText(0),      s.columnText(1), s.columnInt(2),  s.columnInt(3),
+                   s.columnText(4),      s.columnText(5), s.columnText(6), s.columnInt(7) != 0,
+                   s.columnInt(8),       s.columnInt(9),  std::nullopt};
+    if (!s.columnNull(12))
+        e.fair = HistoryFair{s.columnInt(10), s.columnText(11), s.columnText(12), s.columnText(13),
+                             {}, {}};
+    return e;
 }
 
 }  // namespace
@@ -44,6 +58,15 @@ Result<std::int64_t> SqliteStore::addHistory(std::string_view accountId,
             ins->text(accountId).text(e.id).text(e.kind).integer(e.at).integer(e.caseNumber);
             ins->text(e.sprite).text(e.name).text(e.rarity).integer(e.stattrack ? 1 : 0);
             ins->integer(e.paid).integer(e.value);
+            if (e.fair) {
+                ins->integer(e.fair->nonce).text(e.fair->clientSeed).text(e.fair->seedHash);
+                if (e.fair->column.empty())
+                    ins->null();
+                else
+                    ins->text(e.fair->column);
+            } else {
+                ins->null().null().null().null();
+            }
             if (ins->step() != SQLITE_DONE) return conn.error("add history");
             if (conn.changes() != 1) continue;
             ++added;
@@ -73,7 +96,16 @@ Result<HistoryPage> SqliteStore::history(std::string_view accountId, std::int64_
         if (!sel) return conn->error("prepare");
         sel->text(accountId).integer(limit).integer(offset);
         int rc;
-        while ((rc = sel->step()) == SQLITE_ROW) page.entries.push_back(historyEntry(*sel));
+        while ((rc = sel->step()) == SQLITE_ROW) {
+            HistoryEntry e = historyEntry(*sel);
+            // Should ranges ever overlap, an entry still comes once.
+            if (!page.entries.empty() && page.entries.back().id == e.id) continue;
+            if (e.fair && !sel->columnNull(14)) {
+                e.fair->revealedServerSeed = sel->columnText(14);
+                e.fair->revealedClientSeed = sel->columnText(15);
+            }
+            page.entries.push_back(std::move(e));
+        }
         if (rc != SQLITE_DONE) return conn->error("read history");
     }
     auto count = conn->prepare(kHistoryCount);
@@ -106,6 +138,40 @@ Result<HistoryTallies> SqliteStore::historyTallies(std::string_view accountId) {
     else if (rc != SQLITE_DONE)
         return conn->error("read best drop");
     return out;
+}
+
+// Files made before seeded draws were recorded lack the fair_ columns; their entries keep
+// them empty. The write lock keeps two processes opening one file from adding them twice.
+Status SqliteStore::addFairColumns(SqliteConn& conn) {
+    if (auto st = conn.begin(); !st) return st;
+    auto body = [&]() -> Status {
+        bool has[4] = {false, false, false, false};
+        static constexpr const char* kNames[4] = {"fair_nonce", "fair_client_seed",
+                                                  "fair_seed_hash", "fair_column"};
+        static constexpr const char* kAdd[4] = {
+            "ALTER TABLE history ADD COLUMN fair_nonce INTEGER",
+            "ALTER TABLE history ADD COLUMN fair_client_seed TEXT",
+            "ALTER TABLE history ADD COLUMN fair_seed_hash TEXT",
+            "ALTER TABLE history ADD COLUMN fair_column TEXT"};
+        {
+            auto info = conn.prepare(kHistoryColumns);
+            if (!info) return conn.error("prepare");
+            int rc;
+            while ((rc = info->step()) == SQLITE_ROW)
+                for (int k = 0; k < 4; ++k)
+                    if (info->columnText(1) == kNames[k]) has[k] = true;
+            if (rc != SQLITE_DONE) return conn.error("read the history columns");
+        }
+        for (int k = 0; k < 4; ++k)
+            if (!has[k])
+                if (auto st = conn.exec(kAdd[k]); !st) return st;
+        return success();
+    };
+    if (auto st = body(); !st) {
+        conn.rollback();
+        return st;
+    }
+    return conn.commit();
 }
 
 }  // namespace caseroll::server

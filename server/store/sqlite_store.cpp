@@ -34,6 +34,7 @@ CREATE TABLE IF NOT EXISTS history(
   kind TEXT NOT NULL, at INTEGER NOT NULL, case_number INTEGER NOT NULL, sprite TEXT NOT NULL,
   name TEXT NOT NULL, rarity TEXT NOT NULL, stattrack INTEGER NOT NULL, paid INTEGER NOT NULL,
   value INTEGER NOT NULL, UNIQUE(account_id, entry_id));
+-- The fair_ columns of history come from addFairColumns, for new and older files alike.
 CREATE INDEX IF NOT EXISTS history_by_time ON history(account_id, at DESC, seq DESC);
 CREATE INDEX IF NOT EXISTS history_by_value ON history(account_id, kind, value DESC, seq);
 CREATE TABLE IF NOT EXISTS history_tallies(
@@ -48,6 +49,7 @@ CREATE TABLE IF NOT EXISTS fair_revealed(
   client_seed TEXT NOT NULL, first_nonce INTEGER NOT NULL, end_nonce INTEGER NOT NULL,
   revealed_at INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS fair_revealed_by_account ON fair_revealed(account_id, seq DESC);
+CREATE INDEX IF NOT EXISTS fair_revealed_by_nonce ON fair_revealed(account_id, first_nonce);
 )sql";
 
 constexpr const char* kInsertAccount =
@@ -110,6 +112,7 @@ Result<std::unique_ptr<SqliteStore>> SqliteStore::open(const std::string& path,
     auto writer = SqliteConn::open(path);
     if (!writer) return Error{writer.error()};
     if (auto st = writer.value()->exec(kSchema); !st) return Error{st.error()};
+    if (auto st = addFairColumns(*writer.value()); !st) return Error{st.error()};
     store->writer_ = std::make_unique<WriteBatcher<SqliteConn>>(std::move(writer.value()));
     for (std::size_t i = 0; i < std::max<std::size_t>(connections, 1); ++i) {
         auto conn = SqliteConn::open(path);

@@ -55,6 +55,8 @@ private:
     // The record upsert alone, inside the writer's transaction.
     static Result<SaveOutcome> storeRecord(SqliteConn& conn, std::string_view id,
                                            const StoredRecord& record);
+    // Brings a history table of an older file up to the current columns.
+    static Status addFairColumns(SqliteConn& conn);
 
     Pool<SqliteConn> pool_;
     std::unique_ptr<WriteBatcher<SqliteConn>> writer_;
