@@ -96,9 +96,9 @@ RequestPlan Router::plan(std::string_view method, std::string_view target) const
     Match m = find(method, target);
     if (!m.route) return RequestPlan{std::move(m.refusal), 0, false, false};
     const unsigned n = m.route->needs;
-    return RequestPlan{std::nullopt, bodyLimit(n, ctx_.settings), (n & kToken) != 0, (n & kStorage) != 0};
+    return RequestPlan{std::nullopt, bodyLimit(n, ctx_.settings), (n & kToken) != 0,
+                       (n & kStorage) != 0};
 }
-
 
 Result<std::optional<std::string>> Router::account(std::string_view authorization) const {
     return authenticate(ctx_, authorization);

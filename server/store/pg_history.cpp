@@ -10,13 +10,17 @@ std::string num(std::int64_t v) {
 
 // The entry in the result's first fourteen columns.
 HistoryEntry historyEntry(const PGresult* r, int row) {
-    HistoryEntry e{pgValue(r, row, 0),   pgValue(r, row, 1),        pgTextInt(r, row, 2),
-                   pgTextInt(r, row, 3), pgValue(r, row, 4),        pgValue(r, row, 5),
-                   pgValue(r, row, 6),   pgValue(r, row, 7) == "t", pgTextInt(r, row, 8),
-                   pgTextInt(r, row, 9), std::nullopt};
+    HistoryEntry e{
+        pgValue(r, row, 0),   pgValue(r, row, 1),   pgTextInt(r, row, 2), pgTextInt(r, row, 3),
+        pgValue(r, row, 4),   pgValue(r, row, 5),   pgValue(r, row, 6),   pgValue(r, row, 7) == "t",
+        pgTextInt(r, row, 8), pgTextInt(r, row, 9), std::nullopt};
     if (!pgNull(r, row, 12))
-        e.fair = HistoryFair{pgTextInt(r, row, 10), pgValue(r, row, 11), pgValue(r, row, 12),
-                             pgValue(r, row, 13), {}, {}};
+        e.fair = HistoryFair{pgTextInt(r, row, 10),
+                             pgValue(r, row, 11),
+                             pgValue(r, row, 12),
+                             pgValue(r, row, 13),
+                             {},
+                             {}};
     return e;
 }
 
@@ -32,23 +36,23 @@ Result<std::int64_t> PgStore::addHistory(std::string_view accountId,
             const std::string at = num(e.at), caseNumber = num(e.caseNumber), paid = num(e.paid),
                               value = num(e.value), nonce = e.fair ? num(e.fair->nonce) : "";
             const PgParam none = kPgNull;
-            auto r = conn->run("insert_history", {{accountId},
-                                                  {e.id},
-                                                  {e.kind},
-                                                  {at},
-                                                  {caseNumber},
-                                                  {e.sprite},
-                                                  {e.name},
-                                                  {e.rarity},
-                                                  {e.stattrack ? "true" : "false"},
-                                                  {paid},
-                                                  {value},
-                                                  e.fair ? PgParam{nonce} : none,
-                                                  e.fair ? PgParam{e.fair->clientSeed} : none,
-                                                  e.fair ? PgParam{e.fair->seedHash} : none,
-                                                  e.fair && !e.fair->column.empty()
-                                                      ? PgParam{e.fair->column}
-                                                      : none});
+            auto r =
+                conn->run("insert_history",
+                          {{accountId},
+                           {e.id},
+                           {e.kind},
+                           {at},
+                           {caseNumber},
+                           {e.sprite},
+                           {e.name},
+                           {e.rarity},
+                           {e.stattrack ? "true" : "false"},
+                           {paid},
+                           {value},
+                           e.fair ? PgParam{nonce} : none,
+                           e.fair ? PgParam{e.fair->clientSeed} : none,
+                           e.fair ? PgParam{e.fair->seedHash} : none,
+                           e.fair && !e.fair->column.empty() ? PgParam{e.fair->column} : none});
             if (!r) return Error{r.error()};
             if (std::string_view(PQcmdTuples(r->get())) != "1") continue;
             ++added;

@@ -145,7 +145,8 @@ constexpr PgStatement kStatements[] = {
      " WHERE account_id = $1 AND kind = 'open' ORDER BY case_number, rarity"},
     {"history_best",
      "SELECT entry_id, kind, at, case_number, sprite, name, rarity, stattrack, paid, value,"
-     " fair_nonce, fair_client_seed, fair_seed_hash, fair_column FROM history WHERE account_id = $1 AND kind = 'open' ORDER BY value DESC, seq LIMIT 1"},
+     " fair_nonce, fair_client_seed, fair_seed_hash, fair_column"
+     " FROM history WHERE account_id = $1 AND kind = 'open' ORDER BY value DESC, seq LIMIT 1"},
     {"fair_create",
      "INSERT INTO fair_seeds(account_id, server_seed, client_seed, next_nonce, first_nonce)"
      " VALUES($1, $2, $3, 0, 0) ON CONFLICT(account_id) DO NOTHING"},

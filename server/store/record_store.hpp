@@ -80,8 +80,8 @@ struct HistoryEntry {
     std::int64_t caseNumber = -1;
     std::string sprite, name, rarity;
     bool stattrack = false;
-    std::int64_t paid = 0;   // coins the player paid
-    std::int64_t value = 0;  // what the item is worth, or the coins a sale brought
+    std::int64_t paid = 0;            // coins the player paid
+    std::int64_t value = 0;           // what the item is worth, or the coins a sale brought
     std::optional<HistoryFair> fair;  // none for unseeded draws and entries stored before
 };
 

@@ -35,12 +35,12 @@ constexpr const char* kHistoryColumns = "PRAGMA table_info(history)";
 
 // The entry in the statement's first fourteen columns.
 HistoryEntry historyEntry(SqliteStmt& s) {
-    HistoryEntry e{s.columnText(0),      s.columnText(1), s.columnInt(2),  s.columnInt(3),
-                   s.columnText(4),      s.columnText(5), s.columnText(6), s.columnInt(7) != 0,
-                   s.columnInt(8),       s.columnInt(9),  std::nullopt};
+    HistoryEntry e{s.columnText(0), s.columnText(1), s.columnInt(2),  s.columnInt(3),
+                   s.columnText(4), s.columnText(5), s.columnText(6), s.columnInt(7) != 0,
+                   s.columnInt(8),  s.columnInt(9),  std::nullopt};
     if (!s.columnNull(12))
-        e.fair = HistoryFair{s.columnInt(10), s.columnText(11), s.columnText(12), s.columnText(13),
-                             {}, {}};
+        e.fair = HistoryFair{
+            s.columnInt(10), s.columnText(11), s.columnText(12), s.columnText(13), {}, {}};
     return e;
 }
 
