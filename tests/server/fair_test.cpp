@@ -2,6 +2,7 @@
 #include <openssl/hmac.h>
 #include <openssl/sha.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <thread>
@@ -54,6 +55,28 @@ Result<ClientReply> post(LoopbackClient& c, const std::string& token, const std:
     return c.request("POST", path, body.dump(), bearer(token), "application/json");
 }
 
+// An opening as the game records it, with the draw it came from.
+json opening(long long nonce, const std::string& client, const std::string& hash) {
+    return {{"id", "n" + std::to_string(nonce)},
+            {"kind", "open"},
+            {"at", 100 + nonce},
+            {"case", 1},
+            {"sprite", "fang"},
+            {"name", "Fang"},
+            {"rarity", "purple"},
+            {"stattrack", false},
+            {"paid", 200},
+            {"value", 180},
+            {"fair", {{"nonce", nonce}, {"client_seed", client}, {"seed_hash", hash}}}};
+}
+
+// The fair objects of the history page by nonce.
+std::map<long long, json> fairByNonce(const json& page) {
+    std::map<long long, json> out;
+    for (const auto& e : page["entries"]) out[e["fair"]["nonce"].get<long long>()] = e["fair"];
+    return out;
+}
+
 // A player's whole round: state, rolls, a new client seed, a rotation. No answer ever holds
 // the seed that is current when it is sent; each revealed seed hashes to the commitment
 // shown while it was current and gives the roll seeds that were handed out under it.
@@ -84,6 +107,13 @@ TEST_P(FairTest, CommitsRevealsAndNeverShowsTheCurrentSeed) {
     std::vector<json> handed{one["rolls"][0]};
     for (const auto& r : ten["rolls"]) handed.push_back(r);
     for (std::size_t i = 0; i < handed.size(); ++i) EXPECT_EQ(handed[i]["nonce"], i);
+    auto history = [&] { return fairByNonce(check(c.get("/services/history", bearer(p->token)))); };
+    ASSERT_EQ(statusOf(post(c, p->token, "/services/history",
+                            {{"entries", json::array({opening(0, firstClient, firstHash),
+                                                      opening(10, firstClient, firstHash)})}})),
+              200);
+    for (const auto& [nonce, f] : history())
+        EXPECT_FALSE(f.contains("server_seed") || f.contains("revealed_client_seed")) << nonce;
 
     // A new client seed reveals the pair that served the first eleven nonces.
     json changed =
@@ -104,6 +134,19 @@ TEST_P(FairTest, CommitsRevealsAndNeverShowsTheCurrentSeed) {
     const std::string secondHash = changed["seed_hash"];
     json more = check(post(c, p->token, "/services/fair/roll", {{"count", 2}}));
     EXPECT_EQ(more["rolls"][0]["nonce"], 11);
+    // The history shows the revealed seed beside each opening it served, and none beside
+    // the opening under the current one.
+    ASSERT_EQ(statusOf(post(c, p->token, "/services/history",
+                            {{"entries", json::array({opening(11, "my own seed!", secondHash)})}})),
+              200);
+    auto fairs = history();
+    ASSERT_EQ(fairs.size(), 3u);
+    for (long long nonce : {0, 10}) {
+        EXPECT_EQ(fairs[nonce]["server_seed"], seed) << nonce;
+        EXPECT_EQ(sha256Hex(fairs[nonce]["server_seed"]), fairs[nonce]["seed_hash"]) << nonce;
+        EXPECT_EQ(fairs[nonce]["revealed_client_seed"], firstClient) << nonce;
+    }
+    EXPECT_FALSE(fairs[11].contains("server_seed") || fairs[11].contains("revealed_client_seed"));
     json rotated = check(post(c, p->token, "/services/fair/rotate", json::object()));
     EXPECT_EQ(sha256Hex(rotated["revealed"]["server_seed"]), secondHash);
     EXPECT_EQ(rotated["client_seed"], "my own seed!") << "a rotation keeps the client seed";
@@ -111,6 +154,9 @@ TEST_P(FairTest, CommitsRevealsAndNeverShowsTheCurrentSeed) {
     EXPECT_EQ(rotated["revealed"]["end_nonce"], 13);
     EXPECT_EQ(more["rolls"][1]["roll_seed"],
               rollSeedHex(rotated["revealed"]["server_seed"], "my own seed!", 12));
+    fairs = history();
+    EXPECT_EQ(sha256Hex(fairs[11]["server_seed"]), secondHash);
+    EXPECT_EQ(fairs[11]["revealed_client_seed"], "my own seed!");
 
     state = check(c.get("/services/fair/state", bearer(p->token)));
     ASSERT_EQ(state["revealed"].size(), 2u);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <nlohmann/json.hpp>
 
 #include "support/backend_test.hpp"
@@ -20,6 +22,17 @@ json entry(std::string id, std::string kind, long long at, int caseNumber, std::
             {"case", caseNumber}, {"sprite", sprite},  {"name", "Name of " + sprite},
             {"rarity", rarity},   {"stattrack", stat}, {"paid", paid},
             {"value", value}};
+}
+
+const std::string kHash(64, 'a');
+
+json fair(long long nonce, std::string clientSeed = "seed of mine", std::string hash = kHash) {
+    return {{"nonce", nonce}, {"client_seed", clientSeed}, {"seed_hash", hash}};
+}
+
+json seeded(json e, json f) {
+    e["fair"] = std::move(f);
+    return e;
 }
 
 Result<ClientReply> post(LoopbackClient& c, const std::string& token, const json& entries) {
@@ -78,6 +91,43 @@ TEST_P(HistoryTest, ListsTheAccountsActionsNewestFirstWithStatisticsThatAddUp) {
     }
 }
 
+// Entries with and without a seeded draw come back as posted (the commitment in lower
+// case); a full post of the longest entries fits; the best drop keeps its draw.
+TEST_P(HistoryTest, SeededDrawsComeBackWithTheirEntries) {
+    auto p = server().newPlayer();
+    ASSERT_TRUE(p);
+    auto c = server().client();
+    json contractFair = fair(std::int64_t{1} << 53, "~ !", std::string(32, 'A') + kHash.substr(32));
+    contractFair["column"] = "pink*";
+    const json posted = json::array({
+        entry("plain", "sale", 10, -1, "fang", "purple", false, 0, 90),
+        seeded(entry("o1", "open", 11, 1, "rose", "pink", false, 200, 900), fair(0)),
+        seeded(entry("c1", "contract", 12, -1, "halo", "red", false, 0, 800), contractFair),
+    });
+    ASSERT_EQ(statusOf(post(c, p->token, posted)), 200);
+    auto page = parsed(c.get("/services/history", bearer(p->token)));
+    ASSERT_EQ(page["entries"].size(), 3u);
+    json expectedContract = posted[2];
+    expectedContract["fair"]["seed_hash"] = std::string(64, 'a');
+    EXPECT_EQ(page["entries"][0], expectedContract);
+    EXPECT_EQ(page["entries"][1], posted[1]);
+    EXPECT_EQ(page["entries"][2], posted[0]) << "an entry without a draw has no fair object";
+    EXPECT_EQ(parsed(c.get("/services/history/stats", bearer(p->token)))["best"], posted[1]);
+
+    json full = json::array();
+    for (int i = 0; i < 25; ++i) {
+        json f = fair(i, std::string(64, 'c'));
+        f["column"] = std::string(16, 'x');
+        full.push_back(
+            seeded(entry("long-" + std::to_string(i) + std::string(50, 'i'), "open", 100 + i, 1,
+                         std::string(120, 's'), std::string(128, 'r'), true, 200, 5),
+                   f));
+    }
+    auto r = post(c, p->token, full);
+    EXPECT_EQ(statusOf(r), 200) << "a full post of the longest entries: " << bodyOf(r);
+    EXPECT_EQ(parsed(c.get("/services/history?limit=1", bearer(p->token)))["entries"][0], full[24]);
+}
+
 TEST_P(HistoryTest, ARepeatedPostStoresNothingTwice) {
     auto p = server().newPlayer();
     ASSERT_TRUE(p);
@@ -131,11 +181,53 @@ TEST_P(HistoryTest, RefusesMalformedEntriesAndStoresNoneOfTheirBatch) {
     auto c = server().client();
     const json good = entry("ok1", "open", 5, 1, "fang", "purple", false, 200, 180);
     const std::function<void(json&)> damages[] = {
-        [](json& e) { e["kind"] = "gift"; }, [](json& e) { e["id"] = "'; DROP TABLE history; --"; },
-        [](json& e) { e["paid"] = -1; },     [](json& e) { e["value"] = "lots"; },
-        [](json& e) { e["stattrack"] = 1; }, [](json& e) { e["name"] = std::string(200, 'n'); },
-        [](json& e) { e.erase("rarity"); },  [](json& e) { e["case"] = 5000; },
+        [](json& e) { e["kind"] = "gift"; },
+        [](json& e) { e["id"] = "'; DROP TABLE history; --"; },
+        [](json& e) { e["paid"] = -1; },
+        [](json& e) { e["value"] = "lots"; },
+        [](json& e) { e["stattrack"] = 1; },
+        [](json& e) { e["name"] = std::string(200, 'n'); },
+        [](json& e) { e.erase("rarity"); },
+        [](json& e) { e["case"] = 5000; },
         [](json& e) { e = json::array(); },
+        // The seeded draw: every field checked, nothing extra guessed.
+        [](json& e) { e["fair"] = "nonce 3"; },
+        [](json& e) { e["fair"] = fair(-1); },
+        [](json& e) { e["fair"] = fair((std::int64_t{1} << 53) + 1); },
+        [](json& e) {
+            e["fair"] = fair(0);
+            e["fair"]["nonce"] = 1.5;
+        },
+        [](json& e) {
+            e["fair"] = fair(0);
+            e["fair"].erase("nonce");
+        },
+        [](json& e) { e["fair"] = fair(0, ""); },
+        [](json& e) { e["fair"] = fair(0, std::string(65, 'c')); },
+        [](json& e) { e["fair"] = fair(0, "tab\there"); },
+        [](json& e) { e["fair"] = fair(0, "caf\u00e9"); },
+        [](json& e) {
+            e["fair"] = fair(0);
+            e["fair"].erase("seed_hash");
+        },
+        [](json& e) { e["fair"] = fair(0, "s", std::string(63, 'a')); },
+        [](json& e) { e["fair"] = fair(0, "s", std::string(63, 'a') + "g"); },
+        [](json& e) {
+            e["fair"] = fair(0);
+            e["fair"]["column"] = "";
+        },
+        [](json& e) {
+            e["fair"] = fair(0);
+            e["fair"]["column"] = "Pink";
+        },
+        [](json& e) {
+            e["fair"] = fair(0);
+            e["fair"]["column"] = std::string(17, 'p');
+        },
+        [](json& e) {
+            e["fair"] = fair(0);
+            e["fair"]["column"] = 5;
+        },
     };
     for (const auto& damage : damages) {
         json bad = entry("bad", "open", 6, 1, "fang", "purple", false, 200, 180);
@@ -161,6 +253,43 @@ TEST_P(HistoryTest, RefusesMalformedEntriesAndStoresNoneOfTheirBatch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, HistoryTest, allBackends(), backendParamName);
+
+// A file from before seeded draws were recorded: its history table lacks their columns.
+TEST(HistoryUpgradeTest, AnOlderFileKeepsItsEntriesAndTakesSeededOnes) {
+    auto makeOldFile = [](Settings& s) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(s.db.c_str(), &db), SQLITE_OK);
+        const char* sql = R"sql(
+CREATE TABLE history(
+  seq INTEGER PRIMARY KEY AUTOINCREMENT, account_id TEXT NOT NULL, entry_id TEXT NOT NULL,
+  kind TEXT NOT NULL, at INTEGER NOT NULL, case_number INTEGER NOT NULL, sprite TEXT NOT NULL,
+  name TEXT NOT NULL, rarity TEXT NOT NULL, stattrack INTEGER NOT NULL, paid INTEGER NOT NULL,
+  value INTEGER NOT NULL, UNIQUE(account_id, entry_id));
+INSERT INTO history(account_id, entry_id, kind, at, case_number, sprite, name, rarity,
+  stattrack, paid, value) VALUES('acct-old', 'before', 'open', 7, 2, 'tide', 'Tide', 'purple',
+  0, 400, 150);
+)sql";
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    };
+    auto server = TestServer::start(Backend::Sqlite, makeOldFile);
+    ASSERT_TRUE(server);
+    auto& store = server->store();
+    auto before = store.history("acct-old", 0, 10);
+    ASSERT_TRUE(before) << before.error();
+    ASSERT_EQ(before->entries.size(), 1u);
+    EXPECT_EQ(before->entries[0].id, "before");
+    EXPECT_EQ(before->entries[0].value, 150);
+    EXPECT_FALSE(before->entries[0].fair) << "entries stored before have no draw";
+
+    auto p = server->newPlayer();
+    ASSERT_TRUE(p);
+    auto c = server->client();
+    const json e = seeded(entry("after", "open", 8, 1, "rose", "pink", false, 200, 900), fair(4));
+    ASSERT_EQ(statusOf(post(c, p->token, json::array({e}))), 200);
+    EXPECT_EQ(parsed(c.get("/services/history", bearer(p->token)))["entries"][0], e);
+}
 
 }  // namespace
 }  // namespace caseroll::server::test
