@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cases/case_script.hpp"
+#include "contract/contract_table.hpp"
 #include "core/pref_keys.hpp"
 
 namespace caseroll {
@@ -53,6 +54,42 @@ std::string dropJson(const Drop& d) {
     j["stattrack"] = d.stattrack;
     j["sellcost"] = d.sellcost;
     j["exp"] = d.exp;
+    return j.dump();
+}
+
+std::optional<ContractDrop> contractSeeded(const GameData& data, std::string_view column,
+                                           const fair::Bytes32& serverSeed,
+                                           std::string_view clientSeed, std::uint64_t nonce) {
+    const auto kind = parseContractColumn(column);
+    if (!kind) return std::nullopt;
+    const auto& [rarity, stattrack] = *kind;
+    const fair::Bytes32 roll = fair::rollSeed(serverSeed, clientSeed, nonce);
+    const auto result = drawContract(rarity, stattrack, roll);
+    if (!result) return std::nullopt;
+    ContractDrop d;
+    d.column = contractColumn(rarity, stattrack);
+    d.index = fair::Stream(roll).below(contractDrawRange(rarity, stattrack));
+    d.stattrack = result->stattrack;
+    const Knifes* entry = nullptr;
+    for (const Knifes& k : data.catalogue)
+        if (k.knifeID == result->catalogueId) entry = &k;
+    if (!entry) return std::nullopt;
+    d.name = entry->weapName;
+    d.sprite = entry->SpriteName;
+    d.rarity = entry->type;
+    d.value = d.stattrack ? entry->knifePrice * 2LL : entry->knifePrice;
+    return d;
+}
+
+std::string contractJson(const ContractDrop& d) {
+    nlohmann::ordered_json j;
+    j["contract"] = d.column;
+    j["index"] = d.index;
+    j["name"] = d.name;
+    j["sprite"] = d.sprite;
+    j["rarity"] = d.rarity;
+    j["stattrack"] = d.stattrack;
+    j["value"] = d.value;
     return j.dump();
 }
 

@@ -2,7 +2,9 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "core/game_data.hpp"
 #include "fair/roll_seed.hpp"
 #include "platform/runtime/game.hpp"
 
@@ -30,5 +32,22 @@ std::optional<Drop> rollSeeded(Game& game, int k, const fair::Bytes32& serverSee
 std::optional<Drop> dropOnDisplay(Game& game, int expBefore);
 
 std::string dropJson(const Drop& d);
+
+// What a contract of ten items of one kind ("pink", "blue*") trades up to.
+struct ContractDrop {
+    std::string column;
+    int index = 0;  // the row drawn in the kind's column of the contract table
+    std::string name, sprite, rarity;
+    bool stattrack = false;
+    long long value = 0;
+};
+
+// The contract's result from the roll seed of (server seed, client seed, nonce), as the
+// exchange draws it; nothing for a kind that cannot be traded or a result not in the catalogue.
+std::optional<ContractDrop> contractSeeded(const GameData& data, std::string_view column,
+                                           const fair::Bytes32& serverSeed,
+                                           std::string_view clientSeed, std::uint64_t nonce);
+
+std::string contractJson(const ContractDrop& d);
 
 }  // namespace caseroll

@@ -9,6 +9,7 @@
 #include "app/headless.hpp"
 #include "app/script_run.hpp"
 #include "app/window_run.hpp"
+#include "contract/contract_table.hpp"
 #include "localization/messages.hpp"
 #include "platform/sdl/sdl_system.hpp"
 
@@ -20,6 +21,7 @@ struct Options {
     std::optional<caseroll::fair::Bytes32> verifySeed;
     std::string verifyClientSeed;
     std::uint64_t verifyNonce = 0;
+    std::string verifyContract;  // CASE given as contract:RARITY or contract:RARITY*
     std::string script;
     bool offscreen = false;
     bool noServer = false;
@@ -39,7 +41,7 @@ const char* kUsage =
     "       caseroll --script FILE [--offscreen] [--seed S] [--lang LANGUAGE]\n"
     "                [--backend URL | --no-server] [--check-screens]\n"
     "       caseroll --headless --open-case K [--seed S]\n"
-    "       caseroll --verify SERVER_SEED CLIENT_SEED NONCE CASE\n";
+    "       caseroll --verify SERVER_SEED CLIENT_SEED NONCE CASE|contract:RARITY[*]\n";
 
 bool parseNumber(std::string_view text, long long& out) {
     if (text.empty()) return false;
@@ -89,14 +91,29 @@ std::optional<Options> parse(int argc, char** argv) {
                              argv[i + 3]);
                 return std::nullopt;
             }
-            if (!parseNumber(argv[i + 4], k) || k < 0 || k > 3) {
+            const std::string_view what = argv[i + 4];
+            constexpr std::string_view kContract = "contract:";
+            if (what.starts_with(kContract)) {
+                const auto kind = caseroll::parseContractColumn(what.substr(kContract.size()));
+                if (!kind) {
+                    std::fprintf(stderr,
+                                 "caseroll: --verify takes contract:RARITY with RARITY one of "
+                                 "simple, aqua, blue, purple, pink (a * after it for StatTrack), "
+                                 "not '%s'\n",
+                                 argv[i + 4]);
+                    return std::nullopt;
+                }
+                o.verifyContract = caseroll::contractColumn(kind->first, kind->second);
+            } else if (!parseNumber(what, k) || k < 0 || k > 3) {
                 std::fprintf(stderr,
-                             "caseroll: --verify takes a case number from 0 to 3, not '%s'\n",
+                             "caseroll: --verify takes a case number from 0 to 3 or "
+                             "contract:RARITY, not '%s'\n",
                              argv[i + 4]);
                 return std::nullopt;
+            } else {
+                o.openCase = static_cast<int>(k);
             }
             o.verifyNonce = static_cast<std::uint64_t>(nonce);
-            o.openCase = static_cast<int>(k);
             i += 4;
         } else if (a == "--open-case") {
             auto v = next();
@@ -199,6 +216,16 @@ int runHeadless(const Options& o) {
     if (!data) {
         std::fprintf(stderr, "caseroll: %s\n", data.error().c_str());
         return 1;
+    }
+    if (!o.verifyContract.empty()) {
+        const auto result = contractSeeded(*data, o.verifyContract, *o.verifySeed,
+                                           o.verifyClientSeed, o.verifyNonce);
+        if (!result) {
+            std::fprintf(stderr, "caseroll: the contract's result is not in the catalogue\n");
+            return 1;
+        }
+        std::printf("%s\n", contractJson(*result).c_str());
+        return 0;
     }
     const std::uint64_t seed = o.seeded ? o.seed : std::random_device{}();
     auto game = buildGame(headlessServices(o.assetDir, seed, false),

@@ -70,6 +70,11 @@ bool QuickOpen::canOpenTen(int k) const {
 }
 
 void QuickOpen::update() {
+    if (seedWait_) {
+        // No opening of any kind starts while the ten wait for their seeds.
+        if (casechoose* chooser = game().slots.Casechoose.get()) chooser->showOpenControls(false);
+        waitForSeeds();
+    }
     const CaseScript* cs = game().slots.cs.get();
     skipbttn.setShown(cs && cs->opencase && !cs->wasPlayedDrop && cs->plan.cell >= 0);
     // The x10 control follows its case's open control, and the balance.
@@ -99,8 +104,42 @@ void QuickOpen::Skip() {
 
 void QuickOpen::openTen(int k) {
     Game& g = game();
+    const CaseScript* cs = g.slots.cs.get();
+    if (!cs || cs->opencase || cs->waitingForSeed() || seedWait_ || casechoose::priceOf(k) == 0)
+        return;
+    if (auto request = requestRolls(g, kTen)) {
+        if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(false);
+        for (const auto& e : open10) e.hide();
+        seedWait_ = SeedWait{std::move(request), k, std::chrono::steady_clock::now()};
+        return;
+    }
+    openTenNow(k, {});
+}
+
+void QuickOpen::waitForSeeds() {
+    Game& g = game();
+    const HttpRequest& r = *seedWait_->request;
+    const std::chrono::duration<double> waited =
+        std::chrono::steady_clock::now() - seedWait_->since;
+    if (!r.done && waited.count() < g.data().settings.fairWaitSeconds) return;
+    const SeedWait w = std::move(*seedWait_);
+    seedWait_.reset();
+    std::vector<FairRoll> rolls = rollsFromAnswer(r, kTen);
+    if (rolls.empty())
+        g.log().write("fair: no roll seeds " +
+                      std::string(r.done ? "in the answer (" + r.error + ")" : "in time") +
+                      "; these ten openings roll locally and are not verifiable");
+    openTenNow(w.caseNumber, rolls);
+}
+
+void QuickOpen::openTenNow(int k, const std::vector<FairRoll>& rolls) {
+    Game& g = game();
     CaseScript* cs = g.slots.cs.get();
-    if (!cs || cs->opencase || casechoose::priceOf(k) == 0) return;
+    if (!cs || cs->opencase || cs->waitingForSeed()) {
+        // Another opening began during the wait (a rewarded one): these ten never started.
+        if (!rolls.empty()) g.log().write("fair: ten roll seeds left unused");
+        return;
+    }
     // The payment and the openings reach the outbox in one write.
     DBManager::OutboxBatch batch(g.slots.dBManager.get());
     if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(false);
@@ -116,6 +155,7 @@ void QuickOpen::openTen(int k) {
         // Each opening in turn, as if opened one by one: counted, rolled to its planned stop,
         // its experience added and the rank evaluated.
         prefs.setInt(keys::CaseCount, prefs.getInt(keys::CaseCount) + 1);
+        if (rolls.size() == kTen) cs->nextFair = rolls[static_cast<std::size_t>(n)];
         cs->beginRoll(k);
         std::optional<PendingOpening> o = cs->plannedOpening();
         // A finished roll's cells wait for the end of the frame to go; hidden they take no
@@ -132,8 +172,11 @@ void QuickOpen::openTen(int k) {
         d.opening = *o;
         if (const Knifes* entry = catalogueBySprite(g.data().catalogue, o->sprite))
             d.value = o->stattrack ? entry->knifePrice * 2 : entry->knifePrice;
+        d.fair = cs->fairRoll;
+        std::optional<FairTag> tag;
+        if (d.fair) tag = d.fair->tag();
         HistoryRecorder::recordIn(g, {"open", k, o->sprite, o->name, o->rarity, o->stattrack,
-                                      paying ? casechoose::priceOf(k) : 0, d.value, std::nullopt});
+                                      paying ? casechoose::priceOf(k) : 0, d.value, tag});
         drops.push_back(std::move(d));
     }
     cs->CLoseAll();

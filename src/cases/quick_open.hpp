@@ -1,8 +1,13 @@
 #pragma once
 
+#include <chrono>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "cases/roll_motion.hpp"
+#include "online/fair_seeds.hpp"
+#include "platform/net/http.hpp"
 #include "platform/runtime/controller.hpp"
 
 namespace caseroll {
@@ -23,8 +28,11 @@ public:
     bool invoke(std::string_view op, std::string_view arg) override;
 
     void Skip();
-    // Ten openings of case k, paid beforehand by the confirmation (or free under the pass).
+    // Ten openings of case k, confirmed (or free under the pass). Signed in, the ten roll
+    // seeds are asked for first; nothing is paid or rolled until they came or the wait ended.
     void openTen(int k);
+    // True from a confirmed Open x10 until its roll seeds came or the wait for them ended.
+    bool waitingForSeeds() const { return seedWait_.has_value(); }
     void KeepAll();
     void SellAll();
     void KeepOne(int i);
@@ -37,6 +45,8 @@ public:
         PendingOpening opening;
         int value = 0;  // what the item is worth once kept
         bool settled = false;
+        // The roll seed the opening came from; empty for one on the local generator.
+        std::optional<FairRoll> fair;
     };
     std::vector<Drop> drops;
 
@@ -45,9 +55,21 @@ public:
     ElementRef skipbttn, tenpan, tenblock, tengrid, tencard, keepall, sellall;
 
 private:
+    // Pays and rolls the ten: opening n from rolls[n] (nonce order), or all on the local
+    // generator when `rolls` is empty.
+    void openTenNow(int k, const std::vector<FairRoll>& rolls);
+    void waitForSeeds();
     void showDrops();
     void settle(int i);
     void finishIfSettled();
+
+    struct SeedWait {
+        std::shared_ptr<HttpRequest> request;
+        int caseNumber = 0;
+        // Real time: a slow answer is as slow however fast the frames run.
+        std::chrono::steady_clock::time_point since;
+    };
+    std::optional<SeedWait> seedWait_;
 };
 
 }  // namespace caseroll

@@ -1,5 +1,7 @@
 #include "contract/contract_manager.hpp"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "contract/contract_odds.hpp"
@@ -78,6 +80,7 @@ void ContractManager::start() {
 }
 
 void ContractManager::update() {
+    if (seedWait_) waitForSeed();
     showExchange();
 }
 
@@ -108,7 +111,7 @@ std::size_t ContractManager::contractCount() const {
 }
 
 void ContractManager::showExchange() {
-    obmen.setShown(contractCount() == kContractSize);
+    obmen.setShown(!seedWait_ && contractCount() == kContractSize);
     if (ContractOdds* odds = element().component<ContractOdds>()) odds->refresh();
 }
 
@@ -140,7 +143,7 @@ void ContractManager::pick(HolderItem& card) {
     Element* list = weaplist.get();
     Element* chosen = contractlist.get();
     Element* home = Content.get();
-    if (!list || !chosen || !home) return;
+    if (!list || !chosen || !home || seedWait_) return;
     Scene& scene = game().scene();
     if (e.parent() == list) {
         const std::string tag = e.tag();
@@ -178,19 +181,60 @@ void ContractManager::allBack() {
     showExchange();
 }
 
+std::vector<Element*> ContractManager::chosenCards() const {
+    std::vector<Element*> out;
+    if (const Element* chosen = contractlist.get())
+        for (const auto& c : chosen->children())
+            if (isCard(*c)) out.push_back(c.get());
+    return out;
+}
+
 void ContractManager::GoObmen() {
     Game& g = game();
-    SaveWeapon* inv = g.slots.saveWeapon.get();
-    Element* chosen = contractlist.get();
-    Element* home = Content.get();
-    if (!inv || !chosen || !home) return;
-    std::vector<Element*> ten;
-    for (const auto& c : chosen->children())
-        if (isCard(*c)) ten.push_back(c.get());
     // The exchange control exists only with ten cards in place.
-    if (ten.size() != kContractSize) return;
+    if (seedWait_ || chosenCards().size() != kContractSize) return;
+    if (auto request = requestRolls(g, 1)) {
+        // Nothing is traded until the seed is here or the wait is over, so a quit meanwhile
+        // loses nothing.
+        seedWait_ = SeedWait{std::move(request), std::chrono::steady_clock::now()};
+        showExchange();
+        return;
+    }
+    exchange(std::nullopt);
+}
+
+void ContractManager::waitForSeed() {
+    Game& g = game();
+    const HttpRequest& r = *seedWait_->request;
+    const std::chrono::duration<double> waited =
+        std::chrono::steady_clock::now() - seedWait_->since;
+    if (!r.done && waited.count() < g.data().settings.fairWaitSeconds) return;
+    const SeedWait w = std::move(*seedWait_);
+    seedWait_.reset();
+    std::optional<FairRoll> roll;
+    if (auto rolls = rollsFromAnswer(r, 1); !rolls.empty()) roll = std::move(rolls.front());
+    if (!roll)
+        g.log().write("fair: no roll seed " +
+                      std::string(r.done ? "in the answer (" + r.error + ")" : "in time") +
+                      "; this contract draws locally and is not verifiable");
+    exchange(roll);
+}
+
+void ContractManager::exchange(const std::optional<FairRoll>& roll) {
+    Game& g = game();
+    SaveWeapon* inv = g.slots.saveWeapon.get();
+    Element* home = Content.get();
+    const std::vector<Element*> ten = chosenCards();
+    if (!inv || !home || ten.size() != kContractSize) {
+        // The panel was left during the wait and the ten went back to the inventory.
+        if (roll) g.log().write("fair: the contract's roll seed went unused");
+        return;
+    }
     const HolderItem* first = cardOf(*ten.front());
-    const auto result = drawContract(ten.front()->tag(), first->stattrack, g.random());
+    const std::string rarity = ten.front()->tag();
+    const bool stattrack = first->stattrack;
+    const auto result = roll ? drawContract(rarity, stattrack, roll->rollSeed)
+                             : drawContract(rarity, stattrack, g.random());
     if (!result) return;
     const int noted = cardOf(*ten[5])->itemID;
 
@@ -208,8 +252,10 @@ void ContractManager::GoObmen() {
     const auto item = inv->SavingWeap3(result->catalogueId, noted, result->stattrack);
     if (item) {
         showResult(*item);
+        std::optional<FairTag> tag;
+        if (roll) tag = roll->tag(contractColumn(rarity, stattrack));
         HistoryRecorder::recordIn(g, {"contract", -1, item->SpriteName, item->weapName, item->type,
-                                      item->stattrack, 0, item->knifePrice, std::nullopt});
+                                      item->stattrack, 0, item->knifePrice, tag});
     }
     contractdrop.show();
     // The blocker covers the lists but not the result panel.

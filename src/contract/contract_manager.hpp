@@ -1,6 +1,13 @@
 #pragma once
 
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
 #include "core/items.hpp"
+#include "online/fair_seeds.hpp"
+#include "platform/net/http.hpp"
 #include "platform/runtime/controller.hpp"
 
 namespace caseroll {
@@ -30,6 +37,9 @@ public:
 
     // Cards in the contract list, not counting those leaving at the end of the frame.
     std::size_t contractCount() const;
+    // True from a pressed exchange until its roll seed came or the wait for it ended; the ten
+    // stay in place and nothing is traded meanwhile.
+    bool waitingForSeed() const { return seedWait_.has_value(); }
 
     ElementRef weaplist, contractlist, Content, weapcontent, back, obmen;
     ElementRef contractdrop, dropim, upsmoke, downsmoke, dropname, blockimage, inventorypan;
@@ -40,12 +50,24 @@ public:
 
 private:
     void showExchange();
+    std::vector<Element*> chosenCards() const;
+    // Trades the ten for an item drawn from the roll seed, or from the local generator
+    // without one.
+    void exchange(const std::optional<FairRoll>& roll);
+    void waitForSeed();
     // Every card outside the inventory list goes back into it, in the list's order.
     void allBack();
     void backInOrder();
     void closeViews();
     void inventoryMarks();
     void showResult(const InvWeapon& item);
+
+    struct SeedWait {
+        std::shared_ptr<HttpRequest> request;
+        // Real time: a slow answer is as slow however fast the frames run.
+        std::chrono::steady_clock::time_point since;
+    };
+    std::optional<SeedWait> seedWait_;
 };
 
 }  // namespace caseroll

@@ -49,6 +49,25 @@ std::optional<ContractResult> drawContract(std::string_view rarity, bool stattra
     return contractRow(rarity, stattrack, random.range(0, n));
 }
 
+std::optional<ContractResult> drawContract(std::string_view rarity, bool stattrack,
+                                           const fair::Bytes32& rollSeed) {
+    const int n = contractDrawRange(rarity, stattrack);
+    if (n == 0) return std::nullopt;
+    fair::Stream stream(rollSeed);
+    return contractRow(rarity, stattrack, stream.below(n));
+}
+
+std::string contractColumn(std::string_view rarity, bool stattrack) {
+    return std::string(rarity) + (stattrack ? "*" : "");
+}
+
+std::optional<std::pair<std::string, bool>> parseContractColumn(std::string_view column) {
+    const bool stattrack = !column.empty() && column.back() == '*';
+    if (stattrack) column.remove_suffix(1);
+    if (contractDrawRange(column, stattrack) == 0) return std::nullopt;
+    return std::pair{std::string(column), stattrack};
+}
+
 std::vector<int> contractResultIds() {
     std::vector<int> out;
     for (std::span<const int> c :

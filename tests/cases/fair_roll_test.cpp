@@ -172,7 +172,10 @@ TEST(FairRoll, VerifyRefusesBadArguments) {
     for (const Case& c : {Case{"", "needs SERVER_SEED"}, Case{"abc x 1 1", "64 hex digits"},
                           Case{std::string(63, 'a') + "g x 1 1", "64 hex digits"},
                           Case{seed + " '' 1 1", "client seed"}, Case{seed + " x -1 1", "nonce"},
-                          Case{seed + " x 1 4", "case number from 0 to 3"}})
+                          Case{seed + " x 1 4", "case number from 0 to 3"},
+                          Case{seed + " x 1 contract:red", "contract:RARITY"},
+                          Case{seed + " x 1 contract:", "contract:RARITY"},
+                          Case{seed + " x 1 'contract:blue**'", "contract:RARITY"}})
         EXPECT_NE(verifyLine(c.args).find(c.says), std::string::npos) << c.args;
 }
 
