@@ -2,8 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <thread>
 #include "app/headless.hpp"
+
 #include "cases/case_script.hpp"
+#include "cases/quick_open.hpp"
 #include "core/save_data.hpp"
 #include "fair/roll_seed.hpp"
 #include "support/backend_test.hpp"
@@ -63,6 +67,53 @@ TEST_P(FairRolls, EveryPaidOpeningIsRecomputedFromTheRevealedSeed) {
             rollSeeded(*check.game, o.caseNumber, *seed, o.fair.clientSeed, o.fair.nonce);
         ASSERT_TRUE(drop);
         EXPECT_EQ(drop->sprite, o.sprite) << "opening " << i;
+    }
+}
+
+// Open x10 takes the ten nonces after the single opening before it, one per opening in order;
+// once the seed is rotated out each of the ten drops is recomputed from the revealed seed.
+TEST_P(FairRolls, OpenTenTakesTenConsecutiveNoncesEachRecomputedAfterARotate) {
+    auto player = seededAccount(server(), "e2e-fair-credential-3", startRecord());
+    ASSERT_TRUE(player);
+    LiveGame g = launch(server().port(), *player, 3, {}, 1.5);
+    ASSERT_TRUE(g.game);
+    ASSERT_TRUE(g.signIn());
+    openCase(g, 2, true);
+    ASSERT_TRUE(g.settle());
+    ASSERT_TRUE(g.press("casetab").ok());
+    ASSERT_TRUE(g.press("casecard1").ok());
+    g->frame(0.01f);
+    ASSERT_TRUE(g.press("open10_1").ok());
+    ASSERT_TRUE(g.press("Yea").ok());
+    QuickOpen& quick = *g->controller<QuickOpen>();
+    for (int i = 0; i < 3000 && quick.waitingForSeeds(); ++i) {
+        g->frame(0.01f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const std::vector<QuickOpen::Drop> drops = quick.drops;
+    ASSERT_EQ(drops.size(), 10u);
+    ASSERT_TRUE(g.press("keepall").ok());
+    ASSERT_TRUE(g.settle());
+
+    auto c = server().client();
+    auto r = c.request("POST", "/services/fair/rotate", "{}", server::test::bearer(player->token),
+                       "application/json");
+    ASSERT_EQ(server::test::statusOf(r), 200) << server::test::bodyOf(r);
+    const json revealed = json::parse(server::test::bodyOf(r))["revealed"];
+    const auto seed = fair::fromHex(revealed["server_seed"].get<std::string>());
+    ASSERT_TRUE(seed);
+    for (std::size_t i = 0; i < drops.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(drops[i].fair) << "every one of the ten had its roll seed";
+        const CaseScript::FairRoll& f = *drops[i].fair;
+        EXPECT_EQ(f.nonce, 1 + i) << "nonce 0 went to the single opening";
+        EXPECT_EQ(f.seedHash, revealed["seed_hash"]);
+        EXPECT_EQ(f.clientSeed, revealed["client_seed"]);
+        auto check = startedGame(11);
+        const auto drop = rollSeeded(*check.game, 1, *seed, f.clientSeed, f.nonce);
+        ASSERT_TRUE(drop);
+        EXPECT_EQ(drop->sprite, drops[i].opening.sprite);
+        EXPECT_EQ(drop->stattrack, drops[i].opening.stattrack);
     }
 }
 
