@@ -93,17 +93,41 @@ inline constexpr std::string_view InvEmpty = "inv_empty";
 inline constexpr std::string_view InvNoMatch = "inv_no_match";
 inline constexpr std::string_view ConnectFailed = "connect_failed";
 inline constexpr std::string_view LeaderEmpty = "leader_empty";
+// Checking draws in the history: marks, the verdicts of Verify, the seeds row.
+inline constexpr std::string_view FairVerify = "fair_verify";
+inline constexpr std::string_view FairVerifiable = "fair_verifiable";
+inline constexpr std::string_view FairNotRevealed = "fair_not_revealed";
+inline constexpr std::string_view FairNotVerifiable = "fair_not_verifiable";
+inline constexpr std::string_view FairChecked = "fair_checked";
+inline constexpr std::string_view FairMismatch = "fair_mismatch";
+inline constexpr std::string_view FairSame = "fair_same";
+inline constexpr std::string_view FairDiffers = "fair_differs";
+inline constexpr std::string_view FairBadCommitment = "fair_bad_commitment";
+inline constexpr std::string_view FairCheckFailed = "fair_check_failed";
+inline constexpr std::string_view FairSeeds = "fair_seeds";
+inline constexpr std::string_view FairSetSeed = "fair_set_seed";
+inline constexpr std::string_view FairRotate = "fair_rotate";
+inline constexpr std::string_view FairSeedInvalid = "fair_seed_invalid";
+inline constexpr std::string_view FairChanging = "fair_changing";
+inline constexpr std::string_view FairChangeFailed = "fair_change_failed";
+inline constexpr std::string_view FairRevealed = "fair_revealed";
 
-inline constexpr std::array<std::string_view, 54> kAll{
-    NoCoins,     ItemBought,  ItemSold,        YouGot,        NoGameServices, RankUp,
-    BtnSell,     BtnClose,    BtnBuy,          BtnCancel,     WaitVideo,      FreeTimer,
-    PromoUsed,   PromoOk,     PromoMissing,    PromoEmpty,    LeaderPlace,    LeaderNone,
-    OddsButton,  OddsTitle,   OddsPerCell,     OddsStattrack, OddsValue,      HistoryButton,
-    HistoryOpen, HistoryBuy,  HistoryContract, HistorySale,   HistoryEmpty,   HistoryOffline,
-    HistoryPage, HistoryPrev, HistoryNext,     StatsOpenings, StatsSpent,     StatsValue,
-    StatsNet,    StatsBest,   StatsExpected,   BtnSkip,       BtnOpen10,      BtnKeep,
-    KeepAll,     SellAll,     DropsSold,       SellFor,       SaleValue,      ConfirmOpen,
-    InvEmpty,    InvNoMatch,  ConnectFailed,   Saving,        LeaderEmpty,    ContractResults};
+inline constexpr std::array<std::string_view, 71> kAll{
+    NoCoins,        ItemBought,      ItemSold,          YouGot,          NoGameServices,
+    RankUp,         BtnSell,         BtnClose,          BtnBuy,          BtnCancel,
+    WaitVideo,      FreeTimer,       PromoUsed,         PromoOk,         PromoMissing,
+    PromoEmpty,     LeaderPlace,     LeaderNone,        OddsButton,      OddsTitle,
+    OddsPerCell,    OddsStattrack,   OddsValue,         HistoryButton,   HistoryOpen,
+    HistoryBuy,     HistoryContract, HistorySale,       HistoryEmpty,    HistoryOffline,
+    HistoryPage,    HistoryPrev,     HistoryNext,       StatsOpenings,   StatsSpent,
+    StatsValue,     StatsNet,        StatsBest,         StatsExpected,   BtnSkip,
+    BtnOpen10,      BtnKeep,         KeepAll,           SellAll,         DropsSold,
+    SellFor,        SaleValue,       ConfirmOpen,       InvEmpty,        InvNoMatch,
+    ConnectFailed,  Saving,          LeaderEmpty,       ContractResults, FairVerify,
+    FairVerifiable, FairNotRevealed, FairNotVerifiable, FairChecked,     FairMismatch,
+    FairSame,       FairDiffers,     FairBadCommitment, FairCheckFailed, FairSeeds,
+    FairSetSeed,    FairRotate,      FairSeedInvalid,   FairChanging,    FairChangeFailed,
+    FairRevealed};
 
 }  // namespace msg
 

@@ -6,8 +6,10 @@
 
 #include "core/game_data.hpp"
 #include "core/rarity.hpp"
+#include "fair/roll_seed.hpp"
 #include "localization/messages.hpp"
 #include "localization/text.hpp"
+#include "menu/fair_check.hpp"
 #include "online/history_recorder.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
@@ -45,6 +47,17 @@ std::string signedCoins(long long v) {
     return (v > 0 ? "+" : "") + std::to_string(v);
 }
 
+// The texts' place holders, e.g. {item}, filled in.
+std::string filled(std::string t,
+                   std::initializer_list<std::pair<std::string_view, std::string>> with) {
+    for (const auto& [key, value] : with)
+        if (const auto at = t.find(key); at != std::string::npos) t.replace(at, key.size(), value);
+    return t;
+}
+
+constexpr Color kGreen{0.45f, 0.9f, 0.5f, 1}, kGrey{0.63f, 0.66f, 0.8f, 1},
+    kAmber{1, 0.82f, 0.4f, 1}, kRed{1, 0.42f, 0.42f, 1};
+
 }  // namespace
 
 void HistoryPanel::declare(Binder& b) {
@@ -54,7 +67,15 @@ void HistoryPanel::declare(Binder& b) {
                               {"historyprev", &historyprev},
                               {"historynext", &historynext}})
         b.ref(field, *ref);
-    for (std::size_t i = 0; i < kRows; ++i) b.ref("historyrow" + std::to_string(i), rows[i]);
+    for (auto [field, ref] : {std::pair{"historycheck", &historycheck},
+                              {"historyseeds", &historyseeds},
+                              {"historyseedfield", &historyseedfield}})
+        b.ref(field, *ref);
+    for (std::size_t i = 0; i < kRows; ++i) {
+        b.ref("historyrow" + std::to_string(i), rows[i]);
+        b.ref("historymark" + std::to_string(i), marks[i]);
+        b.ref("historyverify" + std::to_string(i), verifies[i]);
+    }
     for (std::size_t i = 0; i < kStatLines; ++i) b.ref("historystat" + std::to_string(i), stats[i]);
     for (std::size_t i = 0; i < kRarityLines; ++i)
         b.ref("historyrarity" + std::to_string(i), rarities[i]);
@@ -65,13 +86,16 @@ void HistoryPanel::start() {
     historyblock.hide();
     Game& g = game();
     const std::pair<const char*, std::string_view> captions[] = {
-        {"historybuttext", msg::HistoryButton},
-        {"historytitle", msg::HistoryButton},
-        {"historyprevtext", msg::HistoryPrev},
-        {"historynexttext", msg::HistoryNext},
-        {"historyclosetext", msg::BtnClose}};
+        {"historybuttext", msg::HistoryButton}, {"historytitle", msg::HistoryButton},
+        {"historyprevtext", msg::HistoryPrev},  {"historynexttext", msg::HistoryNext},
+        {"historyclosetext", msg::BtnClose},    {"historyseedsettext", msg::FairSetSeed},
+        {"historyrotatetext", msg::FairRotate}};
     for (const auto& [name, key] : captions)
         if (Element* e = g.scene().findByName(name); e && e->label) e->label->text = text(g, key);
+    for (std::size_t i = 0; i < kRows; ++i)
+        if (Element* e = g.scene().findByName("historyverifytext" + std::to_string(i));
+            e && e->label)
+            e->label->text = text(g, msg::FairVerify);
 }
 
 Headers HistoryPanel::auth() const {
@@ -83,6 +107,13 @@ void HistoryPanel::Show() {
     for (const auto& r : rows) r.setText("");
     for (const auto& s : stats) s.setText("");
     for (const auto& r : rarities) r.setText("");
+    for (std::size_t i = 0; i < kRows; ++i) {
+        marks[i].setText("");
+        verifies[i].hide();
+        draws_[i].reset();
+    }
+    historycheck.setText("");
+    historyseeds.setText("");
     historypage.setText("");
     historyprev.hide();
     historynext.hide();
@@ -94,6 +125,7 @@ void HistoryPanel::Show() {
     }
     wantFetch_ = true;
     waited_ = 0;
+    fetchSeeds();
 }
 
 void HistoryPanel::Close() {
@@ -102,6 +134,8 @@ void HistoryPanel::Close() {
     wantFetch_ = false;
     pageReq_.reset();
     statsReq_.reset();
+    seedsReq_.reset();
+    changeReq_.reset();
 }
 
 void HistoryPanel::Next() {
@@ -139,6 +173,15 @@ void HistoryPanel::update() {
         if (statsReq_->ok()) showStats(statsReq_->body);
         statsReq_.reset();
     }
+    if (seedsReq_ && seedsReq_->done) {
+        if (seedsReq_->ok() && seedsReq_->status == 200) showSeeds(seedsReq_->body);
+        seedsReq_.reset();
+    }
+    if (changeReq_ && changeReq_->done) {
+        const HttpRequest answer = *changeReq_;
+        changeReq_.reset();
+        seedsChanged(answer);
+    }
     if (pageReq_ && pageReq_->done) {
         if (pageReq_->ok())
             showPage(pageReq_->body);
@@ -155,6 +198,9 @@ void HistoryPanel::showPage(const std::string& body) {
     total = number(answer, "total");
     const auto entries = answer.find("entries");
     for (std::size_t i = 0; i < kRows; ++i) {
+        marks[i].setText("");
+        verifies[i].hide();
+        draws_[i].reset();
         if (entries == answer.end() || !entries->is_array() || i >= entries->size() ||
             !(*entries)[i].is_object()) {
             rows[i].setText(i == 0 && total == 0 ? text(g, msg::HistoryEmpty) : "");
@@ -162,6 +208,29 @@ void HistoryPanel::showPage(const std::string& body) {
         }
         const json& e = (*entries)[i];
         const std::string kind = textOf(e, "kind");
+        if (kind == "open" || kind == "contract") {
+            const auto f = e.find("fair");
+            if (f == e.end() || !f->is_object() || !f->contains("nonce") ||
+                !(*f)["nonce"].is_number_unsigned()) {
+                showMark(i, msg::FairNotVerifiable, "grey");
+            } else {
+                RowDraw d;
+                d.kind = kind;
+                d.sprite = textOf(e, "sprite");
+                d.caseNumber = static_cast<int>(number(e, "case"));
+                d.nonce = (*f)["nonce"].get<std::uint64_t>();
+                d.column = textOf(*f, "column");
+                d.clientSeed = textOf(*f, "client_seed");
+                d.seedHash = textOf(*f, "seed_hash");
+                d.serverSeed = textOf(*f, "server_seed");
+                d.revealedClientSeed = textOf(*f, "revealed_client_seed");
+                const bool revealed = !d.serverSeed.empty();
+                showMark(i, revealed ? msg::FairVerifiable : msg::FairNotRevealed,
+                         revealed ? "green" : "amber");
+                verifies[i].setShown(revealed);
+                draws_[i] = std::move(d);
+            }
+        }
         std::string item = textOf(e, "name");
         if (e.value("stattrack", false)) item += " StatTrack*";
         const std::string rarity = rarityLabel(game(), textOf(e, "rarity"));
@@ -225,7 +294,108 @@ void HistoryPanel::showStats(const std::string& body) {
     }
 }
 
-bool HistoryPanel::invoke(std::string_view op, std::string_view) {
+void HistoryPanel::showMark(std::size_t row, std::string_view key, std::string_view colour) {
+    marks[row].setText(text(game(), key));
+    if (Element* e = marks[row].get(); e && e->label)
+        e->label->color = colour == "green"   ? kGreen
+                          : colour == "amber" ? kAmber
+                          : colour == "red"   ? kRed
+                                              : kGrey;
+}
+
+void HistoryPanel::Verify(std::size_t row) {
+    if (row >= kRows || !draws_[row] || draws_[row]->serverSeed.empty()) return;
+    Game& g = game();
+    const RowDraw& d = *draws_[row];
+    const auto again = recomputeDraw(g.data(), d.kind, d.caseNumber, d.column, d.serverSeed,
+                                     d.seedHash, d.clientSeed, d.nonce);
+    std::string_view verdict;
+    std::string item;
+    if (!again) {
+        verdict = msg::FairCheckFailed;
+    } else {
+        item = again->name.empty() ? again->sprite : again->name;
+        item += " (" + rarityLabel(g, again->rarity) + ")";
+        // The seed the server revealed must be the one it committed to before the draw, and
+        // must have served this client seed; only then does the recomputed item count.
+        if (!again->commitmentHolds ||
+            (!d.revealedClientSeed.empty() && d.revealedClientSeed != d.clientSeed))
+            verdict = msg::FairBadCommitment;
+        else if (again->sprite == d.sprite)
+            verdict = msg::FairSame;
+        else
+            verdict = msg::FairDiffers;
+    }
+    const bool same = verdict == msg::FairSame;
+    historycheck.setText(
+        filled(text(g, verdict), {{"{nonce}", std::to_string(d.nonce)}, {"{item}", item}}));
+    if (Element* e = historycheck.get(); e && e->label) e->label->color = same ? kGreen : kRed;
+    showMark(row, same ? msg::FairChecked : msg::FairMismatch, same ? "green" : "red");
+}
+
+void HistoryPanel::fetchSeeds() {
+    Game& g = game();
+    seedsReq_ = g.http().get(g.data().settings.backend + "/services/fair/state", auth());
+}
+
+void HistoryPanel::showSeeds(const std::string& body) {
+    Game& g = game();
+    const json s = json::parse(body, nullptr, false);
+    if (!s.is_object()) return;
+    const auto next = s.find("next_nonce");
+    historyseeds.setText(filled(text(g, msg::FairSeeds),
+                                {{"{hash}", textOf(s, "seed_hash").substr(0, 16) + "..."},
+                                 {"{seed}", textOf(s, "client_seed")},
+                                 {"{nonce}", next != s.end() && next->is_number_unsigned()
+                                                 ? std::to_string(next->get<std::uint64_t>())
+                                                 : std::string("-")}}));
+}
+
+void HistoryPanel::SetSeed() {
+    Game& g = game();
+    Element* field = historyseedfield.get();
+    if (!field || !field->input || changeReq_) return;
+    const std::string seed = field->input->text;
+    if (!fair::validClientSeed(seed)) {
+        historycheck.setText(text(g, msg::FairSeedInvalid));
+        if (Element* e = historycheck.get(); e && e->label) e->label->color = kRed;
+        return;
+    }
+    changeReq_ = g.http().postBody(g.data().settings.backend + "/services/fair/client-seed",
+                                   json{{"client_seed", seed}}.dump(),
+                                   {{"Authorization", "Bearer " + g.gameServices().sessionToken()},
+                                    {"Content-Type", "application/json"}});
+    historycheck.setText(text(g, msg::FairChanging));
+}
+
+void HistoryPanel::Rotate() {
+    Game& g = game();
+    if (changeReq_ || g.gameServices().sessionToken().empty()) return;
+    changeReq_ = g.http().postBody(g.data().settings.backend + "/services/fair/rotate", "{}",
+                                   {{"Authorization", "Bearer " + g.gameServices().sessionToken()},
+                                    {"Content-Type", "application/json"}});
+    historycheck.setText(text(g, msg::FairChanging));
+}
+
+void HistoryPanel::seedsChanged(const HttpRequest& r) {
+    Game& g = game();
+    const json s = r.ok() && r.status == 200 ? json::parse(r.body, nullptr, false) : json();
+    if (!s.is_object() || !s.contains("revealed") || !s["revealed"].is_object()) {
+        historycheck.setText(text(g, msg::FairChangeFailed));
+        if (Element* e = historycheck.get(); e && e->label) e->label->color = kRed;
+        return;
+    }
+    if (Element* field = historyseedfield.get(); field && field->input) field->input->text.clear();
+    historycheck.setText(
+        filled(text(g, msg::FairRevealed),
+               {{"{seed}", textOf(s["revealed"], "server_seed").substr(0, 16) + "..."}}));
+    if (Element* e = historycheck.get(); e && e->label) e->label->color = kGreen;
+    showSeeds(r.body);
+    // The rows under the old seed can be checked now.
+    fetch();
+}
+
+bool HistoryPanel::invoke(std::string_view op, std::string_view arg) {
     if (op == "Show")
         Show();
     else if (op == "Close")
@@ -234,6 +404,12 @@ bool HistoryPanel::invoke(std::string_view op, std::string_view) {
         Next();
     else if (op == "Prev")
         Prev();
+    else if (op == "Verify")
+        Verify(static_cast<std::size_t>(std::atoi(std::string(arg).c_str())));
+    else if (op == "SetSeed")
+        SetSeed();
+    else if (op == "Rotate")
+        Rotate();
     else
         return false;
     return true;

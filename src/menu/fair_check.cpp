@@ -1,0 +1,60 @@
+#include "menu/fair_check.hpp"
+
+#include "cases/fair_draw.hpp"
+#include "contract/contract_table.hpp"
+
+namespace caseroll {
+
+namespace {
+
+const std::vector<std::string>* poolOf(const GameData& data, int caseNumber, int cls) {
+    for (const CaseData& c : data.cases)
+        if (c.number == caseNumber)
+            return cls == 0 ? &c.pools.fioletW : (cls == 1 ? &c.pools.pinkW : &c.pools.redW);
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<Recomputed> recomputeDraw(const GameData& data, std::string_view kind, int caseNumber,
+                                        std::string_view column, std::string_view serverSeedHex,
+                                        std::string_view seedHashHex, std::string_view clientSeed,
+                                        std::uint64_t nonce) {
+    const auto serverSeed = fair::fromHex(serverSeedHex);
+    const auto seedHash = fair::fromHex(seedHashHex);
+    if (!serverSeed || !fair::validClientSeed(clientSeed)) return std::nullopt;
+    const fair::Bytes32 roll = fair::rollSeed(*serverSeed, clientSeed, nonce);
+    Recomputed out;
+    out.commitmentHolds = seedHash && fair::commitment(*serverSeed) == *seedHash;
+    if (kind == "open") {
+        if (!cellodds::rolledCase(caseNumber)) return std::nullopt;
+        const CellDraw d = dropDraw(roll, caseNumber);
+        const int cls = cellodds::classOfDraw(d.a);
+        const std::vector<std::string>* pool = poolOf(data, caseNumber, cls);
+        if (!pool || static_cast<std::size_t>(d.k) >= pool->size()) return std::nullopt;
+        out.sprite = (*pool)[static_cast<std::size_t>(d.k)];
+        out.rarity = std::string(cellodds::kClasses[static_cast<std::size_t>(cls)].rarity);
+        if (const Knifes* entry = catalogueBySprite(data.catalogue, out.sprite))
+            out.name = entry->weapName;
+        return out;
+    }
+    if (kind == "contract") {
+        const bool stattrack = column.ends_with('*');
+        const std::string_view rarity = column.substr(0, column.size() - (stattrack ? 1 : 0));
+        const int n = contractDrawRange(rarity, stattrack);
+        if (n == 0) return std::nullopt;
+        fair::Stream stream(roll);
+        const auto row = contractRow(rarity, stattrack, stream.below(n));
+        if (!row) return std::nullopt;
+        for (const Knifes& k : data.catalogue)
+            if (k.knifeID == row->catalogueId) {
+                out.sprite = k.SpriteName;
+                out.name = k.weapName;
+                out.rarity = k.type;
+            }
+        return out;
+    }
+    return std::nullopt;
+}
+
+}  // namespace caseroll

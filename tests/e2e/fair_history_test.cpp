@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "cases/case_script.hpp"
+#include "core/save_data.hpp"
+#include "online/history_recorder.hpp"
+#include "support/backend_test.hpp"
+#include "support/play.hpp"
+#include "support/seeded_account.hpp"
+
+namespace caseroll::test {
+namespace {
+
+using nlohmann::json;
+using server::test::BackendTest;
+
+SaveData startRecord() {
+    SaveData r;
+    r.money = 20000;
+    r.rank = 3;
+    return r;
+}
+
+class FairHistory : public BackendTest {
+protected:
+    static bool drained(LiveGame& g) {
+        const HistoryRecorder* rec = g->slots.historyRecorder.get();
+        for (int i = 0; i < 100 && rec; ++i) {
+            if (!g.settle()) return false;
+            if (rec->queued() == 0 && !rec->posting()) return true;
+            for (int s = 0; s < 10; ++s) g->frame(0.1f);
+        }
+        return false;
+    }
+    static std::string label(LiveGame& g, const std::string& name) {
+        return ElementRef(g->scene().findByName(name)).text();
+    }
+    static bool openHistory(LiveGame& g) {
+        return g.press("profiletab").ok() && g.press("historybut").ok() && g.settle();
+    }
+};
+
+// Openings under the current seed say their seed is not revealed; after "New seeds" each can
+// be verified, and Verify recomputes the item the history recorded. A server that alters the
+// item or reveals another seed than it committed to is caught.
+TEST_P(FairHistory, VerifyRecomputesEachOpeningOnceItsSeedIsRevealed) {
+    auto player = seededAccount(server(), "e2e-fair-history-1", startRecord());
+    ASSERT_TRUE(player);
+    LiveGame g = launch(server().port(), *player, 5, {}, 1.5);
+    ASSERT_TRUE(g.game);
+    ASSERT_TRUE(g.signIn());
+    std::vector<std::string> names;  // oldest first
+    for (int k : {1, 2}) {
+        openCase(g, k, true);
+        ASSERT_TRUE(g->slots.cs.get()->fairRoll);
+        names.push_back(g->slots.cs.get()->nametemp);
+        ASSERT_TRUE(g.settle());
+    }
+    ASSERT_TRUE(drained(g));
+    ASSERT_TRUE(openHistory(g));
+    for (const char* row : {"historymark0", "historymark1"})
+        EXPECT_EQ(label(g, row), "seed not yet revealed") << row;
+    EXPECT_FALSE(g.shown("historyverify0"));
+    EXPECT_NE(label(g, "historyseeds").find("Next nonce 2"), std::string::npos)
+        << label(g, "historyseeds");
+
+    ASSERT_TRUE(g.press("historyrotate").ok());
+    ASSERT_TRUE(g.settle());
+    EXPECT_EQ(label(g, "historycheck").rfind("The old server seed is revealed", 0), 0u)
+        << label(g, "historycheck");
+    for (std::size_t row = 0; row < 2; ++row) {
+        const std::string n = std::to_string(row);
+        EXPECT_EQ(label(g, "historymark" + n), "verifiable");
+        ASSERT_TRUE(g.press("historyverify" + n).ok());
+        const std::string nonce = std::to_string(1 - row);  // newest first
+        EXPECT_EQ(label(g, "historycheck").rfind("Nonce " + nonce + " recomputed", 0), 0u);
+        EXPECT_NE(label(g, "historycheck").find(names[1 - row]), std::string::npos)
+            << label(g, "historycheck");
+        EXPECT_NE(label(g, "historycheck").find("The same item."), std::string::npos);
+        EXPECT_EQ(label(g, "historymark" + n), "checked: same");
+    }
+
+    // The same page from a server that lies.
+    struct Lie {
+        const char* what;
+        std::function<void(json& entry)> change;
+        const char* verdict;
+    };
+    const Lie lies[] = {
+        {"another item", [](json& e) { e["sprite"] = "not-the-drop"; }, "NOT the item recorded"},
+        {"another seed",
+         [](json& e) { e["fair"]["server_seed"] = std::string(64, '7'); },
+         "does not match the hash"},
+    };
+    for (const Lie& lie : lies) {
+        g.http->answer = [&](const WatchedHttp::Sent& s, HttpRequest& r) {
+            if (s.method != "GET" || s.url.find("/services/history?") == std::string::npos) return;
+            json page = json::parse(r.body);
+            lie.change(page["entries"][0]);
+            r.body = page.dump();
+        };
+        ASSERT_TRUE(g.press("historyclose").ok());
+        ASSERT_TRUE(g.press("historybut").ok());
+        ASSERT_TRUE(g.settle());
+        ASSERT_TRUE(g.press("historyverify0").ok()) << lie.what;
+        EXPECT_NE(label(g, "historycheck").find(lie.verdict), std::string::npos)
+            << lie.what << ": " << label(g, "historycheck");
+        EXPECT_EQ(label(g, "historymark0"), "DOES NOT MATCH") << lie.what;
+    }
+}
+
+// The player's own seed: a bad one is refused with a reason, a good one is shown and used by
+// the next opening; an opening made while the server was down is marked not verifiable.
+TEST_P(FairHistory, ThePlayersSeedIsUsedAndAnOfflineOpeningIsNotVerifiable) {
+    auto player = seededAccount(server(), "e2e-fair-history-2", startRecord());
+    ASSERT_TRUE(player);
+    LiveGame g = launch(server().port(), *player, 6, {}, 1.5);
+    ASSERT_TRUE(g.game);
+    ASSERT_TRUE(g.signIn());
+    ASSERT_TRUE(openHistory(g));
+    Element* field = g->scene().findByName("historyseedfield");
+    ASSERT_TRUE(field && field->input);
+    for (const char* bad : {"", "spaces are fine but not\ttabs", "é"}) {
+        field->input->text = bad;
+        ASSERT_TRUE(g.press("historyseedset").ok());
+        EXPECT_EQ(label(g, "historycheck"), "A seed is 1 to 64 plain letters, digits or signs.")
+            << bad;
+    }
+    field->input->text = "my lucky seed";
+    ASSERT_TRUE(g.press("historyseedset").ok());
+    ASSERT_TRUE(g.settle());
+    EXPECT_NE(label(g, "historyseeds").find("Your seed my lucky seed"), std::string::npos)
+        << label(g, "historyseeds");
+    ASSERT_TRUE(g.press("historyclose").ok());
+
+    openCase(g, 1, true);
+    ASSERT_TRUE(g->slots.cs.get()->fairRoll);
+    EXPECT_EQ(g->slots.cs.get()->fairRoll->clientSeed, "my lucky seed");
+    ASSERT_TRUE(g.settle());
+    server().stopListening();
+    openCase(g, 2, true);
+    EXPECT_FALSE(g->slots.cs.get()->fairRoll);
+    ASSERT_TRUE(server().listenAgain());
+    ASSERT_TRUE(g.press("reconnect").ok());
+    ASSERT_TRUE(drained(g));
+    ASSERT_TRUE(openHistory(g));
+    EXPECT_EQ(label(g, "historymark0"), "not verifiable");
+    EXPECT_EQ(label(g, "historymark1"), "seed not yet revealed");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, FairHistory, server::test::allBackends(),
+                         server::test::backendParamName);
+
+}  // namespace
+}  // namespace caseroll::test
