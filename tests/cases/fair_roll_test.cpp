@@ -137,7 +137,9 @@ TEST(FairRoll, TheGameTheVerifierAndTheReadmeAgreeOnEveryDrop) {
         ASSERT_TRUE(shown);
         EXPECT_EQ(shown->sprite, expected.sprite);
         EXPECT_EQ(shown->rarity, expected.rarity);
-        EXPECT_EQ(cs->dropname.text(), shown->name) << "the panel names the same item";
+        const Element* name = cs->dropPan->findChild("dropname");
+        ASSERT_TRUE(name && name->label);
+        EXPECT_EQ(name->label->text, shown->name) << "the drop panel names the same item";
 
         // The command line quotes its arguments through the shell.
         std::string quoted = "'" + row.clientSeed + "'";

@@ -211,7 +211,7 @@ TEST(ContractExchange, TenBlueForTheDrawnItemWithItsExperience) {
         EXPECT_TRUE(f.find("contractdrop")->shownInHierarchy());
         EXPECT_TRUE(f.find("contrblock")->shown());
         EXPECT_EQ(f.find("contrblock")->siblingIndex() + 1, f.find("contractdrop")->siblingIndex());
-        EXPECT_EQ(f.text("dropname"), result.weapName);
+        EXPECT_EQ(f.text("contractdropname"), result.weapName);
         EXPECT_EQ(f.find("dropim")->image->picture.key, c.folder + result.SpriteName);
         EXPECT_EQ(f.text("itemStatTrack"), "");
         ASSERT_EQ(f.inv->invitems.size(), 3u);

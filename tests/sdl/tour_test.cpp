@@ -128,7 +128,7 @@ TEST(Tour, OpensKeepsSellsAndRanksUpAgainstTheLocalServer) {
     };
     EXPECT_GT(coins(4), coins(3)) << "the second drop sold";
     EXPECT_EQ(coins(4) - coins(5), 10 * 180);
-    EXPECT_EQ(lines[6]["name"], "dropname");
+    EXPECT_EQ(lines[6]["name"], "contractdropname");
     EXPECT_FALSE(lines[6]["text"].get<std::string>().empty()) << "the contract gave an item";
 
     // A coin pack of 100,000 through the checkout sheet, then a free opening of the first case.
