@@ -61,6 +61,7 @@ void CaseScript::declare(Binder& b) {
                               {"droprarity", &droprarity},
                               {"sellbttntext", &sellbttntext}})
         b.ref(field, *ref);
+    b.optionalRef("dropfair", dropfair);
     b.clips("ac", ac);
     b.value("fakescroll", fakescroll);
     b.value("scrollSpeed", scrollSpeed);
@@ -535,6 +536,17 @@ void CaseScript::stop(Element& cell) {
         dropname.setText(entry->weapName);
         sellbttntext.setText(text(g, msg::SellFor) + std::to_string(sellcost));
         showRarity(game(), droprarity, entry->type);
+    }
+    // Only the four rolled cases draw from a roll seed; other openings say nothing.
+    if (!cellodds::rolledCase(currentCase)) {
+        dropfair.setText("");
+    } else if (fairRoll) {
+        std::string t = text(g, msg::FairDropSeeded);
+        if (const auto at = t.find("{nonce}"); at != std::string::npos)
+            t.replace(at, 7, std::to_string(fairRoll->nonce));
+        dropfair.setText(t);
+    } else {
+        dropfair.setText(text(g, msg::FairDropLocal));
     }
     if (temp == 0) {
         if (currentCase != 11) {

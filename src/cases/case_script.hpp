@@ -87,6 +87,8 @@ public:
     ElementRef Note, notetxt, casesopen, caseslist, upmenu, dropcase;
     // The drop's name and rarity, and the sell control that says what it pays.
     ElementRef dropname, droprarity, sellbttntext;
+    // Whether the drop can be checked: its nonce, or that it was rolled on this device.
+    ElementRef dropfair;
 
 private:
     // Keeping or selling a drop may show an interstitial and refreshes the reward controls.

@@ -111,8 +111,10 @@ inline constexpr std::string_view FairSeedInvalid = "fair_seed_invalid";
 inline constexpr std::string_view FairChanging = "fair_changing";
 inline constexpr std::string_view FairChangeFailed = "fair_change_failed";
 inline constexpr std::string_view FairRevealed = "fair_revealed";
+inline constexpr std::string_view FairDropSeeded = "fair_drop_seeded";
+inline constexpr std::string_view FairDropLocal = "fair_drop_local";
 
-inline constexpr std::array<std::string_view, 71> kAll{
+inline constexpr std::array<std::string_view, 73> kAll{
     NoCoins,        ItemBought,      ItemSold,          YouGot,          NoGameServices,
     RankUp,         BtnSell,         BtnClose,          BtnBuy,          BtnCancel,
     WaitVideo,      FreeTimer,       PromoUsed,         PromoOk,         PromoMissing,
@@ -127,7 +129,7 @@ inline constexpr std::array<std::string_view, 71> kAll{
     FairVerifiable, FairNotRevealed, FairNotVerifiable, FairChecked,     FairMismatch,
     FairSame,       FairDiffers,     FairBadCommitment, FairCheckFailed, FairSeeds,
     FairSetSeed,    FairRotate,      FairSeedInvalid,   FairChanging,    FairChangeFailed,
-    FairRevealed};
+    FairRevealed,   FairDropSeeded,  FairDropLocal};
 
 }  // namespace msg
 
