@@ -86,7 +86,7 @@ TEST(FairContract, TheResultIsWhatVerifyGivesForTheNonce) {
         EXPECT_EQ(v["rarity"], got.type);
         EXPECT_EQ(v["stattrack"], got.stattrack);
         EXPECT_EQ(v["value"], got.knifePrice);
-        EXPECT_EQ(f.text("dropname"), got.weapName);
+        EXPECT_EQ(f.text("contractdropname"), got.weapName);
 
         f.t.frames(20);
         const auto entries = f.server.entries("contract");
