@@ -8,6 +8,7 @@
 #include "contract/contract_table.hpp"
 #include "fair/roll_seed.hpp"
 #include "inventory/inventory_fixture.hpp"
+#include "menu/fair_check.hpp"
 #include "support/fair_server_fake.hpp"
 
 namespace caseroll {
@@ -96,6 +97,15 @@ TEST(FairContract, TheResultIsWhatVerifyGivesForTheNonce) {
         EXPECT_EQ(entries[0]["fair"]["column"], c.kind);
         EXPECT_EQ(entries[0]["fair"]["client_seed"], "contract seed");
         EXPECT_EQ(entries[0]["sprite"], got.SpriteName);
+
+        // The history panel's own check gives the same item from the entry's fields.
+        const auto again = recomputeDraw(
+            f.t->data(), "contract", -1, entries[0]["fair"]["column"].get<std::string>(),
+            c.serverSeed, entries[0]["fair"]["seed_hash"].get<std::string>(), "contract seed",
+            c.nonce);
+        ASSERT_TRUE(again);
+        EXPECT_TRUE(again->commitmentHolds);
+        EXPECT_EQ(again->sprite, got.SpriteName);
     }
 }
 
