@@ -10,6 +10,7 @@
 
 #include "app/headless.hpp"
 #include "cases/case_script.hpp"
+#include "core/game_data.hpp"
 #include "core/pref_keys.hpp"
 #include "platform/sdl/dropdown_menu.hpp"
 #include "platform/sdl/frame_pacer.hpp"
@@ -106,6 +107,9 @@ Status ScriptRunner::step(const ScriptCommand& c) {
             result = waitFor(c, c.kind == Kind::WaitShown);
             break;
     }
+    // A command that started an opening leaves its seed wait run out, so the next command
+    // finds the roll under way.
+    if (result && !quit_) result = runOutSeedWait(c.line);
     if (result) noteRollStart(expBefore);
     return result;
 }
@@ -121,6 +125,9 @@ Status ScriptRunner::runFrames(long n, int line) {
     Game& game = session_.game();
     sdl::FramePacer pacer;
     for (long i = 0; i < n; ++i) {
+        // The wait for a roll seed is real time and not part of the count: "wait 12" after an
+        // Open gives the roll 12 s however long the server takes to answer.
+        if (auto st = runOutSeedWait(line); !st) return st;
         const int fps = std::max(1, game.time().targetFps());
         pacer.beginFrame(fps);
         // One logic step a frame, so a seeded script plays the same at any drawing rate.
@@ -129,6 +136,28 @@ Status ScriptRunner::runFrames(long n, int line) {
             return at(line, "the window was closed or the game quit");
         }
         if (paced_) pacer.endFrame(fps);
+    }
+    return Ok{};
+}
+
+Status ScriptRunner::runOutSeedWait(int line) {
+    Game& game = session_.game();
+    if (!game.waitingForSeed()) return Ok{};
+    // The game ends the wait itself after fairWaitSeconds; a second more is slack.
+    const auto deadline =
+        std::chrono::steady_clock::now() +
+        std::chrono::duration<double>(game.data().settings.fairWaitSeconds + 1.0);
+    sdl::FramePacer pacer;
+    while (game.waitingForSeed()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return at(line, "the wait for the roll seed did not end");
+        const int fps = std::max(1, game.time().targetFps());
+        pacer.beginFrame(fps);
+        if (!session_.frame(kLogicStep, paced_)) {
+            quit_ = true;
+            return at(line, "the window was closed or the game quit");
+        }
+        pacer.endFrame(fps);
     }
     return Ok{};
 }

@@ -29,6 +29,8 @@ public:
 private:
     Status step(const ScriptCommand& c);
     Status runFrames(long n, int line);
+    // Runs frames at the target rate while the game waits on the server for a roll seed.
+    Status runOutSeedWait(int line);
     Status press(const ScriptCommand& c);
     Status type(const ScriptCommand& c);
     Status printDrop();

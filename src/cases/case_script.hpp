@@ -59,7 +59,7 @@ public:
     // The seed of the roll under way; empty for a roll on the local generator.
     std::optional<FairRoll> fairRoll;
     // True from a confirmed opening until its roll seed came or the wait for it ended.
-    bool waitingForSeed() const { return seedWait_.has_value(); }
+    bool waitingForSeed() const override { return seedWait_.has_value(); }
     // Coins paid for the roll under way, for the history.
     int paidForRoll = 0;
     int currentCase = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "core/rarity.hpp"
 
 namespace caseroll::test {
@@ -37,7 +39,25 @@ std::shared_ptr<const GameData> realData() {
 }
 
 void TestGame::frames(int n, float delta) {
-    for (int i = 0; i < n; ++i) game->frame(delta);
+    for (int i = 0; i < n; ++i) {
+        game->frame(delta);
+        if (runsOutSeedWaits) runOutSeedWait(*game, delta);
+    }
+}
+
+bool runOutSeedWait(Game& game, float delta, std::chrono::microseconds pause) {
+    if (!game.waitingForSeed()) return true;
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration<double>(game.data().settings.fairWaitSeconds + 1);
+    while (game.waitingForSeed()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ADD_FAILURE() << "the wait for the roll seed did not end";
+            return false;
+        }
+        game.frame(delta);
+        std::this_thread::sleep_for(pause);
+    }
+    return true;
 }
 
 TestGame makeGame(std::uint64_t seed, std::shared_ptr<const GameData> data,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,10 +43,21 @@ struct TestGame {
     FakeAdvertising* ads = nullptr;
     FakeChatService* chat = nullptr;
 
+    // Whether frames() runs out a wait for a roll seed (see runOutSeedWait); off in tests that
+    // look at the wait itself.
+    bool runsOutSeedWaits = true;
+
     Game* operator->() { return game.get(); }
-    // Runs n frames of `delta` seconds.
+    // Runs n frames of `delta` seconds, plus the frames of any wait for a roll seed they begin.
     void frames(int n, float delta = 0.01f);
 };
+
+// Steps frames of `delta` seconds while the game waits on the server for a roll seed,
+// sleeping `pause` after each, so a test that then counts game time counts it from the
+// roll's start. The wait is real time and the game ends it after fairWaitSeconds; false (and
+// a test failure) when it outlasts that by a second.
+bool runOutSeedWait(Game& game, float delta = 0.01f,
+                    std::chrono::microseconds pause = std::chrono::microseconds(200));
 
 // Builds the game and runs the creation steps; the first frame has not run yet. `before`
 // fills the store as a previous run would have left it.

@@ -44,6 +44,10 @@ public:
         (void)name;
         return std::nullopt;
     }
+    // True while something this controller started waits on the server in real time before
+    // the game goes on (an opening's roll seed); bounded by the controller's own time limit.
+    // Stepping helpers that fast-forward game time run such a wait out first.
+    virtual bool waitingForSeed() const { return false; }
 
     Game& game() const { return *game_; }
     ElementRef self() const { return ElementRef(&element()); }

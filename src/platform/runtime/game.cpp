@@ -104,6 +104,12 @@ void Game::frame(float delta) {
                        controllers_.end());
 }
 
+bool Game::waitingForSeed() const {
+    for (const auto& entry : controllers_)
+        if (!entry.alive.expired() && entry.c->waitingForSeed()) return true;
+    return false;
+}
+
 int Game::advance(float seconds) {
     if (seconds > 0) pendingMicros_ += std::llround(static_cast<double>(seconds) * 1e6);
     int steps = 0;

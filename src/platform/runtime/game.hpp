@@ -96,6 +96,8 @@ public:
     void startRoutine(Controller& owner, std::string_view name);
     void stopRoutines(Controller& owner, std::string_view name);
     int runningRoutines(std::string_view name) const;
+    // True while any live controller waits on the server (see Controller::waitingForSeed).
+    bool waitingForSeed() const;
 
     template <typename T>
     T* controller() const {

@@ -20,17 +20,18 @@ namespace {
 // hang it.
 constexpr int kFrameCap = 30000;
 
-std::shared_ptr<const GameData> dataFor(std::uint16_t port, double fairWaitSeconds) {
+std::shared_ptr<const GameData> dataFor(std::uint16_t port,
+                                        std::optional<double> fairWaitSeconds) {
     auto copy = std::make_shared<GameData>(*realData());
     copy->settings.backend = "http://127.0.0.1:" + std::to_string(port);
-    copy->settings.fairWaitSeconds = fairWaitSeconds;
+    if (fairWaitSeconds) copy->settings.fairWaitSeconds = *fairWaitSeconds;
     return copy;
 }
 
 }  // namespace
 
 LiveGame launch(std::uint16_t port, const server::test::Player& player, std::uint64_t seed,
-                const std::string& outbox, double fairWaitSeconds) {
+                const std::string& outbox, std::optional<double> fairWaitSeconds) {
     LiveGame t;
     auto curl = CurlHttp::create();
     if (!curl) {
@@ -100,6 +101,12 @@ bool LiveGame::signIn() {
     return game && press("podklbut").ok() && settle();
 }
 
+Status LiveGame::press(const std::string& name) {
+    Status st = game->press(name);
+    if (st && runsOutSeedWaits) runOutSeedWait(*game);
+    return st;
+}
+
 Status LiveGame::pressShown(std::string_view name) {
     Element* e = nullptr;
     game->scene().walk([&](Element& x) {
@@ -107,7 +114,9 @@ Status LiveGame::pressShown(std::string_view name) {
     });
     if (!e) return Error{"no shown control '" + std::string(name) + "'"};
     const Button b = *e->button;
-    return game->invoke(b.op, b.arg, e);
+    Status st = game->invoke(b.op, b.arg, e);
+    if (st && runsOutSeedWaits) runOutSeedWait(*game);
+    return st;
 }
 
 bool LiveGame::shown(const char* name) {

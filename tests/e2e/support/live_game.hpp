@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/runtime/game.hpp"
@@ -22,6 +23,10 @@ struct LiveGame {
     FakeGameServices* services = nullptr;
     WatchedHttp* http = nullptr;
 
+    // Whether press() and pressShown() run out a wait for a roll seed the press began (see
+    // runOutSeedWait); off in tests that look at the wait itself.
+    bool runsOutSeedWaits = true;
+
     Game* operator->() { return game.get(); }
 
     // Steps frames until `quiet` frames in a row had no request in flight and no save waiting
@@ -30,16 +35,17 @@ struct LiveGame {
     bool settle(int quiet = 5);
     // Presses "podklbut" and waits for the sign-in's requests to end.
     bool signIn();
-    Status press(const std::string& name) { return game->press(name); }
+    Status press(const std::string& name);
     // Presses the first shown control of that name (item cards share control names).
     Status pressShown(std::string_view name);
     bool shown(const char* name);
 };
 
 // A new launch: an empty preference store and the data's backend address pointed at `port`;
-// with `outbox`, the outbox is that file, as in the user's data folder; with
-// `fairWaitSeconds`, openings ask the server for their roll seeds.
+// with `outbox`, the outbox is that file, as in the user's data folder; `fairWaitSeconds`
+// replaces the shipped wait for a roll seed (0: openings do not ask for one).
 LiveGame launch(std::uint16_t port, const server::test::Player& player, std::uint64_t seed = 1,
-                const std::string& outbox = {}, double fairWaitSeconds = 0);
+                const std::string& outbox = {},
+                std::optional<double> fairWaitSeconds = std::nullopt);
 
 }  // namespace caseroll::test
