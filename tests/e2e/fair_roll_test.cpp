@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
-
-#include <nlohmann/json.hpp>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <thread>
-#include "app/headless.hpp"
 
+#include <nlohmann/json.hpp>
+
+#include "app/headless.hpp"
 #include "cases/case_script.hpp"
 #include "cases/quick_open.hpp"
+#include "core/pref_keys.hpp"
 #include "core/save_data.hpp"
 #include "fair/roll_seed.hpp"
 #include "support/backend_test.hpp"
@@ -19,6 +22,7 @@ namespace caseroll::test {
 namespace {
 
 using nlohmann::json;
+using server::test::Backend;
 using server::test::BackendTest;
 using FairRolls = BackendTest;
 
@@ -129,6 +133,144 @@ TEST_P(FairRolls, WithoutTheServerAnOpeningRollsLocallyAndIsNotVerifiable) {
     server().stopListening();
     openCase(g, 1, true);
     EXPECT_FALSE(g->slots.cs.get()->fairRoll);
+}
+
+// Holds the lock that handing out nonces needs, from a connection of its own, so the server
+// takes a roll request but answers it only once the lock is released: a server stuck on its
+// database.
+class StalledRolls {
+public:
+    StalledRolls(Backend backend, const std::string& db) {
+        if (backend == Backend::Sqlite) {
+            if (sqlite3_open_v2(db.c_str(), &sqlite_, SQLITE_OPEN_READWRITE, nullptr) ==
+                SQLITE_OK)
+                sqlite3_busy_timeout(sqlite_, 5000);
+            holding_ = sqlite3_exec(sqlite_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) ==
+                       SQLITE_OK;
+        } else {
+            pg_ = PQconnectdb(db.c_str());
+            holding_ = PQstatus(pg_) == CONNECTION_OK && pgExec("BEGIN") &&
+                       pgExec("LOCK TABLE fair_seeds IN SHARE ROW EXCLUSIVE MODE");
+        }
+    }
+    ~StalledRolls() { release(); }
+    StalledRolls(const StalledRolls&) = delete;
+    StalledRolls& operator=(const StalledRolls&) = delete;
+
+    bool holding() const { return holding_; }
+    void release() {
+        if (sqlite_) {
+            sqlite3_exec(sqlite_, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(sqlite_);
+            sqlite_ = nullptr;
+        }
+        if (pg_) {
+            pgExec("ROLLBACK");
+            PQfinish(pg_);
+            pg_ = nullptr;
+        }
+        holding_ = false;
+    }
+
+private:
+    bool pgExec(const char* sql) {
+        PGresult* r = PQexec(pg_, sql);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        return ok;
+    }
+
+    sqlite3* sqlite_ = nullptr;
+    PGconn* pg_ = nullptr;
+    bool holding_ = false;
+};
+
+// The history entries of case openings the game posted, oldest first.
+std::vector<json> postedOpenings(const WatchedHttp& http) {
+    std::vector<json> out;
+    for (const auto& s : http.sent) {
+        if (!s.url.ends_with("/services/history")) continue;
+        const json body = json::parse(s.body, nullptr, false);
+        if (!body.is_object() || !body["entries"].is_array()) continue;
+        for (const json& e : body["entries"])
+            if (e.value("kind", std::string()) == "open") out.push_back(e);
+    }
+    return out;
+}
+
+// A server that takes the roll request but does not answer within fairWaitSeconds: the
+// opening waits that long, paying nothing, then rolls on the local generator and is posted to
+// the history without a seed; the next opening, once the server answers again, has one.
+TEST_P(FairRolls, AServerThatDoesNotAnswerInTimeLetsTheOpeningRollLocallyAfterTheWait) {
+    constexpr double kWait = 1.5;
+    auto player = seededAccount(server(), "e2e-fair-credential-3", startRecord());
+    ASSERT_TRUE(player);
+    LiveGame g = launch(server().port(), *player, 3, {}, kWait);
+    ASSERT_TRUE(g.game);
+    ASSERT_TRUE(g.signIn());
+    ASSERT_TRUE(g.settle());
+    // This test looks at the wait itself.
+    g.runsOutSeedWaits = false;
+    CaseScript& cs = *g->slots.cs.get();
+    const int coins = g.prefs->getInt(keys::Coins);
+    const int cases = g.prefs->getInt(keys::CaseCount);
+    {
+        StalledRolls stall(GetParam(), server().settings().db);
+        ASSERT_TRUE(stall.holding());
+        ASSERT_TRUE(g.press("casetab").ok());
+        ASSERT_TRUE(g.press("casecard1").ok());
+        ASSERT_TRUE(g.press("open1").ok());
+        ASSERT_TRUE(g.press("Yea").ok());
+        const auto pressed = std::chrono::steady_clock::now();
+        const auto waited = [&] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed)
+                .count();
+        };
+        ASSERT_TRUE(cs.waitingForSeed());
+        EXPECT_EQ(g.http->sentTo("/services/fair/roll"), 1u);
+        while (cs.waitingForSeed() && waited() < kWait + 5) {
+            ASSERT_EQ(g.prefs->getInt(keys::Coins), coins) << "paid during the wait";
+            ASSERT_EQ(g.prefs->getInt(keys::CaseCount), cases);
+            ASSERT_FALSE(cs.opencase) << "rolled during the wait";
+            g->frame(0.01f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const double took = waited();
+        EXPECT_FALSE(cs.waitingForSeed());
+        EXPECT_GE(took, kWait);
+        EXPECT_LT(took, kWait + 1.0) << "the wait ends at about fairWaitSeconds";
+        EXPECT_TRUE(cs.opencase) << "the roll started";
+        EXPECT_FALSE(cs.fairRoll) << "on the local generator";
+        EXPECT_EQ(g.prefs->getInt(keys::Coins), coins - 200) << "paid once it started";
+        EXPECT_EQ(g.prefs->getInt(keys::CaseCount), cases + 1);
+        EXPECT_TRUE(g->log().contains("not verifiable"));
+    }
+    for (int i = 0; i < 20000 && !cs.wasPlayedDrop; ++i) g->frame(0.01f);
+    ASSERT_TRUE(cs.wasPlayedDrop);
+    const std::string sprite = cs.hit2.get()->image->picture.name;
+    ASSERT_TRUE(g.press("savebttn").ok());
+    ASSERT_TRUE(g.settle());
+    // The answer that came too late changes nothing.
+    const Progress kept = progressOf(g);
+    ASSERT_EQ(kept.items.size(), 1u);
+    EXPECT_EQ(std::get<0>(kept.items[0]), sprite);
+    EXPECT_EQ(kept.coins, coins - 200);
+    EXPECT_EQ(kept.cases, cases + 1);
+
+    g.runsOutSeedWaits = true;
+    openCase(g, 1, true);
+    ASSERT_TRUE(cs.fairRoll) << "the server answers again";
+    ASSERT_TRUE(g.settle());
+    for (int i = 0; i < 100 && postedOpenings(*g.http).size() < 2; ++i) {
+        for (int s = 0; s < 10; ++s) g->frame(0.1f);
+        ASSERT_TRUE(g.settle());
+    }
+    const auto posted = postedOpenings(*g.http);
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0]["sprite"], sprite);
+    EXPECT_FALSE(posted[0].contains("fair")) << "the late opening is not verifiable";
+    ASSERT_TRUE(posted[1].contains("fair"));
+    EXPECT_EQ(posted[1]["fair"]["nonce"], cs.fairRoll->nonce);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, FairRolls, server::test::allBackends(),
