@@ -33,6 +33,7 @@ public:
     void openTen(int k);
     // True from a confirmed Open x10 until its roll seeds came or the wait for them ended.
     bool waitingForSeeds() const { return seedWait_.has_value(); }
+    bool waitingForSeed() const override { return waitingForSeeds(); }
     void KeepAll();
     void SellAll();
     void KeepOne(int i);
