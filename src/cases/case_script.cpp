@@ -312,6 +312,9 @@ void CaseScript::resumeOpening(const PendingOpening& o) {
     opencase = true;
     self().show();
     currentCase = o.caseNumber;
+    // The roll seed itself is spent; what the history needs to check the drop is kept.
+    fairRoll.reset();
+    if (o.nonce) fairRoll = FairRoll{{}, *o.nonce, o.clientSeed, o.seedHash};
     // One cell of the drop's rarity, under the centre and at rest: the next step stops on it
     // as the roll did, granting its experience then.
     Element* tmpl = cells[static_cast<std::size_t>(type->index)].get();
@@ -424,6 +427,11 @@ std::optional<PendingOpening> CaseScript::plannedOpening() const {
     if (const Knifes* entry = catalogueBySprite(g.data().catalogue, o.sprite)) {
         o.sellcost = o.stattrack ? entry->knifePrice : entry->knifePrice / 2;
         o.name = entry->weapName;
+    }
+    if (fairRoll) {
+        o.nonce = fairRoll->nonce;
+        o.clientSeed = fairRoll->clientSeed;
+        o.seedHash = fairRoll->seedHash;
     }
     return o;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace caseroll {
@@ -48,6 +50,10 @@ struct PendingOpening {
     int sellcost = 0;
     int cases = 0;  // "CaseCount" with this opening counted
     int exp = 0;    // "Exp" before the drop's experience
+    // The roll seed's nonce, client seed and commitment when the roll was seeded, so an
+    // opening offered again after a quit stays checkable.
+    std::optional<std::uint64_t> nonce;
+    std::string clientSeed, seedHash;
     bool operator==(const PendingOpening&) const = default;
 };
 

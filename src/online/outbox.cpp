@@ -24,6 +24,9 @@ std::string encodeOutbox(const OutboxEntry& e) {
                         {"rarity", o->rarity},       {"name", o->name},
                         {"stattrack", o->stattrack}, {"sellcost", o->sellcost},
                         {"cases", o->cases},         {"exp", o->exp}};
+        if (o->nonce)
+            j["opening"]["fair"] = {
+                {"nonce", *o->nonce}, {"client_seed", o->clientSeed}, {"seed_hash", o->seedHash}};
     }
     return j.dump();
 }
@@ -55,6 +58,13 @@ Result<OutboxEntry> decodeOutbox(const std::string& text) {
             p.sellcost = o.at("sellcost").get<int>();
             p.cases = o.at("cases").get<int>();
             p.exp = o.at("exp").get<int>();
+            // Outboxes written before openings carried their seed have none.
+            if (o.contains("fair")) {
+                const auto& f = o.at("fair");
+                p.nonce = f.at("nonce").get<std::uint64_t>();
+                p.clientSeed = f.at("client_seed").get<std::string>();
+                p.seedHash = f.at("seed_hash").get<std::string>();
+            }
             e.opening = std::move(p);
         }
         return e;

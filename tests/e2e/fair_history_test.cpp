@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <nlohmann/json.hpp>
+#include <thread>
 
+#include "app/quit_wait.hpp"
 #include "cases/case_script.hpp"
 #include "core/save_data.hpp"
 #include "online/history_recorder.hpp"
 #include "support/backend_test.hpp"
 #include "support/play.hpp"
 #include "support/seeded_account.hpp"
+#include "support/temp_dir.hpp"
 
 namespace caseroll::test {
 namespace {
@@ -147,6 +151,48 @@ TEST_P(FairHistory, ThePlayersSeedIsUsedAndAnOfflineOpeningIsNotVerifiable) {
     ASSERT_TRUE(openHistory(g));
     EXPECT_EQ(label(g, "historymark0"), "not verifiable");
     EXPECT_EQ(label(g, "historymark1"), "seed not yet revealed");
+}
+
+// An opening the game ended in the middle of is offered again after the relaunch with its
+// nonce, and its history entry stays checkable.
+TEST_P(FairHistory, AnInterruptedSeededOpeningKeepsItsNonce) {
+    const char* credential = "e2e-fair-history-3";
+    ASSERT_TRUE(seededAccount(server(), credential, startRecord()));
+    server::test::TempDir dir;
+    const std::string outbox = (dir.path() / "outbox.json").string();
+    auto launchAgain = [&](std::uint64_t seed) {
+        auto session = server().signIn(credential);
+        EXPECT_TRUE(session);
+        LiveGame g = session ? launch(server().port(), *session, seed, outbox, 1.5) : LiveGame{};
+        EXPECT_TRUE(g.game && g.signIn());
+        return g;
+    };
+    std::uint64_t nonce = 0;
+    {
+        LiveGame g = launchAgain(7);
+        ASSERT_TRUE(g.press("casetab").ok());
+        ASSERT_TRUE(g.press("casecard1").ok());
+        ASSERT_TRUE(g.press("open1").ok());
+        ASSERT_TRUE(g.press("Yea").ok());
+        while (g->slots.cs.get()->waitingForSeed()) g->advance(0.01f);
+        g->advance(0.5f);
+        ASSERT_TRUE(g->slots.cs.get()->fairRoll);
+        nonce = g->slots.cs.get()->fairRoll->nonce;
+        ASSERT_FALSE(g->slots.cs.get()->wasPlayedDrop) << "still rolling";
+        ASSERT_TRUE(waitForSaves(*g.game, [&g] {
+            g->advance(0.01f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }));
+    }
+    LiveGame back = launchAgain(8);
+    back->advance(0.02f);
+    ASSERT_TRUE(back.shown("dropPan"));
+    EXPECT_EQ(label(back, "dropfair").rfind("Nonce " + std::to_string(nonce) + ":", 0), 0u)
+        << label(back, "dropfair");
+    ASSERT_TRUE(back.press("savebttn").ok());
+    ASSERT_TRUE(drained(back));
+    ASSERT_TRUE(openHistory(back));
+    EXPECT_EQ(label(back, "historymark0"), "seed not yet revealed");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, FairHistory, server::test::allBackends(),
