@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -107,6 +108,21 @@ TEST(FairContract, TheResultIsWhatVerifyGivesForTheNonce) {
         EXPECT_TRUE(again->commitmentHolds);
         EXPECT_EQ(again->sprite, got.SpriteName);
     }
+}
+
+// Through the seeded stream every row of a column stays equally likely: 70,000 StatTrack pink
+// contracts, each of the 7 rows within a 99.9 % interval of 10,000 (3.29 standard deviations
+// of binomial(70000, 1/7), 92.6).
+TEST(FairContract, EveryRowStaysEquallyLikelyThroughTheStream) {
+    const fair::Bytes32 server = *fair::fromHex(std::string(64, 'e'));
+    std::map<int, int> counts;
+    for (std::uint64_t nonce = 0; nonce < 70000; ++nonce) {
+        const auto r = drawContract("pink", true, fair::rollSeed(server, "rows", nonce));
+        ASSERT_TRUE(r);
+        ++counts[r->catalogueId];
+    }
+    ASSERT_EQ(counts.size(), 7u);
+    for (const auto& [id, n] : counts) EXPECT_NEAR(n, 10000, 305) << id;
 }
 
 // Without a roll seed the draw is the local generator's, and the entry carries no seed.
