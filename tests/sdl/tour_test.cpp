@@ -113,7 +113,7 @@ TEST(Tour, OpensKeepsSellsAndRanksUpAgainstTheLocalServer) {
     std::istringstream in(out);
     for (std::string l; std::getline(in, l);)
         if (!l.empty() && l.front() == '{') lines.push_back(nlohmann::json::parse(l));
-    ASSERT_EQ(lines.size(), 11u) << out;
+    ASSERT_EQ(lines.size(), 13u) << out;
     const auto& drop = lines[0];
     EXPECT_EQ(drop["case"], 1);
     const int price = std::atoi(lines[1]["text"].get<std::string>().c_str());
@@ -136,10 +136,18 @@ TEST(Tour, OpensKeepsSellsAndRanksUpAgainstTheLocalServer) {
     EXPECT_EQ(lines[9]["case"], 0) << "the rewarded video opened the first case";
     EXPECT_EQ(lines[10]["case"], 2) << "a skipped roll shows its drop";
 
+    // The newest opening, recomputed from the revealed seed, is the item it gave; the
+    // player's own seed is then the one shown.
+    EXPECT_NE(lines[11]["text"].get<std::string>().find("The same item."), std::string::npos)
+        << lines[11];
+    EXPECT_NE(lines[12]["text"].get<std::string>().find("Your seed my lucky seed"),
+              std::string::npos)
+        << lines[12];
+
     for (const char* shot :
          {"profile", "caselist", "drop", "inventory", "shop", "shop-buy", "contract",
           "contract-result", "purchase", "checkout", "banner", "rewarded", "interstitial", "odds",
-          "confirm-odds", "open-x10", "history"}) {
+          "confirm-odds", "open-x10", "history", "history-verified"}) {
         SCOPED_TRACE(shot);
         auto pixels = sdl::readPng((dir / "shots" / (std::string(shot) + ".png")).string());
         ASSERT_TRUE(pixels.ok()) << (pixels.ok() ? "" : pixels.error());
