@@ -144,9 +144,8 @@ Status ScriptRunner::runOutSeedWait(int line) {
     Game& game = session_.game();
     if (!game.waitingForSeed()) return Ok{};
     // The game ends the wait itself after fairWaitSeconds; a second more is slack.
-    const auto deadline =
-        std::chrono::steady_clock::now() +
-        std::chrono::duration<double>(game.data().settings.fairWaitSeconds + 1.0);
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration<double>(game.data().settings.fairWaitSeconds + 1.0);
     sdl::FramePacer pacer;
     while (game.waitingForSeed()) {
         if (std::chrono::steady_clock::now() >= deadline)

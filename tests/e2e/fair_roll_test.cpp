@@ -142,11 +142,10 @@ class StalledRolls {
 public:
     StalledRolls(Backend backend, const std::string& db) {
         if (backend == Backend::Sqlite) {
-            if (sqlite3_open_v2(db.c_str(), &sqlite_, SQLITE_OPEN_READWRITE, nullptr) ==
-                SQLITE_OK)
+            if (sqlite3_open_v2(db.c_str(), &sqlite_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
                 sqlite3_busy_timeout(sqlite_, 5000);
-            holding_ = sqlite3_exec(sqlite_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) ==
-                       SQLITE_OK;
+            holding_ =
+                sqlite3_exec(sqlite_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
         } else {
             pg_ = PQconnectdb(db.c_str());
             holding_ = PQstatus(pg_) == CONNECTION_OK && pgExec("BEGIN") &&
@@ -220,8 +219,8 @@ TEST_P(FairRolls, AServerThatDoesNotAnswerInTimeLetsTheOpeningRollLocallyAfterTh
         ASSERT_TRUE(g.press("casetab").ok());
         ASSERT_TRUE(g.press("casecard1").ok());
         ASSERT_TRUE(g.press("open1").ok());
-        ASSERT_TRUE(g.press("Yea").ok());
         const auto pressed = std::chrono::steady_clock::now();
+        ASSERT_TRUE(g.press("Yea").ok());
         const auto waited = [&] {
             return std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed)
                 .count();

@@ -20,8 +20,7 @@ namespace {
 // hang it.
 constexpr int kFrameCap = 30000;
 
-std::shared_ptr<const GameData> dataFor(std::uint16_t port,
-                                        std::optional<double> fairWaitSeconds) {
+std::shared_ptr<const GameData> dataFor(std::uint16_t port, std::optional<double> fairWaitSeconds) {
     auto copy = std::make_shared<GameData>(*realData());
     copy->settings.backend = "http://127.0.0.1:" + std::to_string(port);
     if (fairWaitSeconds) copy->settings.fairWaitSeconds = *fairWaitSeconds;
