@@ -13,6 +13,7 @@
 #include "core/pref_keys.hpp"
 #include "core/save_data.hpp"
 #include "fair/roll_seed.hpp"
+#include "online/history_recorder.hpp"
 #include "support/backend_test.hpp"
 #include "support/play.hpp"
 #include "support/seeded_account.hpp"
@@ -184,22 +185,9 @@ private:
     bool holding_ = false;
 };
 
-// The history entries of case openings the game posted, oldest first.
-std::vector<json> postedOpenings(const WatchedHttp& http) {
-    std::vector<json> out;
-    for (const auto& s : http.sent) {
-        if (!s.url.ends_with("/services/history")) continue;
-        const json body = json::parse(s.body, nullptr, false);
-        if (!body.is_object() || !body["entries"].is_array()) continue;
-        for (const json& e : body["entries"])
-            if (e.value("kind", std::string()) == "open") out.push_back(e);
-    }
-    return out;
-}
-
 // A server that takes the roll request but does not answer within fairWaitSeconds: the
-// opening waits that long, paying nothing, then rolls on the local generator and is posted to
-// the history without a seed; the next opening, once the server answers again, has one.
+// opening waits that long, paying nothing, then rolls on the local generator and says so, and
+// its history entry has no seed; the next opening, once the server answers again, has one.
 TEST_P(FairRolls, AServerThatDoesNotAnswerInTimeLetsTheOpeningRollLocallyAfterTheWait) {
     constexpr double kWait = 1.5;
     auto player = seededAccount(server(), "e2e-fair-credential-3", startRecord());
@@ -246,6 +234,10 @@ TEST_P(FairRolls, AServerThatDoesNotAnswerInTimeLetsTheOpeningRollLocallyAfterTh
     }
     for (int i = 0; i < 20000 && !cs.wasPlayedDrop; ++i) g->frame(0.01f);
     ASSERT_TRUE(cs.wasPlayedDrop);
+    const auto label = [&](const char* name) {
+        return ElementRef(g->scene().findByName(name)).text();
+    };
+    EXPECT_EQ(label("dropfair"), "Rolled on this device without the server: not verifiable");
     const std::string sprite = cs.hit2.get()->image->picture.name;
     ASSERT_TRUE(g.press("savebttn").ok());
     ASSERT_TRUE(g.settle());
@@ -259,17 +251,28 @@ TEST_P(FairRolls, AServerThatDoesNotAnswerInTimeLetsTheOpeningRollLocallyAfterTh
     g.runsOutSeedWaits = true;
     openCase(g, 1, true);
     ASSERT_TRUE(cs.fairRoll) << "the server answers again";
-    ASSERT_TRUE(g.settle());
-    for (int i = 0; i < 100 && postedOpenings(*g.http).size() < 2; ++i) {
-        for (int s = 0; s < 10; ++s) g->frame(0.1f);
+    const std::uint64_t nonce = cs.fairRoll->nonce;
+    const HistoryRecorder* rec = g->slots.historyRecorder.get();
+    ASSERT_TRUE(rec);
+    for (int i = 0; i < 100 && (rec->queued() > 0 || rec->posting()); ++i) {
         ASSERT_TRUE(g.settle());
+        for (int s = 0; s < 10; ++s) g->frame(0.1f);
     }
-    const auto posted = postedOpenings(*g.http);
-    ASSERT_EQ(posted.size(), 2u);
-    EXPECT_EQ(posted[0]["sprite"], sprite);
-    EXPECT_FALSE(posted[0].contains("fair")) << "the late opening is not verifiable";
-    ASSERT_TRUE(posted[1].contains("fair"));
-    EXPECT_EQ(posted[1]["fair"]["nonce"], cs.fairRoll->nonce);
+    ASSERT_TRUE(g.settle());
+    auto page = server().store().history(player->id, 0, 10);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->entries.size(), 2u);
+    const auto& late = page->entries[1];
+    EXPECT_EQ(late.sprite, sprite);
+    EXPECT_FALSE(late.fair) << "the late opening is not verifiable";
+    ASSERT_TRUE(page->entries[0].fair);
+    EXPECT_EQ(page->entries[0].fair->nonce, static_cast<std::int64_t>(nonce));
+
+    ASSERT_TRUE(g.press("profiletab").ok());
+    ASSERT_TRUE(g.press("historybut").ok());
+    ASSERT_TRUE(g.settle());
+    EXPECT_EQ(label("historymark0"), "seed not yet revealed");
+    EXPECT_EQ(label("historymark1"), "not verifiable");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, FairRolls, server::test::allBackends(),

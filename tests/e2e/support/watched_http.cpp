@@ -6,16 +6,16 @@ namespace caseroll::test {
 
 std::shared_ptr<HttpRequest> WatchedHttp::post(const std::string& url, const FormFields& fields,
                                                const Headers& headers) {
-    return track({"POST", url, fields, {}}, inner_->post(url, fields, headers));
+    return track({"POST", url, fields}, inner_->post(url, fields, headers));
 }
 
 std::shared_ptr<HttpRequest> WatchedHttp::get(const std::string& url, const Headers& headers) {
-    return track({"GET", url, {}, {}}, inner_->get(url, headers));
+    return track({"GET", url, {}}, inner_->get(url, headers));
 }
 
 std::shared_ptr<HttpRequest> WatchedHttp::postBody(const std::string& url, const std::string& body,
                                                    const Headers& headers) {
-    return track({"POST", url, {}, body}, inner_->postBody(url, body, headers));
+    return track({"POST", url, {}}, inner_->postBody(url, body, headers));
 }
 
 std::shared_ptr<HttpRequest> WatchedHttp::track(Sent s, std::shared_ptr<HttpRequest> r) {

@@ -16,7 +16,6 @@ public:
     struct Sent {
         std::string method, url;
         FormFields fields;
-        std::string body;  // of a postBody
     };
     // Called once per request when it ends, before the game sees the answer.
     using Answer = std::function<void(const Sent&, HttpRequest&)>;
