@@ -107,12 +107,11 @@ void CaseScript::openCase(int caseint, bool pay) {
     Game& g = game();
     if (seedWait_) return;
     if (cellodds::rolledCase(caseint)) {
-        if (auto request = requestRolls(g, 1)) {
+        if (auto seeds = SeedRequest::start(g, 1)) {
             // Nothing is paid until the seed is here or the wait is over, so a quit meanwhile
             // loses nothing.
             if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(false);
-            seedWait_ =
-                SeedWait{std::move(request), caseint, pay, std::chrono::steady_clock::now()};
+            seedWait_ = SeedWait{std::move(*seeds), caseint, pay};
             return;
         }
     }
@@ -120,19 +119,12 @@ void CaseScript::openCase(int caseint, bool pay) {
 }
 
 void CaseScript::waitForSeed() {
-    Game& g = game();
-    const HttpRequest& r = *seedWait_->request;
-    const std::chrono::duration<double> waited =
-        std::chrono::steady_clock::now() - seedWait_->since;
-    if (!r.done && waited.count() < g.data().settings.fairWaitSeconds) return;
+    auto rolls = seedWait_->seeds.poll(game(), "this opening rolls locally and is not verifiable");
+    if (!rolls) return;
     const SeedWait w = std::move(*seedWait_);
     seedWait_.reset();
     nextFair.reset();
-    if (auto rolls = rollsFromAnswer(r, 1); !rolls.empty()) nextFair = std::move(rolls.front());
-    if (!nextFair)
-        g.log().write("fair: no roll seed " +
-                      std::string(r.done ? "in the answer (" + r.error + ")" : "in time") +
-                      "; this opening rolls locally and is not verifiable");
+    if (!rolls->empty()) nextFair = std::move(rolls->front());
     openNow(w.caseNumber, w.pay);
 }
 

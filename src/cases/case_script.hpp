@@ -109,11 +109,9 @@ private:
     void waitForSeed();
 
     struct SeedWait {
-        std::shared_ptr<HttpRequest> request;
+        SeedRequest seeds;
         int caseNumber = 0;
         bool pay = false;
-        // Real time: a slow answer is as slow however fast the frames run.
-        std::chrono::steady_clock::time_point since;
     };
     std::optional<SeedWait> seedWait_;
     Routine NoteApp();

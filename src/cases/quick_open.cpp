@@ -107,29 +107,22 @@ void QuickOpen::openTen(int k) {
     const CaseScript* cs = g.slots.cs.get();
     if (!cs || cs->opencase || cs->waitingForSeed() || seedWait_ || casechoose::priceOf(k) == 0)
         return;
-    if (auto request = requestRolls(g, kTen)) {
+    if (auto seeds = SeedRequest::start(g, kTen)) {
         if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(false);
         for (const auto& e : open10) e.hide();
-        seedWait_ = SeedWait{std::move(request), k, std::chrono::steady_clock::now()};
+        seedWait_ = SeedWait{std::move(*seeds), k};
         return;
     }
     openTenNow(k, {});
 }
 
 void QuickOpen::waitForSeeds() {
-    Game& g = game();
-    const HttpRequest& r = *seedWait_->request;
-    const std::chrono::duration<double> waited =
-        std::chrono::steady_clock::now() - seedWait_->since;
-    if (!r.done && waited.count() < g.data().settings.fairWaitSeconds) return;
+    auto rolls =
+        seedWait_->seeds.poll(game(), "these ten openings roll locally and are not verifiable");
+    if (!rolls) return;
     const SeedWait w = std::move(*seedWait_);
     seedWait_.reset();
-    std::vector<FairRoll> rolls = rollsFromAnswer(r, kTen);
-    if (rolls.empty())
-        g.log().write("fair: no roll seeds " +
-                      std::string(r.done ? "in the answer (" + r.error + ")" : "in time") +
-                      "; these ten openings roll locally and are not verifiable");
-    openTenNow(w.caseNumber, rolls);
+    openTenNow(w.caseNumber, *rolls);
 }
 
 void QuickOpen::openTenNow(int k, const std::vector<FairRoll>& rolls) {

@@ -65,10 +65,8 @@ private:
     void finishIfSettled();
 
     struct SeedWait {
-        std::shared_ptr<HttpRequest> request;
+        SeedRequest seeds;
         int caseNumber = 0;
-        // Real time: a slow answer is as slow however fast the frames run.
-        std::chrono::steady_clock::time_point since;
     };
     std::optional<SeedWait> seedWait_;
 };

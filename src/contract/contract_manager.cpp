@@ -193,10 +193,10 @@ void ContractManager::GoObmen() {
     Game& g = game();
     // The exchange control exists only with ten cards in place.
     if (seedWait_ || chosenCards().size() != kContractSize) return;
-    if (auto request = requestRolls(g, 1)) {
+    if (auto seeds = SeedRequest::start(g, 1)) {
         // Nothing is traded until the seed is here or the wait is over, so a quit meanwhile
         // loses nothing.
-        seedWait_ = SeedWait{std::move(request), std::chrono::steady_clock::now()};
+        seedWait_ = std::move(seeds);
         showExchange();
         return;
     }
@@ -204,19 +204,11 @@ void ContractManager::GoObmen() {
 }
 
 void ContractManager::waitForSeed() {
-    Game& g = game();
-    const HttpRequest& r = *seedWait_->request;
-    const std::chrono::duration<double> waited =
-        std::chrono::steady_clock::now() - seedWait_->since;
-    if (!r.done && waited.count() < g.data().settings.fairWaitSeconds) return;
-    const SeedWait w = std::move(*seedWait_);
+    auto rolls = seedWait_->poll(game(), "this contract draws locally and is not verifiable");
+    if (!rolls) return;
     seedWait_.reset();
     std::optional<FairRoll> roll;
-    if (auto rolls = rollsFromAnswer(r, 1); !rolls.empty()) roll = std::move(rolls.front());
-    if (!roll)
-        g.log().write("fair: no roll seed " +
-                      std::string(r.done ? "in the answer (" + r.error + ")" : "in time") +
-                      "; this contract draws locally and is not verifiable");
+    if (!rolls->empty()) roll = std::move(rolls->front());
     exchange(roll);
 }
 

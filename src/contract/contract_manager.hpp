@@ -39,7 +39,7 @@ public:
     std::size_t contractCount() const;
     // True from a pressed exchange until its roll seed came or the wait for it ended; the ten
     // stay in place and nothing is traded meanwhile.
-    bool waitingForSeed() const { return seedWait_.has_value(); }
+    bool waitingForSeed() const override { return seedWait_.has_value(); }
 
     ElementRef weaplist, contractlist, Content, weapcontent, back, obmen;
     ElementRef contractdrop, dropim, upsmoke, downsmoke, dropname, blockimage, inventorypan;
@@ -62,12 +62,7 @@ private:
     void inventoryMarks();
     void showResult(const InvWeapon& item);
 
-    struct SeedWait {
-        std::shared_ptr<HttpRequest> request;
-        // Real time: a slow answer is as slow however fast the frames run.
-        std::chrono::steady_clock::time_point since;
-    };
-    std::optional<SeedWait> seedWait_;
+    std::optional<SeedRequest> seedWait_;
 };
 
 }  // namespace caseroll

@@ -23,6 +23,28 @@ std::shared_ptr<HttpRequest> requestRolls(Game& g, int count) {
         {{"Authorization", "Bearer " + token}, {"Content-Type", "application/json"}});
 }
 
+std::optional<SeedRequest> SeedRequest::start(Game& g, int count) {
+    auto request = requestRolls(g, count);
+    if (!request) return std::nullopt;
+    SeedRequest r;
+    r.request_ = std::move(request);
+    r.count_ = static_cast<std::size_t>(count);
+    r.since_ = std::chrono::steady_clock::now();
+    return r;
+}
+
+std::optional<std::vector<FairRoll>> SeedRequest::poll(Game& g, std::string_view what) const {
+    const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - since_;
+    if (!request_->done && waited.count() < g.data().settings.fairWaitSeconds) return std::nullopt;
+    std::vector<FairRoll> rolls = rollsFromAnswer(*request_, count_);
+    if (rolls.empty())
+        g.log().write(
+            "fair: no roll seed " +
+            (request_->done ? "in the answer (" + request_->error + ")" : std::string("in time")) +
+            "; " + std::string(what));
+    return rolls;
+}
+
 std::vector<FairRoll> rollsFromAnswer(const HttpRequest& r, std::size_t count) {
     if (!r.done || !r.ok() || r.status != 200) return {};
     const auto j = nlohmann::json::parse(r.body, nullptr, false);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,5 +32,21 @@ std::shared_ptr<HttpRequest> requestRolls(Game& game, int count);
 // The rolls of an answer to requestRolls, in nonce order; empty for a failed or malformed
 // answer, or one with another number of rolls than asked for.
 std::vector<FairRoll> rollsFromAnswer(const HttpRequest& answer, std::size_t count);
+
+// Roll seeds asked for and not yet come. The wait is measured in real time: a slow answer is
+// as slow however fast the frames run.
+class SeedRequest {
+public:
+    // Nothing when the game does not ask (see requestRolls).
+    static std::optional<SeedRequest> start(Game& game, int count);
+    // Nothing while the answer may still come in time; then its rolls, or none when it failed
+    // or came too late (logged with `what`, which says what now draws locally).
+    std::optional<std::vector<FairRoll>> poll(Game& game, std::string_view what) const;
+
+private:
+    std::shared_ptr<HttpRequest> request_;
+    std::size_t count_ = 0;
+    std::chrono::steady_clock::time_point since_;
+};
 
 }  // namespace caseroll
