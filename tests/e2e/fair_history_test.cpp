@@ -28,15 +28,6 @@ SaveData startRecord() {
 
 class FairHistory : public BackendTest {
 protected:
-    static bool drained(LiveGame& g) {
-        const HistoryRecorder* rec = g->slots.historyRecorder.get();
-        for (int i = 0; i < 100 && rec; ++i) {
-            if (!g.settle()) return false;
-            if (rec->queued() == 0 && !rec->posting()) return true;
-            for (int s = 0; s < 10; ++s) g->frame(0.1f);
-        }
-        return false;
-    }
     static std::string label(LiveGame& g, const std::string& name) {
         return ElementRef(g->scene().findByName(name)).text();
     }
@@ -61,7 +52,7 @@ TEST_P(FairHistory, VerifyRecomputesEachOpeningOnceItsSeedIsRevealed) {
         names.push_back(g->slots.cs.get()->nametemp);
         ASSERT_TRUE(g.settle());
     }
-    ASSERT_TRUE(drained(g));
+    ASSERT_TRUE(historyDrained(g));
     ASSERT_TRUE(openHistory(g));
     for (const char* row : {"historymark0", "historymark1"})
         EXPECT_EQ(label(g, row), "seed not yet revealed") << row;
@@ -93,8 +84,7 @@ TEST_P(FairHistory, VerifyRecomputesEachOpeningOnceItsSeedIsRevealed) {
     };
     const Lie lies[] = {
         {"another item", [](json& e) { e["sprite"] = "not-the-drop"; }, "NOT the item recorded"},
-        {"another seed",
-         [](json& e) { e["fair"]["server_seed"] = std::string(64, '7'); },
+        {"another seed", [](json& e) { e["fair"]["server_seed"] = std::string(64, '7'); },
          "does not match the hash"},
     };
     for (const Lie& lie : lies) {
@@ -147,7 +137,7 @@ TEST_P(FairHistory, ThePlayersSeedIsUsedAndAnOfflineOpeningIsNotVerifiable) {
     EXPECT_FALSE(g->slots.cs.get()->fairRoll);
     ASSERT_TRUE(server().listenAgain());
     ASSERT_TRUE(g.press("reconnect").ok());
-    ASSERT_TRUE(drained(g));
+    ASSERT_TRUE(historyDrained(g));
     ASSERT_TRUE(openHistory(g));
     EXPECT_EQ(label(g, "historymark0"), "not verifiable");
     EXPECT_EQ(label(g, "historymark1"), "seed not yet revealed");
@@ -190,7 +180,7 @@ TEST_P(FairHistory, AnInterruptedSeededOpeningKeepsItsNonce) {
     EXPECT_EQ(label(back, "dropfair").rfind("Nonce " + std::to_string(nonce) + ":", 0), 0u)
         << label(back, "dropfair");
     ASSERT_TRUE(back.press("savebttn").ok());
-    ASSERT_TRUE(drained(back));
+    ASSERT_TRUE(historyDrained(back));
     ASSERT_TRUE(openHistory(back));
     EXPECT_EQ(label(back, "historymark0"), "seed not yet revealed");
 }

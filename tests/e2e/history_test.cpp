@@ -34,18 +34,6 @@ SaveData startRecord() {
 
 class History : public BackendTest {
 protected:
-    // Steps until the recorder has nothing left to post, then until the network is quiet.
-    static bool drained(LiveGame& g) {
-        const HistoryRecorder* rec = g->slots.historyRecorder.get();
-        for (int i = 0; i < 100 && rec; ++i) {
-            if (!g.settle()) return false;
-            if (rec->queued() == 0 && !rec->posting()) return true;
-            // A failed post waits up to half a minute of game time before its next try.
-            for (int s = 0; s < 10; ++s) g->frame(0.1f);
-        }
-        return false;
-    }
-
     std::vector<server::HistoryEntry> stored(const std::string& account) {
         auto page = server().store().history(account, 0, 100);
         EXPECT_TRUE(page);
@@ -100,7 +88,7 @@ TEST_P(History, AScriptedRunIsListedExactlyAndItsStatisticsAddUp) {
     const auto kept = progressOf(g).items.at(0);
     sellItem(g, 0);
     done.push_back({"sale", std::get<0>(kept), 0, std::get<1>(kept) / 2});
-    ASSERT_TRUE(drained(g));
+    ASSERT_TRUE(historyDrained(g));
 
     const auto entries = stored(player->id);
     ASSERT_EQ(entries.size(), done.size());
@@ -161,7 +149,7 @@ TEST_P(History, PostsQueuedDuringAnOutageArriveOnceItIsBackNoneTwice) {
     };
     ASSERT_TRUE(server().listenAgain());
     ASSERT_TRUE(g.press("reconnect").ok());
-    ASSERT_TRUE(drained(g));
+    ASSERT_TRUE(historyDrained(g));
     EXPECT_TRUE(lost);
     EXPECT_GE(g.http->sentTo("/services/history"), 2u);
     const auto entries = stored(player->id);

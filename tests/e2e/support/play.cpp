@@ -7,6 +7,7 @@
 #include "cases/case_script.hpp"
 #include "core/pref_keys.hpp"
 #include "inventory/save_weapon.hpp"
+#include "online/history_recorder.hpp"
 
 namespace caseroll::test {
 
@@ -55,6 +56,17 @@ void sellItem(LiveGame& g, std::size_t i) {
     ASSERT_TRUE(g->invoke(b.op, b.arg, card).ok());
     ASSERT_TRUE(g.pressShown("sellbtn").ok());
     g->frame(0.01f);
+}
+
+bool historyDrained(LiveGame& g) {
+    const HistoryRecorder* rec = g->slots.historyRecorder.get();
+    for (int i = 0; i < 100 && rec; ++i) {
+        if (!g.settle()) return false;
+        if (rec->queued() == 0 && !rec->posting()) return true;
+        // A failed post waits up to half a minute of game time before its next try.
+        for (int s = 0; s < 10; ++s) g->frame(0.1f);
+    }
+    return false;
 }
 
 }  // namespace caseroll::test

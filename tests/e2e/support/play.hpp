@@ -23,5 +23,8 @@ Progress progressOf(LiveGame& g);
 void openCase(LiveGame& g, int k, bool keep);
 // Sells the inventory item at position i through its card's window.
 void sellItem(LiveGame& g, std::size_t i);
+// Steps until the history recorder has nothing left to post, then until the network is quiet;
+// false when it never empties.
+bool historyDrained(LiveGame& g);
 
 }  // namespace caseroll::test
