@@ -39,12 +39,9 @@ std::optional<Recomputed> recomputeDraw(const GameData& data, std::string_view k
         return out;
     }
     if (kind == "contract") {
-        const bool stattrack = column.ends_with('*');
-        const std::string_view rarity = column.substr(0, column.size() - (stattrack ? 1 : 0));
-        const int n = contractDrawRange(rarity, stattrack);
-        if (n == 0) return std::nullopt;
-        fair::Stream stream(roll);
-        const auto row = contractRow(rarity, stattrack, stream.below(n));
+        const auto items = parseContractColumn(column);
+        if (!items) return std::nullopt;
+        const auto row = drawContract(items->first, items->second, roll);
         if (!row) return std::nullopt;
         for (const Knifes& k : data.catalogue)
             if (k.knifeID == row->catalogueId) {

@@ -14,6 +14,7 @@
 #include "cases/cell_odds.hpp"
 #include "core/pref_keys.hpp"
 #include "fair/roll_seed.hpp"
+#include "support/fair_server_fake.hpp"
 #include "support/test_game.hpp"
 
 namespace caseroll {
@@ -81,17 +82,6 @@ Drop drop(const std::string& serverSeedHex, const std::string& clientSeed, long 
 
 }  // namespace byHand
 
-std::string verifyLine(const std::string& args) {
-    const std::string cmd = std::string(CASEROLL_BIN) + " --verify " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    if (!p) return out;
-    std::array<char, 512> buf{};
-    while (std::fgets(buf.data(), buf.size(), p)) out += buf.data();
-    pclose(p);
-    return out;
-}
-
 struct Row {
     std::string serverSeed, clientSeed;
     long long nonce;
@@ -144,8 +134,8 @@ TEST(FairRoll, TheGameTheVerifierAndTheReadmeAgreeOnEveryDrop) {
         // The command line quotes its arguments through the shell.
         std::string quoted = "'" + row.clientSeed + "'";
         const std::string line =
-            verifyLine(row.serverSeed + " " + quoted + " " + std::to_string(row.nonce) + " " +
-                       std::to_string(row.caseNumber));
+            test::verifyOutput(row.serverSeed + " " + quoted + " " + std::to_string(row.nonce) +
+                               " " + std::to_string(row.caseNumber));
         const auto j = nlohmann::json::parse(line, nullptr, false);
         ASSERT_FALSE(j.is_discarded()) << line;
         EXPECT_EQ(j["sprite"], expected.sprite);
@@ -178,7 +168,7 @@ TEST(FairRoll, VerifyRefusesBadArguments) {
                           Case{seed + " x 1 contract:red", "contract:RARITY"},
                           Case{seed + " x 1 contract:", "contract:RARITY"},
                           Case{seed + " x 1 'contract:blue**'", "contract:RARITY"}})
-        EXPECT_NE(verifyLine(c.args).find(c.says), std::string::npos) << c.args;
+        EXPECT_NE(test::verifyOutput(c.args).find(c.says), std::string::npos) << c.args;
 }
 
 // Each cell's class drawn through the seeded stream, a million times: within a 99.9 % interval
