@@ -25,7 +25,18 @@ namespace {
 using nlohmann::json;
 using server::test::Backend;
 using server::test::BackendTest;
-using FairRolls = BackendTest;
+class FairRolls : public BackendTest {
+protected:
+    // Asks for new seeds as the player's History panel does; what the server revealed.
+    json rotate(const std::string& token) {
+        auto c = server().client();
+        auto r = c.request("POST", "/services/fair/rotate", "{}", server::test::bearer(token),
+                           "application/json");
+        EXPECT_EQ(server::test::statusOf(r), 200) << server::test::bodyOf(r);
+        const json answer = json::parse(server::test::bodyOf(r), nullptr, false);
+        return answer.is_object() ? answer.value("revealed", json::object()) : json::object();
+    }
+};
 
 SaveData startRecord() {
     SaveData r;
@@ -55,13 +66,9 @@ TEST_P(FairRolls, EveryPaidOpeningIsRecomputedFromTheRevealedSeed) {
         opened.push_back({k, *cs.fairRoll, cs.hit2.get()->image->picture.name});
         ASSERT_TRUE(g.settle());
     }
-    auto c = server().client();
-    auto r = c.request("POST", "/services/fair/rotate", "{}", server::test::bearer(player->token),
-                       "application/json");
-    ASSERT_EQ(server::test::statusOf(r), 200) << server::test::bodyOf(r);
-    const json revealed = json::parse(server::test::bodyOf(r))["revealed"];
-    const auto seed = fair::fromHex(revealed["server_seed"].get<std::string>());
-    ASSERT_TRUE(seed);
+    const json revealed = rotate(player->token);
+    const auto seed = fair::fromHex(revealed.value("server_seed", std::string()));
+    ASSERT_TRUE(seed) << revealed;
     for (std::size_t i = 0; i < opened.size(); ++i) {
         const Opened& o = opened[i];
         EXPECT_EQ(o.fair.nonce, i) << "nonces count the openings";
@@ -100,13 +107,9 @@ TEST_P(FairRolls, OpenTenTakesTenConsecutiveNoncesEachRecomputedAfterARotate) {
     ASSERT_TRUE(g.press("keepall").ok());
     ASSERT_TRUE(g.settle());
 
-    auto c = server().client();
-    auto r = c.request("POST", "/services/fair/rotate", "{}", server::test::bearer(player->token),
-                       "application/json");
-    ASSERT_EQ(server::test::statusOf(r), 200) << server::test::bodyOf(r);
-    const json revealed = json::parse(server::test::bodyOf(r))["revealed"];
-    const auto seed = fair::fromHex(revealed["server_seed"].get<std::string>());
-    ASSERT_TRUE(seed);
+    const json revealed = rotate(player->token);
+    const auto seed = fair::fromHex(revealed.value("server_seed", std::string()));
+    ASSERT_TRUE(seed) << revealed;
     for (std::size_t i = 0; i < drops.size(); ++i) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(drops[i].fair) << "every one of the ten had its roll seed";
