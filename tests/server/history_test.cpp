@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <nlohmann/json.hpp>
@@ -254,12 +255,8 @@ TEST_P(HistoryTest, RefusesMalformedEntriesAndStoresNoneOfTheirBatch) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, HistoryTest, allBackends(), backendParamName);
 
-// A file from before seeded draws were recorded: its history table lacks their columns.
-TEST(HistoryUpgradeTest, AnOlderFileKeepsItsEntriesAndTakesSeededOnes) {
-    auto makeOldFile = [](Settings& s) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(s.db.c_str(), &db), SQLITE_OK);
-        const char* sql = R"sql(
+// Storage from before seeded draws were recorded: its history table lacks their columns.
+constexpr const char* kOldSqliteHistory = R"sql(
 CREATE TABLE history(
   seq INTEGER PRIMARY KEY AUTOINCREMENT, account_id TEXT NOT NULL, entry_id TEXT NOT NULL,
   kind TEXT NOT NULL, at INTEGER NOT NULL, case_number INTEGER NOT NULL, sprite TEXT NOT NULL,
@@ -269,27 +266,54 @@ INSERT INTO history(account_id, entry_id, kind, at, case_number, sprite, name, r
   stattrack, paid, value) VALUES('acct-old', 'before', 'open', 7, 2, 'tide', 'Tide', 'purple',
   0, 400, 150);
 )sql";
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK)
-            << sqlite3_errmsg(db);
-        sqlite3_close(db);
-    };
-    auto server = TestServer::start(Backend::Sqlite, makeOldFile);
-    ASSERT_TRUE(server);
-    auto& store = server->store();
-    auto before = store.history("acct-old", 0, 10);
+constexpr const char* kOldPgHistory = R"sql(
+CREATE TABLE history(
+  seq BIGSERIAL PRIMARY KEY, account_id TEXT NOT NULL, entry_id TEXT NOT NULL,
+  kind TEXT NOT NULL, at BIGINT NOT NULL, case_number BIGINT NOT NULL, sprite TEXT NOT NULL,
+  name TEXT NOT NULL, rarity TEXT NOT NULL, stattrack BOOLEAN NOT NULL, paid BIGINT NOT NULL,
+  value BIGINT NOT NULL, UNIQUE(account_id, entry_id));
+INSERT INTO history(account_id, entry_id, kind, at, case_number, sprite, name, rarity,
+  stattrack, paid, value) VALUES('acct-old', 'before', 'open', 7, 2, 'tide', 'Tide', 'purple',
+  FALSE, 400, 150);
+)sql";
+
+class HistoryUpgradeTest : public BackendTest {
+protected:
+    // Made with the database's own library before the server opens it.
+    void configure(Settings& s) override {
+        if (GetParam() == Backend::Sqlite) {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(s.db.c_str(), &db), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(db, kOldSqliteHistory, nullptr, nullptr, nullptr), SQLITE_OK)
+                << sqlite3_errmsg(db);
+            sqlite3_close(db);
+        } else {
+            PGconn* db = PQconnectdb(s.db.c_str());
+            PGresult* r = PQexec(db, kOldPgHistory);
+            EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(db);
+            PQclear(r);
+            PQfinish(db);
+        }
+    }
+};
+
+TEST_P(HistoryUpgradeTest, OlderStorageKeepsItsEntriesAndTakesSeededOnes) {
+    auto before = server().store().history("acct-old", 0, 10);
     ASSERT_TRUE(before) << before.error();
     ASSERT_EQ(before->entries.size(), 1u);
     EXPECT_EQ(before->entries[0].id, "before");
     EXPECT_EQ(before->entries[0].value, 150);
     EXPECT_FALSE(before->entries[0].fair) << "entries stored before have no draw";
 
-    auto p = server->newPlayer();
+    auto p = server().newPlayer();
     ASSERT_TRUE(p);
-    auto c = server->client();
+    auto c = server().client();
     const json e = seeded(entry("after", "open", 8, 1, "rose", "pink", false, 200, 900), fair(4));
     ASSERT_EQ(statusOf(post(c, p->token, json::array({e}))), 200);
     EXPECT_EQ(parsed(c.get("/services/history", bearer(p->token)))["entries"][0], e);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, HistoryUpgradeTest, allBackends(), backendParamName);
 
 }  // namespace
 }  // namespace caseroll::server::test
