@@ -47,6 +47,8 @@ Status serverServices(Services& s, const Settings& settings, const std::string& 
     // Beside the device credential: what the server has not acknowledged for its account.
     s.outbox =
         std::make_unique<BackgroundFile>(std::make_unique<FolderFile>(dataDir + "/outbox.json"));
+    s.historyQueue = std::make_unique<BackgroundFile>(
+        std::make_unique<FolderFile>(dataDir + "/history-queue.json"));
     auto http = CurlHttp::create();
     if (!http) return Error{http.error()};
     s.http = std::move(*http);

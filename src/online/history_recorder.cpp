@@ -16,6 +16,7 @@ namespace {
 using nlohmann::json;
 
 constexpr float kLongestPause = 30;
+constexpr int kQueueFormat = 1;
 
 }  // namespace
 
@@ -27,6 +28,41 @@ void HistoryRecorder::awake() {
     std::snprintf(prefix, sizeof prefix, "%08x%08x", device(), device());
     idPrefix_ = prefix;
     game().slots.historyRecorder.set(this);
+    load();
+}
+
+void HistoryRecorder::load() {
+    Game& g = game();
+    DurableFile* file = g.historyQueue();
+    if (!file) return;
+    auto text = file->read();
+    if (!text || !*text) return;
+    const json j = json::parse(**text, nullptr, false);
+    if (!j.is_object() || j.value("format", 0) != kQueueFormat || !j.contains("entries") ||
+        !j["entries"].is_array()) {
+        g.log().write("history: the kept queue in " + file->where() + " is not readable; left out");
+        return;
+    }
+    for (const auto& e : j["entries"])
+        if (e.is_object() && e.contains("entry") && e["entry"].is_object())
+            queue_.push_back({e["entry"].dump(-1, ' ', false, json::error_handler_t::replace),
+                              e.value("account", std::string())});
+}
+
+void HistoryRecorder::keep() {
+    DurableFile* file = game().historyQueue();
+    if (!file) return;
+    Status written = Ok{};
+    if (queue_.empty()) {
+        written = file->remove();
+    } else {
+        json entries = json::array();
+        for (const Queued& q : queue_)
+            entries.push_back({{"account", q.account}, {"entry", json::parse(q.json)}});
+        written = file->write(json{{"format", kQueueFormat}, {"entries", std::move(entries)}}.dump(
+            -1, ' ', false, json::error_handler_t::replace));
+    }
+    if (!written) game().log().write("history: the queue could not be kept: " + written.error());
 }
 
 void HistoryRecorder::recordIn(Game& game, const HistoryAction& action) {
@@ -52,7 +88,13 @@ void HistoryRecorder::record(const HistoryAction& a) {
         if (!a.fair->column.empty()) fair["column"] = a.fair->column.substr(0, 16);
         entry["fair"] = std::move(fair);
     }
-    queue_.push_back({entry.dump(-1, ' ', false, json::error_handler_t::replace)});
+    queue_.push_back({entry.dump(-1, ' ', false, json::error_handler_t::replace),
+                      game().gameServices().playerId()});
+    if (queue_.size() > kMostKept && inFlightAt_.empty()) {
+        game().log().write("history: the kept queue is full; its oldest action is left out");
+        queue_.pop_front();
+    }
+    keep();
 }
 
 void HistoryRecorder::update() {
@@ -71,10 +113,15 @@ void HistoryRecorder::update() {
 
 void HistoryRecorder::post() {
     Game& g = game();
-    inFlightCount_ = std::min(queue_.size(), kBatch);
+    // Actions another account recorded on this device wait for that account.
+    const std::string account = g.gameServices().playerId();
+    inFlightAt_.clear();
+    for (std::size_t i = 0; i < queue_.size() && inFlightAt_.size() < kBatch; ++i)
+        if (queue_[i].account.empty() || queue_[i].account == account) inFlightAt_.push_back(i);
+    if (inFlightAt_.empty()) return;
     std::string body = "{\"entries\":[";
-    for (std::size_t i = 0; i < inFlightCount_; ++i) {
-        if (i) body += ',';
+    for (std::size_t i : inFlightAt_) {
+        if (body.back() != '[') body += ',';
         body += queue_[i].json;
     }
     body += "]}";
@@ -95,7 +142,10 @@ void HistoryRecorder::answered() {
     if (stored || r.status == 400) {
         // A batch the server refuses as malformed would be refused forever.
         if (!stored) g.log().write("history: the server refused a batch: " + r.body);
-        queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(inFlightCount_));
+        for (auto at = inFlightAt_.rbegin(); at != inFlightAt_.rend(); ++at)
+            queue_.erase(queue_.begin() + static_cast<std::ptrdiff_t>(*at));
+        inFlightAt_.clear();
+        keep();
         nextPause_ = 1;
         return;
     }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/net/http.hpp"
 #include "platform/runtime/controller.hpp"
@@ -35,10 +36,14 @@ struct HistoryAction {
 // Records every opening, purchase, contract and sale for the history on the server. Recording
 // never holds up play: actions wait in a queue and are posted in small batches once the save
 // posts are through, and a failed post is tried again after a pause. Each action carries its
-// own id, so a batch sent twice (its answer lost) is stored once.
+// own id, so a batch sent twice (its answer lost) is stored once. The queue is kept in the
+// user's data folder, so actions not yet posted when the game ends are posted after the next
+// launch, each only for the account it was recorded under.
 class HistoryRecorder final : public ControllerOf<HistoryRecorder> {
 public:
     static constexpr std::size_t kBatch = 20;
+    // A queue kept for accounts that never come back stops growing here; the oldest go first.
+    static constexpr std::size_t kMostKept = 5000;
 
     std::string_view className() const override { return "HistoryRecorder"; }
     void awake() override;
@@ -53,14 +58,18 @@ public:
 
 private:
     struct Queued {
-        std::string json;  // the entry as posted
+        std::string json;     // the entry as posted
+        std::string account;  // who it was recorded for; empty: not signed in yet
     };
     void post();
     void answered();
+    void load();
+    void keep();
 
     std::deque<Queued> queue_;
     std::shared_ptr<HttpRequest> inFlight_;
-    std::size_t inFlightCount_ = 0;
+    // Where the batch in flight lies in the queue; only appends happen meanwhile.
+    std::vector<std::size_t> inFlightAt_;
     std::string idPrefix_;
     long long next_ = 0;
     float pause_ = 0;      // seconds before the next try

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "cases/case_script.hpp"
 #include "cases/quick_open.hpp"
 #include "core/game_data.hpp"
@@ -9,6 +11,7 @@
 #include "support/backend_test.hpp"
 #include "support/play.hpp"
 #include "support/seeded_account.hpp"
+#include "support/temp_dir.hpp"
 
 namespace caseroll::test {
 namespace {
@@ -164,6 +167,41 @@ TEST_P(History, PostsQueuedDuringAnOutageArriveOnceItIsBackNoneTwice) {
     long long openings = 0;
     for (const auto& t : tallies->tallies) openings += t.count;
     EXPECT_EQ(openings, 2) << "the resent batch counted once";
+}
+
+// Actions still queued when the game ends are kept in the data folder: the next launch posts
+// them for the account that made them, never for another one signed in on the same device.
+TEST_P(History, ActionsQueuedAtTheEndArePostedAfterTheNextLaunchForTheirOwnAccount) {
+    auto player = seededAccount(server(), "e2e-history-credential-3", startRecord());
+    auto other = seededAccount(server(), "e2e-history-credential-4", startRecord());
+    ASSERT_TRUE(player && other);
+    server::test::TempDir dir;
+    const std::string outbox = (dir.path() / "outbox.json").string();
+    {
+        LiveGame g = launch(server().port(), *player, 4, outbox);
+        ASSERT_TRUE(g.game && g.signIn());
+        server().stopListening();
+        openCase(g, 1, true);
+        for (int i = 0; i < 20; ++i) g->frame(0.05f);
+        EXPECT_EQ(g->slots.historyRecorder.get()->queued(), 1u);
+    }
+    ASSERT_TRUE(server().listenAgain());
+    {
+        LiveGame g = launch(server().port(), *other, 5, outbox);
+        ASSERT_TRUE(g.game && g.signIn());
+        ASSERT_TRUE(historyDrained(g) || g->slots.historyRecorder.get()->queued() == 1u);
+        EXPECT_EQ(stored(other->id).size(), 0u) << "not posted for another account";
+    }
+    auto session = server().signIn("e2e-history-credential-3");
+    ASSERT_TRUE(session);
+    LiveGame g = launch(server().port(), *session, 6, outbox);
+    ASSERT_TRUE(g.game && g.signIn());
+    ASSERT_TRUE(historyDrained(g));
+    const auto entries = stored(player->id);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].kind, "open");
+    EXPECT_EQ(entries[0].paid, 200);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "history-queue.json")) << "all posted";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, History, server::test::allBackends(),

@@ -17,8 +17,8 @@
 #include "platform/services/chat.hpp"
 #include "platform/services/device.hpp"
 #include "platform/services/game_services.hpp"
-#include "platform/store/durable_file.hpp"
 #include "platform/services/purchasing.hpp"
+#include "platform/store/durable_file.hpp"
 #include "platform/store/preference_store.hpp"
 #include "platform/time/date_time.hpp"
 #include "platform/time/frame_time.hpp"
@@ -43,6 +43,8 @@ struct Services {
     // The saves and the opening the server has not acknowledged yet; none in runs that keep
     // nothing between launches.
     std::unique_ptr<DurableFile> outbox;
+    // The history actions not yet posted; none in runs that keep nothing between launches.
+    std::unique_ptr<DurableFile> historyQueue;
     std::unique_ptr<ChatService> chat;
     std::unique_ptr<Purchasing> purchasing;
 };
@@ -68,6 +70,7 @@ public:
     Http& http() { return *services_.http; }
     Advertising& advertising() { return *services_.advertising; }
     DurableFile* outbox() { return services_.outbox.get(); }
+    DurableFile* historyQueue() { return services_.historyQueue.get(); }
     ChatService& chat() { return *services_.chat; }
     Purchasing& purchasing() { return *services_.purchasing; }
     FrameTime& time() { return time_; }

@@ -1,4 +1,5 @@
 #include "support/live_game.hpp"
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -65,8 +66,11 @@ LiveGame launch(std::uint16_t port, const server::test::Player& player, std::uin
     s.purchasing = std::make_unique<ServerPurchases>(*t.http, *t.services, data->settings.backend);
     s.log = std::make_unique<DebugLog>();
     s.pictures = std::make_unique<DataPictureLoader>(data);
-    if (!outbox.empty())
+    if (!outbox.empty()) {
         s.outbox = std::make_unique<BackgroundFile>(std::make_unique<FolderFile>(outbox));
+        const auto queue = std::filesystem::path(outbox).parent_path() / "history-queue.json";
+        s.historyQueue = std::make_unique<BackgroundFile>(std::make_unique<FolderFile>(queue));
+    }
     auto built = buildGame(std::move(s), data);
     if (!built) {
         ADD_FAILURE() << built.error();
