@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "cases/case_script.hpp"
 #include "cases/quick_open.hpp"
@@ -201,6 +203,7 @@ TEST_P(History, ActionsQueuedAtTheEndArePostedAfterTheNextLaunchForTheirOwnAccou
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].kind, "open");
     EXPECT_EQ(entries[0].paid, 200);
+    while (!g->historyQueue()->durable()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "history-queue.json")) << "all posted";
 }
 
