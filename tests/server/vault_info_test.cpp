@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <regex>
 
@@ -36,9 +37,13 @@ TEST(ServerTimeTest, RealClockIsNowInUtc) {
     auto s = TestServer::start(Backend::Sqlite);
     ASSERT_TRUE(s);
     auto c = s->client();
-    const std::time_t before = std::time(nullptr);
+    // The server reads the system clock; time() may read a coarser one that lags it by a tick.
+    const auto now = [] {
+        return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    };
+    const std::time_t before = now();
     auto r = c.get("/vault/db/time.php");
-    const std::time_t after = std::time(nullptr);
+    const std::time_t after = now();
     ASSERT_EQ(statusOf(r), 200);
     ASSERT_TRUE(std::regex_match(r->body, std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})")))
         << r->body;
