@@ -88,21 +88,11 @@ std::string ServerGameServices::credentialPath() const {
 }
 
 void ServerGameServices::send(std::shared_ptr<HttpRequest> request, Answer answer) {
-    pending_.push_back({std::move(request), std::move(answer)});
+    pending_.add(std::move(request), std::move(answer));
 }
 
 void ServerGameServices::step() {
-    // Answers may send new requests; those wait for the next step.
-    std::vector<Pending> finished;
-    for (auto it = pending_.begin(); it != pending_.end();) {
-        if (it->request->done) {
-            finished.push_back(std::move(*it));
-            it = pending_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto& p : finished) p.answer(*p.request);
+    pending_.step();
 }
 
 Headers ServerGameServices::bearer() const {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/net/http.hpp"
+#include "platform/net/pending_requests.hpp"
 #include "platform/services/game_services.hpp"
 
 namespace caseroll {
@@ -45,11 +46,7 @@ public:
     std::string credentialPath() const;
 
 private:
-    using Answer = std::function<void(const HttpRequest&)>;
-    struct Pending {
-        std::shared_ptr<HttpRequest> request;
-        Answer answer;
-    };
+    using Answer = PendingRequests::Answer;
 
     void send(std::shared_ptr<HttpRequest> request, Answer answer);
     void signedInAs(const HttpRequest& r, const std::function<void(bool)>& done);
@@ -59,7 +56,7 @@ private:
 
     Http& http_;
     ServerServicesConfig config_;
-    std::vector<Pending> pending_;
+    PendingRequests pending_;
     // Bumped by every sign-in, so answers meant for an earlier one are dropped.
     int generation_ = 0;
     std::string id_, name_, token_;

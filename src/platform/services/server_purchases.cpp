@@ -59,21 +59,11 @@ ServerPurchases::ServerPurchases(Http& http, const GameServices& services, std::
 }
 
 void ServerPurchases::send(std::shared_ptr<HttpRequest> request, Answer answer) {
-    requests_.push_back({std::move(request), std::move(answer)});
+    requests_.add(std::move(request), std::move(answer));
 }
 
 void ServerPurchases::step() {
-    // Answers may send new requests; those wait for the next step.
-    std::vector<Request> finished;
-    for (auto it = requests_.begin(); it != requests_.end();) {
-        if (it->request->done) {
-            finished.push_back(std::move(*it));
-            it = requests_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto& r : finished) r.answer(*r.request);
+    requests_.step();
 }
 
 Headers ServerPurchases::bearer() const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/net/http.hpp"
+#include "platform/net/pending_requests.hpp"
 #include "platform/services/game_services.hpp"
 #include "platform/services/purchasing.hpp"
 
@@ -35,11 +36,7 @@ public:
     void step() override;
 
 private:
-    using Answer = std::function<void(const HttpRequest&)>;
-    struct Request {
-        std::shared_ptr<HttpRequest> request;
-        Answer answer;
-    };
+    using Answer = PendingRequests::Answer;
 
     void send(std::shared_ptr<HttpRequest> request, Answer answer);
     void deliver(const StorePurchase& purchase);
@@ -58,7 +55,7 @@ private:
     std::optional<CheckoutSheet> sheet_;
     // Purchases the listener answered Pending, until it confirms them.
     std::vector<StorePurchase> pending_;
-    std::vector<Request> requests_;
+    PendingRequests requests_;
 };
 
 }  // namespace caseroll
