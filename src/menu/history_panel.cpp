@@ -352,37 +352,44 @@ void HistoryPanel::showSeeds(const std::string& body) {
 }
 
 void HistoryPanel::SetSeed() {
-    Game& g = game();
     Element* field = historyseedfield.get();
-    if (!field || !field->input || changeReq_) return;
+    if (!field || !field->input) return;
     const std::string seed = field->input->text;
     if (!fair::validClientSeed(seed)) {
-        historycheck.setText(text(g, msg::FairSeedInvalid));
-        if (Element* e = historycheck.get(); e && e->label) e->label->color = kRed;
+        say(msg::FairSeedInvalid, kRed);
         return;
     }
-    changeReq_ = g.http().postBody(g.data().settings.backend + "/services/fair/client-seed",
-                                   json{{"client_seed", seed}}.dump(),
-                                   {{"Authorization", "Bearer " + g.gameServices().sessionToken()},
-                                    {"Content-Type", "application/json"}});
-    historycheck.setText(text(g, msg::FairChanging));
+    changeSeeds("/services/fair/client-seed", json{{"client_seed", seed}}.dump());
 }
 
 void HistoryPanel::Rotate() {
+    changeSeeds("/services/fair/rotate", "{}");
+}
+
+void HistoryPanel::changeSeeds(const std::string& path, const std::string& body) {
     Game& g = game();
-    if (changeReq_ || g.gameServices().sessionToken().empty()) return;
-    changeReq_ = g.http().postBody(g.data().settings.backend + "/services/fair/rotate", "{}",
+    if (changeReq_) return;
+    // Seeds live on the server: without a session there is nothing to change.
+    if (g.gameServices().sessionToken().empty()) {
+        say(msg::HistoryOffline, kRed);
+        return;
+    }
+    changeReq_ = g.http().postBody(g.data().settings.backend + path, body,
                                    {{"Authorization", "Bearer " + g.gameServices().sessionToken()},
                                     {"Content-Type", "application/json"}});
-    historycheck.setText(text(g, msg::FairChanging));
+    say(msg::FairChanging, kGrey);
+}
+
+void HistoryPanel::say(std::string_view key, Color colour) {
+    historycheck.setText(text(game(), key));
+    if (Element* e = historycheck.get(); e && e->label) e->label->color = colour;
 }
 
 void HistoryPanel::seedsChanged(const HttpRequest& r) {
     Game& g = game();
     const json s = r.ok() && r.status == 200 ? json::parse(r.body, nullptr, false) : json();
     if (!s.is_object() || !s.contains("revealed") || !s["revealed"].is_object()) {
-        historycheck.setText(text(g, msg::FairChangeFailed));
-        if (Element* e = historycheck.get(); e && e->label) e->label->color = kRed;
+        say(msg::FairChangeFailed, kRed);
         return;
     }
     if (Element* field = historyseedfield.get(); field && field->input) field->input->text.clear();

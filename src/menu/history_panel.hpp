@@ -59,6 +59,9 @@ private:
     void showSeeds(const std::string& body);
     void seedsChanged(const HttpRequest& answer);
     void showMark(std::size_t row, std::string_view key, std::string_view colour);
+    void changeSeeds(const std::string& path, const std::string& body);
+    // A line under the list: what Verify found, or what became of a change of seeds.
+    void say(std::string_view key, Color colour);
     void showPage(const std::string& body);
     void showStats(const std::string& body);
     Headers auth() const;
