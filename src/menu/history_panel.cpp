@@ -174,7 +174,17 @@ void HistoryPanel::update() {
         statsReq_.reset();
     }
     if (seedsReq_ && seedsReq_->done) {
-        if (seedsReq_->ok() && seedsReq_->status == 200) showSeeds(seedsReq_->body);
+        if (seedsReq_->ok() && seedsReq_->status == 200) {
+            showSeeds(seedsReq_->body);
+            // The whole commitment, to note down before opening; the seeds row has room for
+            // its start only. Verify's verdicts replace it.
+            const json s = json::parse(seedsReq_->body, nullptr, false);
+            if (s.is_object() && historycheck.text().empty()) {
+                historycheck.setText(filled(text(game(), msg::FairCommitment),
+                                            {{"{hash}", textOf(s, "seed_hash")}}));
+                if (Element* e = historycheck.get(); e && e->label) e->label->color = kGrey;
+            }
+        }
         seedsReq_.reset();
     }
     if (changeReq_ && changeReq_->done) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <thread>
 
 #include "app/quit_wait.hpp"
@@ -59,6 +60,11 @@ TEST_P(FairHistory, VerifyRecomputesEachOpeningOnceItsSeedIsRevealed) {
     EXPECT_FALSE(g.shown("historyverify0"));
     EXPECT_NE(label(g, "historyseeds").find("Next nonce 2"), std::string::npos)
         << label(g, "historyseeds");
+    // The whole commitment is shown under the list; the seeds row shows its start.
+    std::smatch hash;
+    const std::string shown = label(g, "historycheck");
+    ASSERT_TRUE(std::regex_search(shown, hash, std::regex("[0-9a-f]{64}"))) << shown;
+    EXPECT_NE(label(g, "historyseeds").find(hash.str().substr(0, 16) + "..."), std::string::npos);
 
     ASSERT_TRUE(g.press("historyrotate").ok());
     ASSERT_TRUE(g.settle());
