@@ -62,6 +62,7 @@ void CaseScript::declare(Binder& b) {
                               {"sellbttntext", &sellbttntext}})
         b.ref(field, *ref);
     b.optionalRef("dropfair", dropfair);
+    b.optionalRef("fairwaittext", fairwaittext);
     b.clips("ac", ac);
     b.value("fakescroll", fakescroll);
     b.value("scrollSpeed", scrollSpeed);
@@ -77,6 +78,8 @@ void CaseScript::start() {
         smokes = menu->smokes;
     }
     leftpanblock.hide();
+    fairwaittext.setText(text(g, msg::FairWaiting));
+    fairwaittext.hide();
     source_ = g.audio().createSource();
     ws.clear();
     for (const auto& c : g.data().cases) ws.push_back(c.pools);
@@ -495,6 +498,7 @@ Vec2 CaseScript::centrePoint() const {
 void CaseScript::update() {
     Game& g = game();
     const float dt = g.time().delta();
+    fairwaittext.setShown(g.waitingForSeed());
     if (seedWait_) {
         waitForSeed();
         return;

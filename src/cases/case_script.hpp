@@ -89,6 +89,8 @@ public:
     ElementRef dropname, droprarity, sellbttntext;
     // Whether the drop can be checked: its nonce, or that it was rolled on this device.
     ElementRef dropfair;
+    // Said while an opening (single or ten) waits for its roll seed.
+    ElementRef fairwaittext;
 
 private:
     // Keeping or selling a drop may show an interstitial and refreshes the reward controls.

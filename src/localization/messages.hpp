@@ -114,8 +114,9 @@ inline constexpr std::string_view FairRevealed = "fair_revealed";
 inline constexpr std::string_view FairDropSeeded = "fair_drop_seeded";
 inline constexpr std::string_view FairDropLocal = "fair_drop_local";
 inline constexpr std::string_view FairCommitment = "fair_commitment";
+inline constexpr std::string_view FairWaiting = "fair_waiting";
 
-inline constexpr std::array<std::string_view, 74> kAll{
+inline constexpr std::array<std::string_view, 75> kAll{
     NoCoins,        ItemBought,      ItemSold,          YouGot,          NoGameServices,
     RankUp,         BtnSell,         BtnClose,          BtnBuy,          BtnCancel,
     WaitVideo,      FreeTimer,       PromoUsed,         PromoOk,         PromoMissing,
@@ -130,7 +131,7 @@ inline constexpr std::array<std::string_view, 74> kAll{
     FairVerifiable, FairNotRevealed, FairNotVerifiable, FairChecked,     FairMismatch,
     FairSame,       FairDiffers,     FairBadCommitment, FairCheckFailed, FairSeeds,
     FairSetSeed,    FairRotate,      FairSeedInvalid,   FairChanging,    FairChangeFailed,
-    FairRevealed,   FairDropSeeded,  FairDropLocal,     FairCommitment};
+    FairRevealed,   FairDropSeeded,  FairDropLocal,     FairCommitment,  FairWaiting};
 
 }  // namespace msg
 

@@ -218,6 +218,10 @@ TEST_P(FairRolls, AServerThatDoesNotAnswerInTimeLetsTheOpeningRollLocallyAfterTh
         };
         ASSERT_TRUE(cs.waitingForSeed());
         EXPECT_EQ(g.http->sentTo("/services/fair/roll"), 1u);
+        g->frame(0.01f);
+        EXPECT_TRUE(g.shown("fairwaittext")) << "the player is told what the game waits for";
+        EXPECT_EQ(ElementRef(g->scene().findByName("fairwaittext")).text(),
+                  "Asking the server for this roll's seed…");
         while (cs.waitingForSeed() && waited() < kWait + 5) {
             ASSERT_EQ(g.prefs->getInt(keys::Coins), coins) << "paid during the wait";
             ASSERT_EQ(g.prefs->getInt(keys::CaseCount), cases);
@@ -237,6 +241,7 @@ TEST_P(FairRolls, AServerThatDoesNotAnswerInTimeLetsTheOpeningRollLocallyAfterTh
     }
     for (int i = 0; i < 20000 && !cs.wasPlayedDrop; ++i) g->frame(0.01f);
     ASSERT_TRUE(cs.wasPlayedDrop);
+    EXPECT_FALSE(g.shown("fairwaittext"));
     const auto label = [&](const char* name) {
         return ElementRef(g->scene().findByName(name)).text();
     };
