@@ -12,6 +12,10 @@
 #include "core/save_load.hpp"
 #include "inventory/holder_item.hpp"
 #include "inventory/save_weapon.hpp"
+#include "localization/messages.hpp"
+#include "localization/text.hpp"
+#include "localization/messages.hpp"
+#include "localization/text.hpp"
 #include "menu/buttons_audio.hpp"
 #include "menu/main_menu.hpp"
 #include "online/history_recorder.hpp"
@@ -62,6 +66,7 @@ void ContractManager::declare(Binder& b) {
         b.ref(field, *ref);
     b.optionalRef("dropname", dropname);
     b.optionalRef("contractrarity", contractrarity);
+    b.optionalRef("contractwaittext", contractwaittext);
     b.picture("Active", Active);
     b.picture("Noactive", Noactive);
 }
@@ -69,6 +74,8 @@ void ContractManager::declare(Binder& b) {
 void ContractManager::start() {
     game().slots.contractManager.set(this);
     obmen.hide();
+    contractwaittext.setText(text(game(), msg::FairWaiting));
+    contractwaittext.hide();
     blockimage.hide();
     contractdrop.hide();
     weapcontent.show();
@@ -112,6 +119,7 @@ std::size_t ContractManager::contractCount() const {
 
 void ContractManager::showExchange() {
     obmen.setShown(!seedWait_ && contractCount() == kContractSize);
+    contractwaittext.setShown(seedWait_.has_value());
     if (ContractOdds* odds = element().component<ContractOdds>()) odds->refresh();
 }
 

@@ -45,6 +45,8 @@ public:
     ElementRef contractdrop, dropim, upsmoke, downsmoke, dropname, blockimage, inventorypan;
     // The result's rarity line.
     ElementRef contractrarity;
+    // Said while the exchange waits for its roll seed, where the exchange control was.
+    ElementRef contractwaittext;
     ElementRef InvAct, CaseAct, ContrAct, ShopAct;
     Picture Active, Noactive;
 

@@ -69,11 +69,13 @@ TEST(FairContract, TheResultIsWhatVerifyGivesForTheNonce) {
         ASSERT_TRUE(f.t->press("obmen").ok());
         ASSERT_TRUE(f.contract().waitingForSeed());
         EXPECT_FALSE(f.find("obmen")->shown()) << "no second exchange while waiting";
+        EXPECT_TRUE(f.find("contractwaittext")->shown()) << "the player is told of the wait";
         EXPECT_EQ(f.contract().contractCount(), 10u);
         EXPECT_EQ(f.inv->invitems.size(), 10u) << "nothing traded yet";
 
         f.t.frames(1);
         ASSERT_FALSE(f.contract().waitingForSeed());
+        EXPECT_FALSE(f.find("contractwaittext")->shown());
         EXPECT_EQ(f.server.rollRequests, 1);
         ASSERT_EQ(f.inv->invitems.size(), 1u);
         const std::string line =
