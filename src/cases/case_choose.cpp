@@ -121,16 +121,11 @@ void casechoose::podtv10(int i) {
 
 // The confirmation names the case and its price.
 std::string casechoose::confirmText(int i, int price) {
-    std::string t = text(game(), msg::ConfirmOpen);
     std::string name;
     for (const CaseData& c : game().data().cases)
         if (c.number == i) name = c.name;
-    auto put = [&t](std::string_view field, const std::string& value) {
-        if (auto at = t.find(field); at != std::string::npos) t.replace(at, field.size(), value);
-    };
-    put("{case}", name);
-    put("{price}", std::to_string(price));
-    return t;
+    return filledIn(text(game(), msg::ConfirmOpen),
+                    {{"{case}", name}, {"{price}", std::to_string(price)}});
 }
 
 void casechoose::ShowOdds() {

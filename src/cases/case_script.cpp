@@ -545,10 +545,8 @@ void CaseScript::stop(Element& cell) {
     if (!cellodds::rolledCase(currentCase)) {
         dropfair.setText("");
     } else if (fairRoll) {
-        std::string t = text(g, msg::FairDropSeeded);
-        if (const auto at = t.find("{nonce}"); at != std::string::npos)
-            t.replace(at, 7, std::to_string(fairRoll->nonce));
-        dropfair.setText(t);
+        dropfair.setText(
+            filledIn(text(g, msg::FairDropSeeded), {{"{nonce}", std::to_string(fairRoll->nonce)}}));
     } else {
         dropfair.setText(text(g, msg::FairDropLocal));
     }

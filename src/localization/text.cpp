@@ -16,4 +16,12 @@ std::string caption(Game& game, std::string_view english) {
     return std::string(english);
 }
 
+std::string filledIn(std::string text,
+                     std::initializer_list<std::pair<std::string_view, std::string>> values) {
+    for (const auto& [key, value] : values)
+        if (const auto at = text.find(key); at != std::string::npos)
+            text.replace(at, key.size(), value);
+    return text;
+}
+
 }  // namespace caseroll

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace caseroll {
 
@@ -13,5 +15,9 @@ std::string text(Game& game, std::string_view key);
 // A screen caption given in English (the caption table's key) in the player's current
 // language; the English text itself when the table has no row for it.
 std::string caption(Game& game, std::string_view english);
+
+// A text with its place holders ("{case}", "{nonce}", ...) filled in, each at its first place.
+std::string filledIn(std::string text,
+                     std::initializer_list<std::pair<std::string_view, std::string>> values);
 
 }  // namespace caseroll

@@ -47,14 +47,6 @@ std::string signedCoins(long long v) {
     return (v > 0 ? "+" : "") + std::to_string(v);
 }
 
-// The texts' place holders, e.g. {item}, filled in.
-std::string filled(std::string t,
-                   std::initializer_list<std::pair<std::string_view, std::string>> with) {
-    for (const auto& [key, value] : with)
-        if (const auto at = t.find(key); at != std::string::npos) t.replace(at, key.size(), value);
-    return t;
-}
-
 constexpr Color kGreen{0.45f, 0.9f, 0.5f, 1}, kGrey{0.63f, 0.66f, 0.8f, 1},
     kAmber{1, 0.82f, 0.4f, 1}, kRed{1, 0.42f, 0.42f, 1};
 
@@ -180,8 +172,8 @@ void HistoryPanel::update() {
             // its start only. Verify's verdicts replace it.
             const json s = json::parse(seedsReq_->body, nullptr, false);
             if (s.is_object() && historycheck.text().empty()) {
-                historycheck.setText(filled(text(game(), msg::FairCommitment),
-                                            {{"{hash}", textOf(s, "seed_hash")}}));
+                historycheck.setText(filledIn(text(game(), msg::FairCommitment),
+                                              {{"{hash}", textOf(s, "seed_hash")}}));
                 if (Element* e = historycheck.get(); e && e->label) e->label->color = kGrey;
             }
         }
@@ -338,7 +330,7 @@ void HistoryPanel::Verify(std::size_t row) {
     }
     const bool same = verdict == msg::FairSame;
     historycheck.setText(
-        filled(text(g, verdict), {{"{nonce}", std::to_string(d.nonce)}, {"{item}", item}}));
+        filledIn(text(g, verdict), {{"{nonce}", std::to_string(d.nonce)}, {"{item}", item}}));
     if (Element* e = historycheck.get(); e && e->label) e->label->color = same ? kGreen : kRed;
     showMark(row, same ? msg::FairChecked : msg::FairMismatch, same ? "green" : "red");
 }
@@ -353,12 +345,12 @@ void HistoryPanel::showSeeds(const std::string& body) {
     const json s = json::parse(body, nullptr, false);
     if (!s.is_object()) return;
     const auto next = s.find("next_nonce");
-    historyseeds.setText(filled(text(g, msg::FairSeeds),
-                                {{"{hash}", textOf(s, "seed_hash").substr(0, 16) + "..."},
-                                 {"{seed}", textOf(s, "client_seed")},
-                                 {"{nonce}", next != s.end() && next->is_number_unsigned()
-                                                 ? std::to_string(next->get<std::uint64_t>())
-                                                 : std::string("-")}}));
+    historyseeds.setText(filledIn(text(g, msg::FairSeeds),
+                                  {{"{hash}", textOf(s, "seed_hash").substr(0, 16) + "..."},
+                                   {"{seed}", textOf(s, "client_seed")},
+                                   {"{nonce}", next != s.end() && next->is_number_unsigned()
+                                                   ? std::to_string(next->get<std::uint64_t>())
+                                                   : std::string("-")}}));
 }
 
 void HistoryPanel::SetSeed() {
@@ -404,8 +396,8 @@ void HistoryPanel::seedsChanged(const HttpRequest& r) {
     }
     if (Element* field = historyseedfield.get(); field && field->input) field->input->text.clear();
     historycheck.setText(
-        filled(text(g, msg::FairRevealed),
-               {{"{seed}", textOf(s["revealed"], "server_seed").substr(0, 16) + "..."}}));
+        filledIn(text(g, msg::FairRevealed),
+                 {{"{seed}", textOf(s["revealed"], "server_seed").substr(0, 16) + "..."}}));
     if (Element* e = historycheck.get(); e && e->label) e->label->color = kGreen;
     showSeeds(r.body);
     // The rows under the old seed can be checked now.
