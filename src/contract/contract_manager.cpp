@@ -14,8 +14,6 @@
 #include "inventory/save_weapon.hpp"
 #include "localization/messages.hpp"
 #include "localization/text.hpp"
-#include "localization/messages.hpp"
-#include "localization/text.hpp"
 #include "menu/buttons_audio.hpp"
 #include "menu/main_menu.hpp"
 #include "online/history_recorder.hpp"
