@@ -4,10 +4,10 @@
 #include "cases/case_script.hpp"
 #include "cases/odds_panel.hpp"
 #include "cases/quick_open.hpp"
-#include "contract/contract_odds.hpp"
 #include "cases/scroll.hpp"
 #include "chat/chat_manager.hpp"
 #include "contract/contract_manager.hpp"
+#include "contract/contract_odds.hpp"
 #include "contract/contract_table.hpp"
 #include "core/save_load.hpp"
 #include "inventory/holder_item.hpp"
@@ -92,9 +92,7 @@ Status validateGameData(const GameData& data) {
     }
     // A contract must always have its result to give.
     for (int id : contractResultIds()) {
-        bool found = false;
-        for (const Knifes& k : data.catalogue) found = found || k.knifeID == id;
-        if (!found)
+        if (!catalogueById(data.catalogue, id))
             return Error{"contract result id " + std::to_string(id) + " is not in the catalogue"};
     }
     return Ok{};

@@ -70,9 +70,7 @@ std::optional<ContractDrop> contractSeeded(const GameData& data, std::string_vie
     d.column = contractColumn(rarity, stattrack);
     d.index = fair::Stream(roll).below(contractDrawRange(rarity, stattrack));
     d.stattrack = result->stattrack;
-    const Knifes* entry = nullptr;
-    for (const Knifes& k : data.catalogue)
-        if (k.knifeID == result->catalogueId) entry = &k;
+    const Knifes* entry = catalogueById(data.catalogue, result->catalogueId);
     if (!entry) return std::nullopt;
     d.name = entry->weapName;
     d.sprite = entry->SpriteName;

@@ -52,11 +52,10 @@ std::vector<ContractChance> ContractOdds::chances(const std::string& rarity, boo
         c.catalogueId = row->catalogueId;
         c.stattrack = row->stattrack;
         c.chance = 1.0 / n;
-        for (const Knifes& k : game().data().catalogue)
-            if (k.knifeID == row->catalogueId) {
-                c.sprite = k.SpriteName;
-                c.name = k.weapName;
-            }
+        if (const Knifes* k = catalogueById(game().data().catalogue, row->catalogueId)) {
+            c.sprite = k->SpriteName;
+            c.name = k->weapName;
+        }
         out.push_back(std::move(c));
     }
     return out;

@@ -144,6 +144,13 @@ const Knifes* catalogueBySprite(const std::vector<Knifes>& catalogue, std::strin
     return found;
 }
 
+const Knifes* catalogueById(const std::vector<Knifes>& catalogue, int id) {
+    const Knifes* found = nullptr;
+    for (const auto& k : catalogue)
+        if (k.knifeID == id) found = &k;
+    return found;
+}
+
 PictureSet largePictures(const CaseData& c) {
     PictureSet set;
     set.reserve(c.large.size());

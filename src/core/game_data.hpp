@@ -31,8 +31,8 @@ struct Settings {
     std::string storeLink, otherGameLink, socialLink;
     std::string chatHost;
     int chatPort = 0;
-    std::string chatRoom;     // the address of the channel "general"
-    std::string chatDomain;   // where players sign in without an account
+    std::string chatRoom;    // the address of the channel "general"
+    std::string chatDomain;  // where players sign in without an account
     std::string chatAppId;
     std::string adsAppKey;
     // How the house ads load and run.
@@ -61,6 +61,8 @@ Result<GameData> loadGameData(const std::string& dataDir, const std::string& ass
 
 // The last catalogue entry whose picture name matches; null when there is none.
 const Knifes* catalogueBySprite(const std::vector<Knifes>& catalogue, std::string_view sprite);
+// The last catalogue entry with that id; null when there is none.
+const Knifes* catalogueById(const std::vector<Knifes>& catalogue, int id);
 
 // The case's large-picture array as pictures of the "Large" folder.
 PictureSet largePictures(const CaseData& c);

@@ -43,12 +43,11 @@ std::optional<Recomputed> recomputeDraw(const GameData& data, std::string_view k
         if (!items) return std::nullopt;
         const auto row = drawContract(items->first, items->second, roll);
         if (!row) return std::nullopt;
-        for (const Knifes& k : data.catalogue)
-            if (k.knifeID == row->catalogueId) {
-                out.sprite = k.SpriteName;
-                out.name = k.weapName;
-                out.rarity = k.type;
-            }
+        if (const Knifes* k = catalogueById(data.catalogue, row->catalogueId)) {
+            out.sprite = k->SpriteName;
+            out.name = k->weapName;
+            out.rarity = k->type;
+        }
         return out;
     }
     return std::nullopt;
