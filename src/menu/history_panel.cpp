@@ -50,6 +50,11 @@ std::string signedCoins(long long v) {
 constexpr Color kGreen{0.45f, 0.9f, 0.5f, 1}, kGrey{0.63f, 0.66f, 0.8f, 1},
     kAmber{1, 0.82f, 0.4f, 1}, kRed{1, 0.42f, 0.42f, 1};
 
+void showColoured(const ElementRef& label, const std::string& line, Color colour) {
+    label.setText(line);
+    if (Element* e = label.get(); e && e->label) e->label->color = colour;
+}
+
 }  // namespace
 
 void HistoryPanel::declare(Binder& b) {
@@ -166,16 +171,17 @@ void HistoryPanel::update() {
         statsReq_.reset();
     }
     if (seedsReq_ && seedsReq_->done) {
-        if (seedsReq_->ok() && seedsReq_->status == 200) {
-            showSeeds(seedsReq_->body);
+        const json s = seedsReq_->ok() && seedsReq_->status == 200
+                           ? json::parse(seedsReq_->body, nullptr, false)
+                           : json();
+        if (s.is_object()) {
+            showSeeds(s);
             // The whole commitment, to note down before opening; the seeds row has room for
             // its start only. Verify's verdicts replace it.
-            const json s = json::parse(seedsReq_->body, nullptr, false);
-            if (s.is_object() && historycheck.text().empty()) {
-                historycheck.setText(filledIn(text(game(), msg::FairCommitment),
-                                              {{"{hash}", textOf(s, "seed_hash")}}));
-                if (Element* e = historycheck.get(); e && e->label) e->label->color = kGrey;
-            }
+            if (historycheck.text().empty())
+                say(filledIn(text(game(), msg::FairCommitment),
+                             {{"{hash}", textOf(s, "seed_hash")}}),
+                    kGrey);
         }
         seedsReq_.reset();
     }
@@ -214,7 +220,7 @@ void HistoryPanel::showPage(const std::string& body) {
             const auto f = e.find("fair");
             if (f == e.end() || !f->is_object() || !f->contains("nonce") ||
                 !(*f)["nonce"].is_number_unsigned()) {
-                showMark(i, msg::FairNotVerifiable, "grey");
+                showMark(i, msg::FairNotVerifiable, kGrey);
             } else {
                 RowDraw d;
                 d.kind = kind;
@@ -228,7 +234,7 @@ void HistoryPanel::showPage(const std::string& body) {
                 d.revealedClientSeed = textOf(*f, "revealed_client_seed");
                 const bool revealed = !d.serverSeed.empty();
                 showMark(i, revealed ? msg::FairVerifiable : msg::FairNotRevealed,
-                         revealed ? "green" : "amber");
+                         revealed ? kGreen : kAmber);
                 verifies[i].setShown(revealed);
                 draws_[i] = std::move(d);
             }
@@ -296,13 +302,8 @@ void HistoryPanel::showStats(const std::string& body) {
     }
 }
 
-void HistoryPanel::showMark(std::size_t row, std::string_view key, std::string_view colour) {
-    marks[row].setText(text(game(), key));
-    if (Element* e = marks[row].get(); e && e->label)
-        e->label->color = colour == "green"   ? kGreen
-                          : colour == "amber" ? kAmber
-                          : colour == "red"   ? kRed
-                                              : kGrey;
+void HistoryPanel::showMark(std::size_t row, std::string_view key, Color colour) {
+    showColoured(marks[row], text(game(), key), colour);
 }
 
 void HistoryPanel::Verify(std::size_t row) {
@@ -329,10 +330,9 @@ void HistoryPanel::Verify(std::size_t row) {
             verdict = msg::FairDiffers;
     }
     const bool same = verdict == msg::FairSame;
-    historycheck.setText(
-        filledIn(text(g, verdict), {{"{nonce}", std::to_string(d.nonce)}, {"{item}", item}}));
-    if (Element* e = historycheck.get(); e && e->label) e->label->color = same ? kGreen : kRed;
-    showMark(row, same ? msg::FairChecked : msg::FairMismatch, same ? "green" : "red");
+    say(filledIn(text(g, verdict), {{"{nonce}", std::to_string(d.nonce)}, {"{item}", item}}),
+        same ? kGreen : kRed);
+    showMark(row, same ? msg::FairChecked : msg::FairMismatch, same ? kGreen : kRed);
 }
 
 void HistoryPanel::fetchSeeds() {
@@ -340,10 +340,8 @@ void HistoryPanel::fetchSeeds() {
     seedsReq_ = g.http().get(g.data().settings.backend + "/services/fair/state", auth());
 }
 
-void HistoryPanel::showSeeds(const std::string& body) {
+void HistoryPanel::showSeeds(const json& s) {
     Game& g = game();
-    const json s = json::parse(body, nullptr, false);
-    if (!s.is_object()) return;
     const auto next = s.find("next_nonce");
     historyseeds.setText(filledIn(text(g, msg::FairSeeds),
                                   {{"{hash}", textOf(s, "seed_hash").substr(0, 16) + "..."},
@@ -358,7 +356,7 @@ void HistoryPanel::SetSeed() {
     if (!field || !field->input) return;
     const std::string seed = field->input->text;
     if (!fair::validClientSeed(seed)) {
-        say(msg::FairSeedInvalid, kRed);
+        say(text(game(), msg::FairSeedInvalid), kRed);
         return;
     }
     changeSeeds("/services/fair/client-seed", json{{"client_seed", seed}}.dump());
@@ -373,33 +371,31 @@ void HistoryPanel::changeSeeds(const std::string& path, const std::string& body)
     if (changeReq_) return;
     // Seeds live on the server: without a session there is nothing to change.
     if (g.gameServices().sessionToken().empty()) {
-        say(msg::HistoryOffline, kRed);
+        say(text(g, msg::HistoryOffline), kRed);
         return;
     }
     changeReq_ = g.http().postBody(g.data().settings.backend + path, body,
                                    {{"Authorization", "Bearer " + g.gameServices().sessionToken()},
                                     {"Content-Type", "application/json"}});
-    say(msg::FairChanging, kGrey);
+    say(text(g, msg::FairChanging), kGrey);
 }
 
-void HistoryPanel::say(std::string_view key, Color colour) {
-    historycheck.setText(text(game(), key));
-    if (Element* e = historycheck.get(); e && e->label) e->label->color = colour;
+void HistoryPanel::say(const std::string& line, Color colour) {
+    showColoured(historycheck, line, colour);
 }
 
 void HistoryPanel::seedsChanged(const HttpRequest& r) {
     Game& g = game();
     const json s = r.ok() && r.status == 200 ? json::parse(r.body, nullptr, false) : json();
     if (!s.is_object() || !s.contains("revealed") || !s["revealed"].is_object()) {
-        say(msg::FairChangeFailed, kRed);
+        say(text(g, msg::FairChangeFailed), kRed);
         return;
     }
     if (Element* field = historyseedfield.get(); field && field->input) field->input->text.clear();
-    historycheck.setText(
-        filledIn(text(g, msg::FairRevealed),
-                 {{"{seed}", textOf(s["revealed"], "server_seed").substr(0, 16) + "..."}}));
-    if (Element* e = historycheck.get(); e && e->label) e->label->color = kGreen;
-    showSeeds(r.body);
+    say(filledIn(text(g, msg::FairRevealed),
+                 {{"{seed}", textOf(s["revealed"], "server_seed").substr(0, 16) + "..."}}),
+        kGreen);
+    showSeeds(s);
     // The rows under the old seed can be checked now.
     fetch();
 }

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "platform/net/http.hpp"
 #include "platform/runtime/controller.hpp"
 
@@ -56,12 +58,12 @@ private:
 
     void fetch();
     void fetchSeeds();
-    void showSeeds(const std::string& body);
+    void showSeeds(const nlohmann::json& state);
     void seedsChanged(const HttpRequest& answer);
-    void showMark(std::size_t row, std::string_view key, std::string_view colour);
+    void showMark(std::size_t row, std::string_view key, Color colour);
     void changeSeeds(const std::string& path, const std::string& body);
     // A line under the list: what Verify found, or what became of a change of seeds.
-    void say(std::string_view key, Color colour);
+    void say(const std::string& line, Color colour);
     void showPage(const std::string& body);
     void showStats(const std::string& body);
     Headers auth() const;
