@@ -8,9 +8,7 @@
 
 namespace caseroll {
 
-FairTag FairRoll::tag(std::string column) const {
-    return FairTag{nonce, clientSeed, seedHash, std::move(column)};
-}
+namespace {
 
 std::shared_ptr<HttpRequest> requestRolls(Game& g, int count) {
     const std::string token = g.gameServices().sessionToken();
@@ -21,6 +19,32 @@ std::shared_ptr<HttpRequest> requestRolls(Game& g, int count) {
     return g.http().postBody(
         settings.backend + "/services/fair/roll", "{\"count\":" + std::to_string(count) + "}",
         {{"Authorization", "Bearer " + token}, {"Content-Type", "application/json"}});
+}
+
+std::vector<FairRoll> rollsFromAnswer(const HttpRequest& r, std::size_t count) {
+    if (!r.done || !r.ok() || r.status != 200) return {};
+    const auto j = nlohmann::json::parse(r.body, nullptr, false);
+    if (!j.is_object() || !j.contains("rolls") || !j["rolls"].is_array() ||
+        j["rolls"].size() != count)
+        return {};
+    const std::string clientSeed = j.value("client_seed", std::string());
+    const std::string seedHash = j.value("seed_hash", std::string());
+    std::vector<FairRoll> out;
+    for (const auto& roll : j["rolls"]) {
+        if (!roll.is_object() || !roll.contains("nonce") || !roll["nonce"].is_number_unsigned() ||
+            !roll.contains("roll_seed") || !roll["roll_seed"].is_string())
+            return {};
+        const auto seed = fair::fromHex(roll["roll_seed"].get<std::string>());
+        if (!seed) return {};
+        out.push_back({*seed, roll["nonce"].get<std::uint64_t>(), clientSeed, seedHash});
+    }
+    return out;
+}
+
+}  // namespace
+
+FairTag FairRoll::tag(std::string column) const {
+    return FairTag{nonce, clientSeed, seedHash, std::move(column)};
 }
 
 std::optional<SeedRequest> SeedRequest::start(Game& g, int count) {
@@ -43,26 +67,6 @@ std::optional<std::vector<FairRoll>> SeedRequest::poll(Game& g, std::string_view
             (request_->done ? "in the answer (" + request_->error + ")" : std::string("in time")) +
             "; " + std::string(what));
     return rolls;
-}
-
-std::vector<FairRoll> rollsFromAnswer(const HttpRequest& r, std::size_t count) {
-    if (!r.done || !r.ok() || r.status != 200) return {};
-    const auto j = nlohmann::json::parse(r.body, nullptr, false);
-    if (!j.is_object() || !j.contains("rolls") || !j["rolls"].is_array() ||
-        j["rolls"].size() != count)
-        return {};
-    const std::string clientSeed = j.value("client_seed", std::string());
-    const std::string seedHash = j.value("seed_hash", std::string());
-    std::vector<FairRoll> out;
-    for (const auto& roll : j["rolls"]) {
-        if (!roll.is_object() || !roll.contains("nonce") || !roll["nonce"].is_number_unsigned() ||
-            !roll.contains("roll_seed") || !roll["roll_seed"].is_string())
-            return {};
-        const auto seed = fair::fromHex(roll["roll_seed"].get<std::string>());
-        if (!seed) return {};
-        out.push_back({*seed, roll["nonce"].get<std::uint64_t>(), clientSeed, seedHash});
-    }
-    return out;
 }
 
 }  // namespace caseroll

@@ -25,22 +25,16 @@ struct FairRoll {
     FairTag tag(std::string column = {}) const;
 };
 
-// Asks the server for `count` roll seeds (1 to 10); nothing when the game is not signed in to
-// a server or the settings turn the request off (fairWaitSeconds 0).
-std::shared_ptr<HttpRequest> requestRolls(Game& game, int count);
-
-// The rolls of an answer to requestRolls, in nonce order; empty for a failed or malformed
-// answer, or one with another number of rolls than asked for.
-std::vector<FairRoll> rollsFromAnswer(const HttpRequest& answer, std::size_t count);
-
 // Roll seeds asked for and not yet come. The wait is measured in real time: a slow answer is
 // as slow however fast the frames run.
 class SeedRequest {
 public:
-    // Nothing when the game does not ask (see requestRolls).
+    // Asks the server for `count` roll seeds (1 to 10); nothing when the game is not signed in
+    // to a server or the settings turn the request off (fairWaitSeconds 0).
     static std::optional<SeedRequest> start(Game& game, int count);
-    // Nothing while the answer may still come in time; then its rolls, or none when it failed
-    // or came too late (logged with `what`, which says what now draws locally).
+    // Nothing while the answer may still come in time; then its rolls in nonce order, or none
+    // when it failed, was malformed, held another number of rolls or came too late (logged
+    // with `what`, which says what now draws locally).
     std::optional<std::vector<FairRoll>> poll(Game& game, std::string_view what) const;
 
 private:
