@@ -56,11 +56,15 @@ void HistoryRecorder::keep() {
     if (queue_.empty()) {
         written = file->remove();
     } else {
-        json entries = json::array();
-        for (const Queued& q : queue_)
-            entries.push_back({{"account", q.account}, {"entry", json::parse(q.json)}});
-        written = file->write(json{{"format", kQueueFormat}, {"entries", std::move(entries)}}.dump(
-            -1, ' ', false, json::error_handler_t::replace));
+        // Each entry is kept as the text it is posted as; only the account needs writing out.
+        std::string text = "{\"format\":" + std::to_string(kQueueFormat) + ",\"entries\":[";
+        for (const Queued& q : queue_) {
+            if (text.back() != '[') text += ',';
+            text += "{\"account\":" +
+                    json(q.account).dump(-1, ' ', false, json::error_handler_t::replace) +
+                    ",\"entry\":" + q.json + "}";
+        }
+        written = file->write(text + "]}");
     }
     if (!written) game().log().write("history: the queue could not be kept: " + written.error());
 }
