@@ -55,6 +55,11 @@ Result<FormFields> parseForm(std::string_view text) {
     return fields;
 }
 
+Result<FormFields> parseQuery(std::string_view target) {
+    const std::size_t q = target.find('?');
+    return parseForm(q == std::string_view::npos ? std::string_view{} : target.substr(q + 1));
+}
+
 const std::string* findField(const FormFields& fields, std::string_view name) {
     for (const auto& [k, v] : fields)
         if (k == name) return &v;

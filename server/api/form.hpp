@@ -18,6 +18,8 @@ std::optional<std::string> percentDecode(std::string_view text, bool plusIsSpace
 // An application/x-www-form-urlencoded body or query string. A name given twice is refused, so
 // no endpoint has to guess which "Id" was meant.
 Result<FormFields> parseForm(std::string_view text);
+// The query string of a request target ("/path?a=1"), parsed as a form; no fields without one.
+Result<FormFields> parseQuery(std::string_view target);
 
 const std::string* findField(const FormFields& fields, std::string_view name);
 

@@ -147,9 +147,7 @@ ApiReply leaderboard(const ApiContext& ctx, const ApiRequest& req) {
     auto who = signedIn(ctx, req);
     if (auto* reply = std::get_if<ApiReply>(&who)) return std::move(*reply);
     const std::string& account = std::get<std::string>(who);
-    const std::size_t q = req.target.find('?');
-    auto query =
-        parseForm(q == std::string_view::npos ? std::string_view{} : req.target.substr(q + 1));
+    auto query = parseQuery(req.target);
     if (!query) return jsonError(400, query.error(), account);
     const std::string* board = findField(query.value(), "board");
     if (!board || !validName(*board, 128))
