@@ -115,6 +115,7 @@ void CaseScript::openCase(int caseint, bool pay) {
             // loses nothing.
             if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(false);
             seedWait_ = SeedWait{std::move(*seeds), caseint, pay};
+            showSeedWait(true);
             return;
         }
     }
@@ -126,6 +127,7 @@ void CaseScript::waitForSeed() {
     if (!rolls) return;
     const SeedWait w = std::move(*seedWait_);
     seedWait_.reset();
+    showSeedWait(false);
     nextFair.reset();
     if (!rolls->empty()) nextFair = std::move(rolls->front());
     openNow(w.caseNumber, w.pay);
@@ -498,7 +500,6 @@ Vec2 CaseScript::centrePoint() const {
 void CaseScript::update() {
     Game& g = game();
     const float dt = g.time().delta();
-    fairwaittext.setShown(g.waitingForSeed());
     if (seedWait_) {
         waitForSeed();
         return;

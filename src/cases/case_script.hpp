@@ -91,6 +91,8 @@ public:
     ElementRef dropfair;
     // Said while an opening (single or ten) waits for its roll seed.
     ElementRef fairwaittext;
+    // Shown when a wait for roll seeds begins, hidden when it ends.
+    void showSeedWait(bool waiting) const { fairwaittext.setShown(waiting); }
 
 private:
     // Keeping or selling a drop may show an interstitial and refreshes the reward controls.

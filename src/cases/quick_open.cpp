@@ -111,6 +111,7 @@ void QuickOpen::openTen(int k) {
         if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(false);
         for (const auto& e : open10) e.hide();
         seedWait_ = SeedWait{std::move(*seeds), k};
+        cs->showSeedWait(true);
         return;
     }
     openTenNow(k, {});
@@ -122,6 +123,7 @@ void QuickOpen::waitForSeeds() {
     if (!rolls) return;
     const SeedWait w = std::move(*seedWait_);
     seedWait_.reset();
+    if (const CaseScript* cs = game().slots.cs.get()) cs->showSeedWait(false);
     openTenNow(w.caseNumber, *rolls);
 }
 

@@ -93,9 +93,11 @@ TEST(FairQuickOpen, EachOfTheTenDropsIsWhatVerifyGivesForItsNonce) {
         const std::string k = std::to_string(row.caseNumber);
         EXPECT_FALSE(f.shown("open" + k));
         EXPECT_FALSE(f.shown("open10_" + k));
+        EXPECT_TRUE(f.shown("fairwaittext")) << "the player is told what the ten wait for";
 
         f.untilRolled();
         ASSERT_FALSE(f.quick().waitingForSeeds());
+        EXPECT_FALSE(f.shown("fairwaittext"));
         EXPECT_EQ(f.server.rollRequests, 1) << "one request for the ten";
         EXPECT_EQ(f.t.prefs->getInt(keys::Coins), coins - 10 * casechoose::priceOf(row.caseNumber));
         const auto drops = f.quick().drops;
