@@ -63,13 +63,9 @@ constexpr std::int64_t kMaxNonce = std::int64_t{1} << 53;
 // 64 hex digits in lower case, or nothing.
 std::optional<std::string> seedHashText(const json& v) {
     if (!v.is_string()) return std::nullopt;
-    std::string s = v.get<std::string>();
-    if (s.size() != 64) return std::nullopt;
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
-    }
-    return s;
+    const auto bytes = fair::fromHex(v.get_ref<const std::string&>());
+    if (!bytes) return std::nullopt;
+    return fair::toHex(*bytes);
 }
 
 // A contract's input rarity: lower-case letters, a star for StatTrack.

@@ -145,26 +145,28 @@ Result<HistoryTallies> SqliteStore::historyTallies(std::string_view accountId) {
 Status SqliteStore::addFairColumns(SqliteConn& conn) {
     if (auto st = conn.begin(); !st) return st;
     auto body = [&]() -> Status {
-        bool has[4] = {false, false, false, false};
-        static constexpr const char* kNames[4] = {"fair_nonce", "fair_client_seed",
-                                                  "fair_seed_hash", "fair_column"};
-        static constexpr const char* kAdd[4] = {
-            "ALTER TABLE history ADD COLUMN fair_nonce INTEGER",
-            "ALTER TABLE history ADD COLUMN fair_client_seed TEXT",
-            "ALTER TABLE history ADD COLUMN fair_seed_hash TEXT",
-            "ALTER TABLE history ADD COLUMN fair_column TEXT"};
+        struct Column {
+            const char* name;
+            const char* add;
+            bool there = false;
+        };
+        Column columns[] = {
+            {"fair_nonce", "ALTER TABLE history ADD COLUMN fair_nonce INTEGER"},
+            {"fair_client_seed", "ALTER TABLE history ADD COLUMN fair_client_seed TEXT"},
+            {"fair_seed_hash", "ALTER TABLE history ADD COLUMN fair_seed_hash TEXT"},
+            {"fair_column", "ALTER TABLE history ADD COLUMN fair_column TEXT"}};
         {
             auto info = conn.prepare(kHistoryColumns);
             if (!info) return conn.error("prepare");
             int rc;
             while ((rc = info->step()) == SQLITE_ROW)
-                for (int k = 0; k < 4; ++k)
-                    if (info->columnText(1) == kNames[k]) has[k] = true;
+                for (Column& c : columns)
+                    if (info->columnText(1) == c.name) c.there = true;
             if (rc != SQLITE_DONE) return conn.error("read the history columns");
         }
-        for (int k = 0; k < 4; ++k)
-            if (!has[k])
-                if (auto st = conn.exec(kAdd[k]); !st) return st;
+        for (const Column& c : columns)
+            if (!c.there)
+                if (auto st = conn.exec(c.add); !st) return st;
         return success();
     };
     if (auto st = body(); !st) {
