@@ -13,15 +13,15 @@ std::vector<RarityOdds> oddsOfCase(const GameData& data, int caseNumber,
         static_cast<std::size_t>(caseNumber) >= data.cases.size())
         return out;
     const WScript& pools = data.cases[static_cast<std::size_t>(caseNumber)].pools;
-    const std::vector<std::string>* pool[3] = {&pools.fioletW, &pools.pinkW, &pools.redW};
     for (int c = 0; c < 3; ++c) {
         RarityOdds r;
         r.rarity = std::string(cellodds::kClasses[static_cast<std::size_t>(c)].rarity);
         r.chance = cellodds::classChance(c);
         r.statTrack = statTrack[static_cast<std::size_t>(c)];
         const int n = cellodds::kPoolDraw[caseNumber][c];
-        for (int k = 0; k < n && k < static_cast<int>(pool[c]->size()); ++k) {
-            const std::string& sprite = (*pool[c])[static_cast<std::size_t>(k)];
+        const std::vector<std::string>& pool = rolledPool(pools, c);
+        for (int k = 0; k < n && k < static_cast<int>(pool.size()); ++k) {
+            const std::string& sprite = pool[static_cast<std::size_t>(k)];
             const double share = r.chance / n;
             // A picture listed twice among the drawn ones drops twice as often.
             bool merged = false;

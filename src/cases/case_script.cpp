@@ -458,8 +458,7 @@ Element* CaseScript::addCell(int i, int a, int k) {
     if (known) {
         const WScript& pools = ws[static_cast<std::size_t>(currentCase)];
         const int cls = cellodds::classOfDraw(a);
-        const std::vector<std::string>& pool =
-            cls == 0 ? pools.fioletW : (cls == 1 ? pools.pinkW : pools.redW);
+        const std::vector<std::string>& pool = rolledPool(pools, cls);
         tmpl = cells[static_cast<std::size_t>(3 + cls)].get();
         // A pool shorter than the draw is a data error; the loader checks pool sizes.
         const std::string& name = pool.at(static_cast<std::size_t>(k));

@@ -54,6 +54,11 @@ struct WScript {
     std::vector<std::string> simpleW, aquaW, blueW, fioletW, pinkW, redW;
 };
 
+// The pictures a rolled strip cell of class c (0 purple, 1 pink, 2 red) draws from.
+inline const std::vector<std::string>& rolledPool(const WScript& pools, int c) {
+    return c == 0 ? pools.fioletW : (c == 1 ? pools.pinkW : pools.redW);
+}
+
 // The player record. Field order is the order of the JSON text.
 struct SaveData {
     std::vector<InvWeapon> shopList;

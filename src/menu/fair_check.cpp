@@ -9,8 +9,7 @@ namespace {
 
 const std::vector<std::string>* poolOf(const GameData& data, int caseNumber, int cls) {
     for (const CaseData& c : data.cases)
-        if (c.number == caseNumber)
-            return cls == 0 ? &c.pools.fioletW : (cls == 1 ? &c.pools.pinkW : &c.pools.redW);
+        if (c.number == caseNumber) return &rolledPool(c.pools, cls);
     return nullptr;
 }
 
