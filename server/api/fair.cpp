@@ -6,7 +6,7 @@
 #include "api/auth.hpp"
 #include "api/json_body.hpp"
 #include "api/json_reply.hpp"
-#include "fair/roll_seed.hpp"
+#include "rules/roll_seed.hpp"
 #include "util/clock_text.hpp"
 #include "util/crypto.hpp"
 

@@ -9,8 +9,8 @@
 #include "api/auth.hpp"
 #include "api/form.hpp"
 #include "api/json_reply.hpp"
-#include "cases/cell_odds.hpp"
-#include "fair/roll_seed.hpp"
+#include "rules/cell_odds.hpp"
+#include "rules/roll_seed.hpp"
 
 namespace caseroll::server {
 namespace {

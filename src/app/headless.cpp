@@ -3,8 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "cases/case_script.hpp"
-#include "contract/contract_table.hpp"
 #include "core/pref_keys.hpp"
+#include "rules/contract_table.hpp"
+#include "rules/item_value.hpp"
 
 namespace caseroll {
 
@@ -75,7 +76,7 @@ std::optional<ContractDrop> contractSeeded(const GameData& data, std::string_vie
     d.name = entry->weapName;
     d.sprite = entry->SpriteName;
     d.rarity = entry->type;
-    d.value = d.stattrack ? entry->knifePrice * 2LL : entry->knifePrice;
+    d.value = itemValue(entry->knifePrice, d.stattrack);
     return d;
 }
 

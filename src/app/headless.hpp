@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "core/game_data.hpp"
-#include "fair/roll_seed.hpp"
 #include "platform/runtime/game.hpp"
+#include "rules/roll_seed.hpp"
 
 namespace caseroll {
 

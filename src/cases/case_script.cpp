@@ -7,13 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include "cases/case_choose.hpp"
-#include "cases/cell_odds.hpp"
-#include "cases/fair_draw.hpp"
 #include "cases/scroll.hpp"
 #include "core/game_data.hpp"
 #include "core/picture_lookup.hpp"
 #include "core/pref_keys.hpp"
-#include "core/rarity.hpp"
 #include "core/rarity_label.hpp"
 #include "core/save_load.hpp"
 #include "inventory/save_weapon.hpp"
@@ -24,8 +21,12 @@
 #include "online/history_recorder.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
-#include "progression/experience.hpp"
 #include "progression/rank_manager.hpp"
+#include "rules/cell_odds.hpp"
+#include "rules/experience.hpp"
+#include "rules/fair_draw.hpp"
+#include "rules/item_value.hpp"
+#include "rules/rarity.hpp"
 
 namespace caseroll {
 
@@ -195,7 +196,7 @@ void CaseScript::recordOpening(const Element& cell) {
     if (fairRoll) a.fair = fairRoll->tag();
     if (const Knifes* entry = catalogueBySprite(g.data().catalogue, a.sprite)) {
         a.name = entry->weapName;
-        a.value = a.stattrack ? entry->knifePrice * 2LL : entry->knifePrice;
+        a.value = itemValue(entry->knifePrice, a.stattrack);
     }
     HistoryRecorder::recordIn(g, a);
 }
@@ -422,7 +423,7 @@ std::optional<PendingOpening> CaseScript::plannedOpening() const {
     o.rarity = cell.tag();
     o.stattrack = cell.childCount() > 0;
     if (const Knifes* entry = catalogueBySprite(g.data().catalogue, o.sprite)) {
-        o.sellcost = o.stattrack ? entry->knifePrice : entry->knifePrice / 2;
+        o.sellcost = saleValue(itemValue(entry->knifePrice, o.stattrack));
         o.name = entry->weapName;
     }
     if (fairRoll) {
@@ -534,7 +535,7 @@ void CaseScript::stop(Element& cell) {
     const std::string type = cell.tag();
     if (const Knifes* entry = catalogueBySprite(g.data().catalogue, picture)) {
         const bool stat = cell.childCount() > 0;
-        sellcost = stat ? entry->knifePrice : entry->knifePrice / 2;
+        sellcost = saleValue(itemValue(entry->knifePrice, stat));
         nametemp = entry->weapName;
         costtxt.setText(std::to_string(sellcost));
         dropname.setText(entry->weapName);

@@ -3,11 +3,11 @@
 #include <cstdlib>
 
 #include "cases/case_script.hpp"
-#include "core/rarity.hpp"
 #include "localization/messages.hpp"
 #include "localization/text.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
+#include "rules/rarity.hpp"
 
 namespace caseroll {
 
@@ -56,7 +56,7 @@ std::vector<RarityOdds> OddsPanel::odds(int caseNumber) {
         for (std::size_t c = 0; c < stat.size(); ++c)
             if (3 + c < cs->cells.size())
                 if (const Element* tmpl = cs->cells[3 + c].get()) stat[c] = tmpl->childCount() > 0;
-    return oddsOfCase(game().data(), caseNumber, stat);
+    return oddsOfCase(game().data().catalogue, game().data().cases, caseNumber, stat);
 }
 
 std::string OddsPanel::summaryLine(int caseNumber) {

@@ -3,8 +3,9 @@
 #include <array>
 #include <string>
 
-#include "cases/case_odds.hpp"
+#include "core/game_data.hpp"
 #include "platform/runtime/controller.hpp"
+#include "rules/case_odds.hpp"
 
 namespace caseroll {
 

@@ -9,7 +9,6 @@
 #include "cases/scroll.hpp"
 #include "core/game_data.hpp"
 #include "core/pref_keys.hpp"
-#include "core/rarity.hpp"
 #include "core/save_load.hpp"
 #include "inventory/save_weapon.hpp"
 #include "localization/messages.hpp"
@@ -19,8 +18,10 @@
 #include "online/history_recorder.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
-#include "progression/experience.hpp"
 #include "progression/rank_manager.hpp"
+#include "rules/experience.hpp"
+#include "rules/item_value.hpp"
+#include "rules/rarity.hpp"
 
 namespace caseroll {
 
@@ -166,7 +167,7 @@ void QuickOpen::openTenNow(int k, const std::vector<FairRoll>& rolls) {
         Drop d;
         d.opening = *o;
         if (const Knifes* entry = catalogueBySprite(g.data().catalogue, o->sprite))
-            d.value = o->stattrack ? entry->knifePrice * 2 : entry->knifePrice;
+            d.value = itemValue(entry->knifePrice, o->stattrack);
         d.fair = cs->fairRoll;
         std::optional<FairTag> tag;
         if (d.fair) tag = d.fair->tag();

@@ -5,10 +5,10 @@
 #include <optional>
 #include <vector>
 
-#include "cases/roll_motion.hpp"
 #include "online/fair_seeds.hpp"
 #include "platform/net/http.hpp"
 #include "platform/runtime/controller.hpp"
+#include "rules/roll_motion.hpp"
 
 namespace caseroll {
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "contract/contract_odds.hpp"
-#include "contract/contract_table.hpp"
 #include "core/game_data.hpp"
 #include "core/picture_lookup.hpp"
 #include "core/rarity_label.hpp"
@@ -19,6 +18,7 @@
 #include "online/history_recorder.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
+#include "rules/contract_table.hpp"
 
 namespace caseroll {
 

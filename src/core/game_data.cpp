@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/rarity.hpp"
 #include "platform/runtime/scene_builder.hpp"
+#include "rules/rarity.hpp"
 
 namespace caseroll {
 
@@ -135,20 +135,6 @@ Result<GameData> loadGameData(const std::string& dataDir, const std::string& ass
     d.layoutDir = dataDir + "/layout";
     d.assetDir = assetDir;
     return d;
-}
-
-const Knifes* catalogueBySprite(const std::vector<Knifes>& catalogue, std::string_view sprite) {
-    const Knifes* found = nullptr;
-    for (const auto& k : catalogue)
-        if (k.SpriteName == sprite) found = &k;
-    return found;
-}
-
-const Knifes* catalogueById(const std::vector<Knifes>& catalogue, int id) {
-    const Knifes* found = nullptr;
-    for (const auto& k : catalogue)
-        if (k.knifeID == id) found = &k;
-    return found;
 }
 
 PictureSet largePictures(const CaseData& c) {

@@ -13,16 +13,6 @@
 
 namespace caseroll {
 
-struct CaseData {
-    int number = 0;
-    std::string name;
-    int price = 0;
-    std::string picture;
-    WScript pools;
-    // The case's large-picture array (weaps0 .. weaps3), by small-picture name.
-    std::vector<std::string> large;
-};
-
 struct Settings {
     std::string backend;
     std::string appVersion;
@@ -58,11 +48,6 @@ struct GameData {
 };
 
 Result<GameData> loadGameData(const std::string& dataDir, const std::string& assetDir);
-
-// The last catalogue entry whose picture name matches; null when there is none.
-const Knifes* catalogueBySprite(const std::vector<Knifes>& catalogue, std::string_view sprite);
-// The last catalogue entry with that id; null when there is none.
-const Knifes* catalogueById(const std::vector<Knifes>& catalogue, int id);
 
 // The case's large-picture array as pictures of the "Large" folder.
 PictureSet largePictures(const CaseData& c);

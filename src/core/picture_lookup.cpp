@@ -1,6 +1,6 @@
 #include "core/picture_lookup.hpp"
 
-#include "core/rarity.hpp"
+#include "rules/rarity.hpp"
 
 namespace caseroll {
 

@@ -1,14 +1,14 @@
 #include "core/rarity_label.hpp"
 
-#include "core/rarity.hpp"
 #include "localization/text.hpp"
+#include "rules/rarity.hpp"
 
 namespace caseroll {
 
 void showRarity(Game& game, const ElementRef& label, std::string_view type) {
     const RarityClass* r = rarityOf(type);
     label.setText(r ? caption(game, r->filterLabel) : std::string());
-    if (Element* e = label.get(); e && e->label && r) e->label->color = r->filterColor;
+    if (Element* e = label.get(); e && e->label && r) e->label->color = rarityColor(*r);
 }
 
 }  // namespace caseroll

@@ -3,10 +3,16 @@
 #include <string_view>
 
 #include "platform/scene/element.hpp"
+#include "rules/rarity.hpp"
 
 namespace caseroll {
 
 class Game;
+
+// The colour a rarity's name and filter are drawn in.
+inline Color rarityColor(const RarityClass& r) {
+    return {r.filterColor.r, r.filterColor.g, r.filterColor.b, r.filterColor.a};
+}
 
 // Shows a rarity's name, in the player's language, in its colour on a label; an unknown type
 // leaves the label empty.

@@ -19,8 +19,9 @@
 #include "online/history_recorder.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
-#include "progression/experience.hpp"
 #include "progression/rank_manager.hpp"
+#include "rules/experience.hpp"
+#include "rules/item_value.hpp"
 
 namespace caseroll {
 
@@ -160,7 +161,7 @@ bool HolderItem::inContract() const {
 void HolderItem::ViewBuy() {
     Game& g = game();
     if (ButtonsAudio* audio = g.slots.buttonsAudio.get()) audio->Sound();
-    cost.setText(std::to_string(wholeNumber(itemPrice.text()) / 2));
+    cost.setText(std::to_string(saleValue(wholeNumber(itemPrice.text()))));
     if (cost.text() == "0")
         if (Element* window = sellbutton.get())
             for (std::size_t i : kSaleControls)
@@ -251,7 +252,7 @@ void HolderItem::SellWeap() {
         if (it != items.rend()) {
             prefs.setInt(keys::Exp, prefs.getInt(keys::Exp) +
                                         experienceFor(ExpAction::InventorySale, it->type));
-            const int half = wholeNumber(itemPrice.text()) / 2;
+            const int half = saleValue(wholeNumber(itemPrice.text()));
             prefs.setInt(keys::Coins, prefs.getInt(keys::Coins) + half);
             if (menu) menu->note(it->weapName + text(g, "item_sold") + std::to_string(half));
             HistoryRecorder::recordIn(g, {"sale", -1, it->SpriteName, it->weapName, it->type,

@@ -6,7 +6,7 @@
 
 #include "core/game_data.hpp"
 #include "core/pref_keys.hpp"
-#include "core/rarity.hpp"
+#include "core/rarity_label.hpp"
 #include "core/save_load.hpp"
 #include "inventory/inventory_manager.hpp"
 #include "localization/messages.hpp"
@@ -14,8 +14,10 @@
 #include "menu/main_menu.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
-#include "progression/experience.hpp"
 #include "progression/rank_manager.hpp"
+#include "rules/experience.hpp"
+#include "rules/item_value.hpp"
+#include "rules/rarity.hpp"
 #include "shop/buybutton.hpp"
 #include "shop/item_holder.hpp"
 #include "shop/knifeshop.hpp"
@@ -128,7 +130,7 @@ void SaveWeapon::SavingWeap2(const Picture& picture, bool stat) {
     for (const Knifes& k : game().data().catalogue)
         if (k.SpriteName == picture.name)
             invitems.emplace_back(picture.name, static_cast<std::int32_t>(invitems.size()), k.type,
-                                  k.weapName, stat ? k.knifePrice * 2 : k.knifePrice, stat);
+                                  k.weapName, itemValue(k.knifePrice, stat), stat);
     if (SaveLoad* save = game().slots.saveload.get()) save->Saving();
     rebuildAfterSave();
 }
@@ -138,8 +140,7 @@ void SaveWeapon::SavingWeaps(const std::vector<std::pair<Picture, bool>>& items)
         for (const Knifes& k : game().data().catalogue)
             if (k.SpriteName == picture.name)
                 invitems.emplace_back(picture.name, static_cast<std::int32_t>(invitems.size()),
-                                      k.type, k.weapName, stat ? k.knifePrice * 2 : k.knifePrice,
-                                      stat);
+                                      k.type, k.weapName, itemValue(k.knifePrice, stat), stat);
     if (SaveLoad* save = game().slots.saveload.get()) save->Saving();
     rebuildAfterSave();
 }
@@ -180,8 +181,7 @@ std::optional<InvWeapon> SaveWeapon::SavingWeap3(int it, int id, bool stat) {
     int price = 0;
     const std::string label = card->itemPrice.text();
     std::from_chars(label.data(), label.data() + label.size(), price);
-    InvWeapon item(card->SpriteName, id, card->type, card->weapName, stat ? price * 2 : price,
-                   stat);
+    InvWeapon item(card->SpriteName, id, card->type, card->weapName, itemValue(price, stat), stat);
     invitems.push_back(item);
     itemStatTrack.setText(stat ? "StatTrack*" : "");
     PreferenceStore& prefs = g.prefs();
@@ -326,7 +326,7 @@ void SaveWeapon::SearchWeap() {
 void SaveWeapon::viewRarity(const RarityClass& r) {
     v = r.filterNumber;
     dropLabel.setText(caption(game(), r.filterLabel));
-    if (dropLabel && dropLabel->label) dropLabel->label->color = r.filterColor;
+    if (dropLabel && dropLabel->label) dropLabel->label->color = rarityColor(r);
     if (InventoryManager* pages = game().slots.inventoryManager.get()) {
         pages->leftb.hide();
         pages->rightb.hide();

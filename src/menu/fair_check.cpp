@@ -1,7 +1,7 @@
 #include "menu/fair_check.hpp"
 
-#include "cases/fair_draw.hpp"
-#include "contract/contract_table.hpp"
+#include "rules/contract_table.hpp"
+#include "rules/fair_draw.hpp"
 
 namespace caseroll {
 

@@ -5,14 +5,14 @@
 #include <nlohmann/json.hpp>
 
 #include "core/game_data.hpp"
-#include "core/rarity.hpp"
-#include "fair/roll_seed.hpp"
 #include "localization/messages.hpp"
 #include "localization/text.hpp"
 #include "menu/fair_check.hpp"
 #include "online/history_recorder.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
+#include "rules/rarity.hpp"
+#include "rules/roll_seed.hpp"
 
 namespace caseroll {
 

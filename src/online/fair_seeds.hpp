@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fair/roll_seed.hpp"
 #include "platform/net/http.hpp"
+#include "rules/roll_seed.hpp"
 
 namespace caseroll {
 

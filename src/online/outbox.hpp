@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "cases/roll_motion.hpp"
 #include "platform/util/result.hpp"
+#include "rules/roll_motion.hpp"
 
 namespace caseroll {
 

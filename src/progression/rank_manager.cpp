@@ -15,7 +15,7 @@
 #include "online/db_manager.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
-#include "progression/experience.hpp"
+#include "rules/experience.hpp"
 
 namespace caseroll {
 

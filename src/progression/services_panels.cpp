@@ -6,8 +6,8 @@
 #include "localization/text.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
-#include "progression/experience.hpp"
 #include "progression/rank_manager.hpp"
+#include "rules/experience.hpp"
 
 namespace caseroll {
 

@@ -13,6 +13,7 @@
 #include "menu/main_menu.hpp"
 #include "online/history_recorder.hpp"
 #include "platform/runtime/game.hpp"
+#include "rules/item_value.hpp"
 #include "shop/item_holder.hpp"
 #include "shop/knifeshop.hpp"
 
@@ -123,7 +124,7 @@ void Buybutton::BuyKnife() {
             {
                 const bool stat = !card->itemStat.text().empty();
                 const Knifes* entry = catalogueBySprite(g.data().catalogue, card->SpriteName);
-                const long long each = entry ? (stat ? 2LL : 1LL) * entry->knifePrice : 0;
+                const long long each = entry ? itemValue(entry->knifePrice, stat) : 0;
                 HistoryRecorder::recordIn(
                     g, {"buy", -1, card->SpriteName, card->weapName + " x" + std::to_string(q),
                         card->type, stat, total, each * q, std::nullopt});

@@ -4,12 +4,12 @@
 
 #include "core/game_data.hpp"
 #include "core/picture_lookup.hpp"
-#include "core/rarity.hpp"
 #include "core/rarity_label.hpp"
 #include "localization/text.hpp"
 #include "menu/main_menu.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
+#include "rules/rarity.hpp"
 #include "shop/buybutton.hpp"
 #include "shop/item_holder.hpp"
 #include "shop/shop_manager.hpp"
@@ -167,7 +167,7 @@ void Knifeshop::SearchWeap() {
 void Knifeshop::viewRarity(const RarityClass& r) {
     v = r.filterNumber;
     labeltxt.setText(caption(game(), r.filterLabel));
-    if (labeltxt && labeltxt->label) labeltxt->label->color = r.filterColor;
+    if (labeltxt && labeltxt->label) labeltxt->label->color = rarityColor(r);
     if (ShopManager* pages = game().slots.shopManager.get()) {
         pages->leftb.hide();
         pages->rightb.hide();

@@ -10,7 +10,7 @@
 #include "cases/case_script.hpp"
 #include "cases/quick_open.hpp"
 #include "core/pref_keys.hpp"
-#include "fair/roll_seed.hpp"
+#include "rules/roll_seed.hpp"
 #include "support/fair_server_fake.hpp"
 #include "support/test_game.hpp"
 

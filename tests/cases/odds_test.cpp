@@ -3,10 +3,11 @@
 #include <cmath>
 #include <map>
 
-#include "cases/case_odds.hpp"
 #include "cases/case_script.hpp"
 #include "cases/odds_panel.hpp"
+#include "core/game_data.hpp"
 #include "core/pref_keys.hpp"
+#include "rules/case_odds.hpp"
 #include "support/test_game.hpp"
 
 namespace caseroll {

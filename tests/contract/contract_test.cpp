@@ -3,12 +3,13 @@
 #include <map>
 #include <set>
 
-#include "cases/case_odds.hpp"
 #include "contract/contract_manager.hpp"
 #include "contract/contract_odds.hpp"
-#include "contract/contract_table.hpp"
+#include "core/game_data.hpp"
 #include "inventory/inventory_fixture.hpp"
 #include "platform/random/random.hpp"
+#include "rules/case_odds.hpp"
+#include "rules/contract_table.hpp"
 
 namespace caseroll {
 namespace {

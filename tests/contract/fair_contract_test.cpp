@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "contract/contract_manager.hpp"
-#include "contract/contract_table.hpp"
-#include "fair/roll_seed.hpp"
 #include "inventory/inventory_fixture.hpp"
 #include "menu/fair_check.hpp"
+#include "rules/contract_table.hpp"
+#include "rules/roll_seed.hpp"
 #include "support/fair_server_fake.hpp"
 
 namespace caseroll {

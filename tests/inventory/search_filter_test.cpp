@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/rarity.hpp"
+#include "core/rarity_label.hpp"
 #include "inventory/inventory_fixture.hpp"
+#include "rules/rarity.hpp"
 
 namespace caseroll {
 namespace {
@@ -100,7 +101,7 @@ TEST(Filter, EachRarityShowsItsClassAtOnceWithItsCaption) {
         EXPECT_GT(expected.size(), 20u) << "more than a page, all shown";
         EXPECT_EQ(f.shownPositions(), expected) << c.op;
         EXPECT_EQ(f.text("dropLabel"), c.caption);
-        EXPECT_EQ(f.find("dropLabel")->label->color, rarityOf(c.type)->filterColor);
+        EXPECT_EQ(f.find("dropLabel")->label->color, rarityColor(*rarityOf(c.type)));
         EXPECT_EQ(f.inv->v, rarityOf(c.type)->filterNumber);
         EXPECT_FALSE(f.arrowShown("invleft"));
         EXPECT_FALSE(f.arrowShown("invright"));

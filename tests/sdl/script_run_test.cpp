@@ -13,8 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/rarity.hpp"
 #include "platform/sdl/pixels.hpp"
+#include "rules/rarity.hpp"
 
 namespace caseroll {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "core/game_data.hpp"
 #include "core/save_data.hpp"
-#include "fair/roll_seed.hpp"
 #include "platform/net/fake_http.hpp"
+#include "rules/roll_seed.hpp"
 
 namespace caseroll::test {
 

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "core/rarity.hpp"
+#include "rules/rarity.hpp"
 
 namespace caseroll::test {
 

@@ -4,9 +4,12 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/scene/geometry.hpp"
-
 namespace caseroll {
+
+// A colour as red, green, blue and opacity fractions.
+struct Rgba {
+    float r = 1, g = 1, b = 1, a = 1;
+};
 
 struct RarityClass {
     int index;  // position of the class's strip-cell template
@@ -14,7 +17,7 @@ struct RarityClass {
     std::string_view pool;  // field of WScript
     std::string_view glowUp, glowDown;
     std::string_view filterLabel;
-    Color filterColor;
+    Rgba filterColor;
     int filterNumber;
 };
 

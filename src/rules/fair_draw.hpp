@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cases/cell_odds.hpp"
-#include "fair/roll_seed.hpp"
+#include "rules/cell_odds.hpp"
+#include "rules/roll_seed.hpp"
 
 namespace caseroll {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/game_data.hpp"
+#include "rules/items.hpp"
 
 namespace caseroll {
 
@@ -29,7 +29,8 @@ using StatTrackClasses = std::array<bool, 3>;
 
 // The odds of case `caseNumber`, derived from its pools and the roll's own draw constants;
 // empty for a case the roll does not draw pictures for.
-std::vector<RarityOdds> oddsOfCase(const GameData& data, int caseNumber,
+std::vector<RarityOdds> oddsOfCase(const std::vector<Knifes>& catalogue,
+                                   const std::vector<CaseData>& cases, int caseNumber,
                                    const StatTrackClasses& statTrack);
 
 // A chance as a percentage without trailing zeros: 0.901 -> "90.1 %", 0.0005 -> "0.05 %".

@@ -1,18 +1,20 @@
-#include "cases/case_odds.hpp"
+#include "rules/case_odds.hpp"
+#include "core/game_data.hpp"
 
 #include <cstdio>
 
-#include "cases/cell_odds.hpp"
+#include "rules/cell_odds.hpp"
+#include "rules/item_value.hpp"
 
 namespace caseroll {
 
-std::vector<RarityOdds> oddsOfCase(const GameData& data, int caseNumber,
+std::vector<RarityOdds> oddsOfCase(const std::vector<Knifes>& catalogue,
+                                   const std::vector<CaseData>& cases, int caseNumber,
                                    const StatTrackClasses& statTrack) {
     std::vector<RarityOdds> out;
-    if (!cellodds::rolledCase(caseNumber) ||
-        static_cast<std::size_t>(caseNumber) >= data.cases.size())
+    if (!cellodds::rolledCase(caseNumber) || static_cast<std::size_t>(caseNumber) >= cases.size())
         return out;
-    const WScript& pools = data.cases[static_cast<std::size_t>(caseNumber)].pools;
+    const WScript& pools = cases[static_cast<std::size_t>(caseNumber)].pools;
     for (int c = 0; c < 3; ++c) {
         RarityOdds r;
         r.rarity = std::string(cellodds::kClasses[static_cast<std::size_t>(c)].rarity);
@@ -35,9 +37,9 @@ std::vector<RarityOdds> oddsOfCase(const GameData& data, int caseNumber,
             item.sprite = sprite;
             item.name = sprite;
             item.chance = share;
-            if (const Knifes* entry = catalogueBySprite(data.catalogue, sprite)) {
+            if (const Knifes* entry = catalogueBySprite(catalogue, sprite)) {
                 item.name = entry->weapName;
-                item.value = r.statTrack ? entry->knifePrice * 2 : entry->knifePrice;
+                item.value = itemValue(entry->knifePrice, r.statTrack);
             }
             r.items.push_back(std::move(item));
         }

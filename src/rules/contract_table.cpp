@@ -1,4 +1,4 @@
-#include "contract/contract_table.hpp"
+#include "rules/contract_table.hpp"
 
 #include <array>
 #include <span>

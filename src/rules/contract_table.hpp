@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "fair/roll_seed.hpp"
+#include "rules/roll_seed.hpp"
 
 namespace caseroll {
 

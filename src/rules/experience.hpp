@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/rarity.hpp"
+#include "rules/rarity.hpp"
 
 namespace caseroll {
 

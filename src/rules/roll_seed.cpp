@@ -1,4 +1,4 @@
-#include "fair/roll_seed.hpp"
+#include "rules/roll_seed.hpp"
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
