@@ -27,6 +27,7 @@
 #include "platform/store/memory_preference_store.hpp"
 #include "progression/rank_manager.hpp"
 #include "progression/services_panels.hpp"
+#include "rules/cell_odds.hpp"
 #include "rules/contract_table.hpp"
 #include "shop/buybutton.hpp"
 #include "shop/item_holder.hpp"
@@ -73,28 +74,33 @@ ControllerFactory makeControllerFactory() {
 }
 
 Status validateGameData(const GameData& data) {
-    static constexpr std::size_t draw[4][3] = {{5, 3, 2}, {4, 3, 2}, {4, 4, 2}, {4, 2, 2}};
-    if (data.cases.size() < 4) return Error{"the game needs four cases"};
-    for (std::size_t c = 0; c < 4; ++c) {
+    constexpr auto kCases = static_cast<std::size_t>(cellodds::kCases);
+    if (data.cases.size() < kCases) return Error{"the game needs four cases"};
+    for (std::size_t c = 0; c < kCases; ++c) {
         const WScript& p = data.cases[c].pools;
         const std::vector<std::string>* pools[3] = {&p.fioletW, &p.pinkW, &p.redW};
         const char* names[3] = {"fioletW", "pinkW", "redW"};
         for (std::size_t k = 0; k < 3; ++k) {
-            if (pools[k]->size() < draw[c][k])
+            const auto draw = static_cast<std::size_t>(cellodds::kPoolDraw[c][k]);
+            if (pools[k]->size() < draw)
                 return Error{"case " + std::to_string(c) + " pool " + names[k] + " holds " +
                              std::to_string(pools[k]->size()) + " pictures, the roll needs " +
-                             std::to_string(draw[c][k])};
-            for (std::size_t i = 0; i < draw[c][k]; ++i)
+                             std::to_string(draw)};
+            for (std::size_t i = 0; i < draw; ++i)
                 if (!catalogueBySprite(data.catalogue, (*pools[k])[i]))
                     return Error{"case " + std::to_string(c) + " picture '" + (*pools[k])[i] +
                                  "' is not in the catalogue"};
         }
     }
     // A contract must always have its result to give.
-    for (int id : contractResultIds()) {
+    for (int id : contractResultIds(data.contract)) {
         if (!catalogueById(data.catalogue, id))
             return Error{"contract result id " + std::to_string(id) + " is not in the catalogue"};
     }
+    for (const auto& page : data.shopPages.pages)
+        for (int id : page)
+            if (!catalogueById(data.catalogue, id))
+                return Error{"shop page id " + std::to_string(id) + " is not in the catalogue"};
     return Ok{};
 }
 

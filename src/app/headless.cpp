@@ -65,11 +65,11 @@ std::optional<ContractDrop> contractSeeded(const GameData& data, std::string_vie
     if (!kind) return std::nullopt;
     const auto& [rarity, stattrack] = *kind;
     const fair::Bytes32 roll = fair::rollSeed(serverSeed, clientSeed, nonce);
-    const auto result = drawContract(rarity, stattrack, roll);
+    const auto result = drawContract(data.contract, rarity, stattrack, roll);
     if (!result) return std::nullopt;
     ContractDrop d;
     d.column = contractColumn(rarity, stattrack);
-    d.index = fair::Stream(roll).below(contractDrawRange(rarity, stattrack));
+    d.index = fair::Stream(roll).below(contractDrawRange(data.contract, rarity, stattrack));
     d.stattrack = result->stattrack;
     const Knifes* entry = catalogueById(data.catalogue, result->catalogueId);
     if (!entry) return std::nullopt;

@@ -13,6 +13,7 @@
 #include "menu/main_menu.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
+#include "rules/prices.hpp"
 
 namespace caseroll {
 
@@ -36,19 +37,6 @@ void casechoose::start() {
     podtvwin.hide();
     blockim2.hide();
     for (const auto& e : b) e.hide();
-}
-
-int casechoose::priceOf(int caseNumber) {
-    switch (caseNumber) {
-        case 1:
-            return 200;
-        case 2:
-            return 400;
-        case 3:
-            return 5000;
-        default:
-            return 0;
-    }
 }
 
 void casechoose::showOpenControls(bool shown) {
@@ -83,7 +71,7 @@ void casechoose::podtv(int i) {
         Ok();
         return;
     }
-    const int price = priceOf(i);
+    const int price = casePrice(game().data().cases, i);
     if (price == 0) return;
     if (prefs.getInt(keys::Coins) < price) {
         NoMoney();
@@ -100,7 +88,7 @@ void casechoose::podtv(int i) {
 void casechoose::podtv10(int i) {
     showOpenControls(false);
     PreferenceStore& prefs = game().prefs();
-    const int price = priceOf(i);
+    const int price = casePrice(game().data().cases, i);
     if (price == 0) return;
     count = 10;
     temp = i;

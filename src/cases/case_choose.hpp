@@ -29,7 +29,6 @@ public:
     void ShowOdds();
 
     // Coins a case costs; nothing for case 0 and unknown numbers.
-    static int priceOf(int caseNumber);
 
     std::vector<ElementRef> b, opencasesbut;
     ElementRef caseslist, upline, opencasepan, casesopen, cross, podtvwin, blockim2;

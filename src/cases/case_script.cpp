@@ -26,6 +26,7 @@
 #include "rules/experience.hpp"
 #include "rules/fair_draw.hpp"
 #include "rules/item_value.hpp"
+#include "rules/prices.hpp"
 #include "rules/rarity.hpp"
 
 namespace caseroll {
@@ -142,9 +143,9 @@ void CaseScript::openNow(int caseint, bool pay) {
     PreferenceStore& prefs = g.prefs();
     paidForRoll = 0;
     if (pay && prefs.getInt(keys::Free) != 1 && caseint >= 1 && caseint <= 3) {
-        paidForRoll = casechoose::priceOf(caseint);
+        paidForRoll = casePrice(g.data().cases, caseint);
         // The balance was tested by podtv; the payment is saved before the roll starts.
-        prefs.setInt(keys::Coins, prefs.getInt(keys::Coins) - casechoose::priceOf(caseint));
+        prefs.setInt(keys::Coins, prefs.getInt(keys::Coins) - casePrice(g.data().cases, caseint));
         if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();
     }
     prefs.setInt(keys::CaseCount, prefs.getInt(keys::CaseCount) + 1);

@@ -56,7 +56,7 @@ std::vector<RarityOdds> OddsPanel::odds(int caseNumber) {
         for (std::size_t c = 0; c < stat.size(); ++c)
             if (3 + c < cs->cells.size())
                 if (const Element* tmpl = cs->cells[3 + c].get()) stat[c] = tmpl->childCount() > 0;
-    return oddsOfCase(game().data().catalogue, game().data().cases, caseNumber, stat);
+    return oddsOfCase(game().data(), caseNumber, stat);
 }
 
 std::string OddsPanel::summaryLine(int caseNumber) {

@@ -21,6 +21,7 @@
 #include "progression/rank_manager.hpp"
 #include "rules/experience.hpp"
 #include "rules/item_value.hpp"
+#include "rules/prices.hpp"
 #include "rules/rarity.hpp"
 
 namespace caseroll {
@@ -64,7 +65,7 @@ void QuickOpen::start() {
 
 bool QuickOpen::canOpenTen(int k) const {
     const PreferenceStore& prefs = game().prefs();
-    const int price = casechoose::priceOf(k);
+    const int price = casePrice(game().data().cases, k);
     if (price == 0) return false;
     return prefs.getInt(keys::Free) == 1 ||
            static_cast<long long>(prefs.getInt(keys::Coins)) >= 10LL * price;
@@ -106,7 +107,8 @@ void QuickOpen::Skip() {
 void QuickOpen::openTen(int k) {
     Game& g = game();
     const CaseScript* cs = g.slots.cs.get();
-    if (!cs || cs->opencase || cs->waitingForSeed() || seedWait_ || casechoose::priceOf(k) == 0)
+    if (!cs || cs->opencase || cs->waitingForSeed() || seedWait_ ||
+        casePrice(g.data().cases, k) == 0)
         return;
     if (auto seeds = SeedRequest::start(g, kTen)) {
         if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(false);
@@ -142,7 +144,7 @@ void QuickOpen::openTenNow(int k, const std::vector<FairRoll>& rolls) {
     PreferenceStore& prefs = g.prefs();
     const bool paying = prefs.getInt(keys::Free) != 1;
     if (paying) {
-        prefs.setInt(keys::Coins, prefs.getInt(keys::Coins) - kTen * casechoose::priceOf(k));
+        prefs.setInt(keys::Coins, prefs.getInt(keys::Coins) - kTen * casePrice(g.data().cases, k));
         if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();
     }
     drops.clear();
@@ -172,7 +174,7 @@ void QuickOpen::openTenNow(int k, const std::vector<FairRoll>& rolls) {
         std::optional<FairTag> tag;
         if (d.fair) tag = d.fair->tag();
         HistoryRecorder::recordIn(g, {"open", k, o->sprite, o->name, o->rarity, o->stattrack,
-                                      paying ? casechoose::priceOf(k) : 0, d.value, tag});
+                                      paying ? casePrice(g.data().cases, k) : 0, d.value, tag});
         drops.push_back(std::move(d));
     }
     cs->CLoseAll();

@@ -231,8 +231,8 @@ void ContractManager::exchange(const std::optional<FairRoll>& roll) {
     const HolderItem* first = cardOf(*ten.front());
     const std::string rarity = ten.front()->tag();
     const bool stattrack = first->stattrack;
-    const auto result = roll ? drawContract(rarity, stattrack, roll->rollSeed)
-                             : drawContract(rarity, stattrack, g.random());
+    const auto result = roll ? drawContract(g.data().contract, rarity, stattrack, roll->rollSeed)
+                             : drawContract(g.data().contract, rarity, stattrack, g.random());
     if (!result) return;
     const int noted = cardOf(*ten[5])->itemID;
 

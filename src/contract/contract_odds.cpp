@@ -37,9 +37,9 @@ void ContractOdds::start() {
 
 std::vector<ContractChance> ContractOdds::chances(const std::string& rarity, bool stattrack) const {
     std::vector<ContractChance> out;
-    const int n = contractDrawRange(rarity, stattrack);
+    const int n = contractDrawRange(game().data().contract, rarity, stattrack);
     for (int b = 0; b < n; ++b) {
-        const auto row = contractRow(rarity, stattrack, b);
+        const auto row = contractRow(game().data().contract, rarity, stattrack, b);
         if (!row) continue;
         bool merged = false;
         for (auto& c : out)

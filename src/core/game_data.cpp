@@ -1,6 +1,7 @@
 #include "core/game_data.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -65,6 +66,47 @@ Result<std::vector<CaseData>> parseCases(const json& j) {
     return out;
 }
 
+// A list of whole numbers, or nothing when it is anything else.
+std::optional<std::vector<int>> wholeNumbers(const json& j) {
+    if (!j.is_array()) return std::nullopt;
+    std::vector<int> out;
+    for (const auto& n : j) {
+        if (!n.is_number_integer()) return std::nullopt;
+        out.push_back(n.get<int>());
+    }
+    return out;
+}
+
+Result<ContractTable> parseContractTable(const json& j) {
+    const auto columns = j.find("columns");
+    if (columns == j.end() || !columns->is_object()) return Error{"contract.json has no columns"};
+    ContractTable t;
+    for (std::size_t i = 0; i < kContractColumns.size(); ++i) {
+        const std::string name(kContractColumns[i]);
+        const auto c = columns->find(name);
+        auto ids = c == columns->end() ? std::nullopt : wholeNumbers(*c);
+        if (!ids || ids->empty())
+            return Error{"contract.json column \"" + name + "\" is not a list of catalogue ids"};
+        t.columns[i] = std::move(*ids);
+    }
+    return t;
+}
+
+Result<ShopPages> parseShopPages(const json& j) {
+    const auto pages = j.find("pages");
+    if (pages == j.end() || !pages->is_array() || pages->empty())
+        return Error{"shop.json has no pages"};
+    ShopPages out;
+    for (const auto& p : *pages) {
+        auto ids = wholeNumbers(p);
+        if (!ids)
+            return Error{"shop.json page " + std::to_string(out.pages.size() + 1) +
+                         " is not a list of catalogue ids"};
+        out.pages.push_back(std::move(*ids));
+    }
+    return out;
+}
+
 Settings parseSettings(const json& j) {
     Settings s;
     s.backend = j.value("backend", "");
@@ -116,6 +158,16 @@ Result<GameData> loadGameData(const std::string& dataDir, const std::string& ass
     auto cases = parseCases(*cs);
     if (!cases) return Error{cases.error()};
     d.cases = std::move(*cases);
+    auto ct = readJsonFile(dataDir + "/contract.json");
+    if (!ct) return Error{ct.error()};
+    auto contract = parseContractTable(*ct);
+    if (!contract) return Error{contract.error()};
+    d.contract = std::move(*contract);
+    auto sp = readJsonFile(dataDir + "/shop.json");
+    if (!sp) return Error{sp.error()};
+    auto pages = parseShopPages(*sp);
+    if (!pages) return Error{pages.error()};
+    d.shopPages = std::move(*pages);
     if (auto st = readJsonFile(dataDir + "/settings.json"))
         d.settings = parseSettings(*st);
     else

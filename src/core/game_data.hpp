@@ -10,6 +10,7 @@
 #include "platform/media/picture.hpp"
 #include "platform/services/house_advertising.hpp"
 #include "platform/util/result.hpp"
+#include "rules/rulebook.hpp"
 
 namespace caseroll {
 
@@ -37,9 +38,7 @@ struct Settings {
 };
 
 // The game's data as loaded from data/: the catalogue, the four cases and the settings.
-struct GameData {
-    std::vector<Knifes> catalogue;
-    std::vector<CaseData> cases;
+struct GameData : Rulebook {
     Settings settings;
     MessageCatalogue messages;
     LabelTable labels;

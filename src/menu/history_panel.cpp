@@ -7,10 +7,10 @@
 #include "core/game_data.hpp"
 #include "localization/messages.hpp"
 #include "localization/text.hpp"
-#include "menu/fair_check.hpp"
 #include "online/history_recorder.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
+#include "rules/fair_check.hpp"
 #include "rules/rarity.hpp"
 #include "rules/roll_seed.hpp"
 

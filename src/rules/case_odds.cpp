@@ -8,13 +8,13 @@
 
 namespace caseroll {
 
-std::vector<RarityOdds> oddsOfCase(const std::vector<Knifes>& catalogue,
-                                   const std::vector<CaseData>& cases, int caseNumber,
+std::vector<RarityOdds> oddsOfCase(const Rulebook& data, int caseNumber,
                                    const StatTrackClasses& statTrack) {
     std::vector<RarityOdds> out;
-    if (!cellodds::rolledCase(caseNumber) || static_cast<std::size_t>(caseNumber) >= cases.size())
+    if (!cellodds::rolledCase(caseNumber) ||
+        static_cast<std::size_t>(caseNumber) >= data.cases.size())
         return out;
-    const WScript& pools = cases[static_cast<std::size_t>(caseNumber)].pools;
+    const WScript& pools = data.cases[static_cast<std::size_t>(caseNumber)].pools;
     for (int c = 0; c < 3; ++c) {
         RarityOdds r;
         r.rarity = std::string(cellodds::kClasses[static_cast<std::size_t>(c)].rarity);
@@ -37,7 +37,7 @@ std::vector<RarityOdds> oddsOfCase(const std::vector<Knifes>& catalogue,
             item.sprite = sprite;
             item.name = sprite;
             item.chance = share;
-            if (const Knifes* entry = catalogueBySprite(catalogue, sprite)) {
+            if (const Knifes* entry = catalogueBySprite(data.catalogue, sprite)) {
                 item.name = entry->weapName;
                 item.value = itemValue(entry->knifePrice, r.statTrack);
             }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "rules/items.hpp"
+#include "rules/rulebook.hpp"
 
 namespace caseroll {
 
@@ -29,8 +29,7 @@ using StatTrackClasses = std::array<bool, 3>;
 
 // The odds of case `caseNumber`, derived from its pools and the roll's own draw constants;
 // empty for a case the roll does not draw pictures for.
-std::vector<RarityOdds> oddsOfCase(const std::vector<Knifes>& catalogue,
-                                   const std::vector<CaseData>& cases, int caseNumber,
+std::vector<RarityOdds> oddsOfCase(const Rulebook& data, int caseNumber,
                                    const StatTrackClasses& statTrack);
 
 // A chance as a percentage without trailing zeros: 0.901 -> "90.1 %", 0.0005 -> "0.05 %".

@@ -1,5 +1,6 @@
 #include "shop/shop_manager.hpp"
 
+#include "core/game_data.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "shop/item_holder.hpp"
@@ -30,22 +31,17 @@ bool ShopManager::invoke(std::string_view op, std::string_view) {
     return true;
 }
 
-bool ShopManager::onPage(int page, int id) {
-    if (page == 1)
-        return id == 0 || (id >= 3 && id <= 10) || (id >= 12 && id <= 15) || id == 17 || id == 18;
-    if (page == 2) return id >= 19 && id <= 30 && id != 21;
-    return false;
-}
-
 void ShopManager::ChangePage() {
-    if (s != 1 && s != 2) return;
-    leftb.setShown(s == 2);
-    rightb.setShown(s == 1);
+    const ShopPages& pages = game().data().shopPages;
+    if (s < 1 || static_cast<std::size_t>(s) > pages.pages.size()) return;
+    leftb.setShown(s > 1);
+    rightb.setShown(static_cast<std::size_t>(s) < pages.pages.size());
     const Knifeshop* shop = game().slots.knifeshop.get();
     if (!shop) return;
     for (const ElementRef& ref : shop->itemHolderList)
         if (Element* c = ref.get())
-            if (const ItemHolder* h = c->component<ItemHolder>()) c->setShown(onPage(s, h->itemID));
+            if (const ItemHolder* h = c->component<ItemHolder>())
+                c->setShown(pages.shows(s, h->itemID));
 }
 
 void ShopManager::GoRight() {

@@ -16,7 +16,6 @@ public:
     void GoRight();
     void GoLeft();
     // True when a card of this catalogue id belongs to page p (1 or 2).
-    static bool onPage(int page, int id);
 
     ElementRef leftb, rightb;
     int s = 1;

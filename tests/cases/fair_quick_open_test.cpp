@@ -10,6 +10,7 @@
 #include "cases/case_script.hpp"
 #include "cases/quick_open.hpp"
 #include "core/pref_keys.hpp"
+#include "rules/prices.hpp"
 #include "rules/roll_seed.hpp"
 #include "support/fair_server_fake.hpp"
 #include "support/test_game.hpp"
@@ -99,7 +100,8 @@ TEST(FairQuickOpen, EachOfTheTenDropsIsWhatVerifyGivesForItsNonce) {
         ASSERT_FALSE(f.quick().waitingForSeeds());
         EXPECT_FALSE(f.shown("fairwaittext"));
         EXPECT_EQ(f.server.rollRequests, 1) << "one request for the ten";
-        EXPECT_EQ(f.t.prefs->getInt(keys::Coins), coins - 10 * casechoose::priceOf(row.caseNumber));
+        EXPECT_EQ(f.t.prefs->getInt(keys::Coins),
+                  coins - 10 * casePrice(f.t->data().cases, row.caseNumber));
         const auto drops = f.quick().drops;
         ASSERT_EQ(drops.size(), 10u);
         for (std::size_t i = 0; i < drops.size(); ++i) {

@@ -82,7 +82,7 @@ TEST(ContractTable, TenBlueGiveEachOfTheTenIdsWithEqualChance) {
     std::map<int, int> counts;
     constexpr int kDraws = 100000;
     for (int i = 0; i < kDraws; ++i) {
-        const auto r = drawContract("blue", false, random);
+        const auto r = drawContract(test::realData()->contract, "blue", false, random);
         ASSERT_TRUE(r);
         EXPECT_FALSE(r->stattrack);
         ++counts[r->catalogueId];
@@ -107,12 +107,15 @@ TEST(ContractTable, DrawRangesAndColumns) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.rarity) + (c.stat ? " StatTrack" : ""));
-        EXPECT_EQ(contractDrawRange(c.rarity, c.stat), c.range);
+        EXPECT_EQ(contractDrawRange(test::realData()->contract, c.rarity, c.stat), c.range);
         if (c.range == 0) continue;
-        EXPECT_EQ(contractRow(c.rarity, c.stat, 0)->catalogueId, c.first);
-        EXPECT_EQ(contractRow(c.rarity, c.stat, c.range - 1)->catalogueId, c.last);
-        EXPECT_EQ(contractRow(c.rarity, c.stat, 0)->stattrack, c.stat);
-        EXPECT_FALSE(contractRow(c.rarity, c.stat, c.range));
+        EXPECT_EQ(contractRow(test::realData()->contract, c.rarity, c.stat, 0)->catalogueId,
+                  c.first);
+        EXPECT_EQ(
+            contractRow(test::realData()->contract, c.rarity, c.stat, c.range - 1)->catalogueId,
+            c.last);
+        EXPECT_EQ(contractRow(test::realData()->contract, c.rarity, c.stat, 0)->stattrack, c.stat);
+        EXPECT_FALSE(contractRow(test::realData()->contract, c.rarity, c.stat, c.range));
     }
 }
 
@@ -327,10 +330,10 @@ TEST(ContractPanel, TenInPlaceShowEveryResultOfTheDrawTableWithItsChance) {
         ASSERT_TRUE(f.exchangeShown());
         ASSERT_TRUE(f.find("contractodds")->shown());
         // The draw table row by row, as the exchange draws it.
-        const int n = contractDrawRange(rarity, stat);
+        const int n = contractDrawRange(test::realData()->contract, rarity, stat);
         std::map<std::pair<int, bool>, int> rows;
         for (int b = 0; b < n; ++b) {
-            const auto row = contractRow(rarity, stat, b);
+            const auto row = contractRow(test::realData()->contract, rarity, stat, b);
             ASSERT_TRUE(row);
             ++rows[{row->catalogueId, row->stattrack}];
         }

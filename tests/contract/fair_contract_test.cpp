@@ -7,8 +7,8 @@
 
 #include "contract/contract_manager.hpp"
 #include "inventory/inventory_fixture.hpp"
-#include "menu/fair_check.hpp"
 #include "rules/contract_table.hpp"
+#include "rules/fair_check.hpp"
 #include "rules/roll_seed.hpp"
 #include "support/fair_server_fake.hpp"
 
@@ -119,7 +119,8 @@ TEST(FairContract, EveryRowStaysEquallyLikelyThroughTheStream) {
     const fair::Bytes32 server = *fair::fromHex(std::string(64, 'e'));
     std::map<int, int> counts;
     for (std::uint64_t nonce = 0; nonce < 70000; ++nonce) {
-        const auto r = drawContract("pink", true, fair::rollSeed(server, "rows", nonce));
+        const auto r = drawContract(test::realData()->contract, "pink", true,
+                                    fair::rollSeed(server, "rows", nonce));
         ASSERT_TRUE(r);
         ++counts[r->catalogueId];
     }
@@ -147,9 +148,11 @@ TEST(FairContract, WithoutARollSeedTheDrawIsLocalAndNotVerifiable) {
         f.t.random->pushInt(4);
         ASSERT_TRUE(f.t->press("obmen").ok());
         f.t.frames(1);
-        EXPECT_EQ(
-            f.result().SpriteName,
-            f.t->data().catalogue.at(contractRow("purple", false, 4)->catalogueId).SpriteName);
+        EXPECT_EQ(f.result().SpriteName,
+                  f.t->data()
+                      .catalogue
+                      .at(contractRow(test::realData()->contract, "purple", false, 4)->catalogueId)
+                      .SpriteName);
         f.t.frames(20);
         if (!c.signIn) continue;
         const auto entries = f.server.entries("contract");

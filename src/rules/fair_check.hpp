@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/game_data.hpp"
+#include "rules/rulebook.hpp"
 
 namespace caseroll {
 
@@ -18,7 +18,7 @@ struct Recomputed {
 // What an entry's draw gives for (server seed, client seed, nonce): an opening of case 0 to 3,
 // or a contract of the column ("pink", "pink*" for StatTrack items). Nothing when the inputs
 // name no draw this game makes (a bad seed, an unknown case or column).
-std::optional<Recomputed> recomputeDraw(const GameData& data, std::string_view kind, int caseNumber,
+std::optional<Recomputed> recomputeDraw(const Rulebook& data, std::string_view kind, int caseNumber,
                                         std::string_view column, std::string_view serverSeedHex,
                                         std::string_view seedHashHex, std::string_view clientSeed,
                                         std::uint64_t nonce);

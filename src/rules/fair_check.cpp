@@ -1,4 +1,4 @@
-#include "menu/fair_check.hpp"
+#include "rules/fair_check.hpp"
 
 #include "rules/contract_table.hpp"
 #include "rules/fair_draw.hpp"
@@ -7,7 +7,7 @@ namespace caseroll {
 
 namespace {
 
-const std::vector<std::string>* poolOf(const GameData& data, int caseNumber, int cls) {
+const std::vector<std::string>* poolOf(const Rulebook& data, int caseNumber, int cls) {
     for (const CaseData& c : data.cases)
         if (c.number == caseNumber) return &rolledPool(c.pools, cls);
     return nullptr;
@@ -15,7 +15,7 @@ const std::vector<std::string>* poolOf(const GameData& data, int caseNumber, int
 
 }  // namespace
 
-std::optional<Recomputed> recomputeDraw(const GameData& data, std::string_view kind, int caseNumber,
+std::optional<Recomputed> recomputeDraw(const Rulebook& data, std::string_view kind, int caseNumber,
                                         std::string_view column, std::string_view serverSeedHex,
                                         std::string_view seedHashHex, std::string_view clientSeed,
                                         std::uint64_t nonce) {
@@ -40,7 +40,7 @@ std::optional<Recomputed> recomputeDraw(const GameData& data, std::string_view k
     if (kind == "contract") {
         const auto items = parseContractColumn(column);
         if (!items) return std::nullopt;
-        const auto row = drawContract(items->first, items->second, roll);
+        const auto row = drawContract(data.contract, items->first, items->second, roll);
         if (!row) return std::nullopt;
         if (const Knifes* k = catalogueById(data.catalogue, row->catalogueId)) {
             out.sprite = k->SpriteName;
