@@ -14,12 +14,12 @@
 
 #include "app/game_builder.hpp"
 #include "chat/chat_manager.hpp"
-#include "core/game_data.hpp"
-#include "core/pref_keys.hpp"
 #include "platform/sdl/screen.hpp"
 #include "platform/sdl/sdl_system.hpp"
 #include "platform/sdl/ui_state.hpp"
 #include "platform/xmpp/strophe_chat.hpp"
+#include "state/game_data.hpp"
+#include "state/pref_keys.hpp"
 #include "support/prosody_server.hpp"
 
 namespace {

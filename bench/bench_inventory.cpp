@@ -2,10 +2,10 @@
 #include <benchmark/benchmark.h>
 
 #include "app/game_builder.hpp"
-#include "core/pref_keys.hpp"
-#include "core/save_data.hpp"
 #include "core/save_load.hpp"
 #include "inventory/save_weapon.hpp"
+#include "state/pref_keys.hpp"
+#include "state/save_data.hpp"
 #include "support/owned_items.hpp"
 
 namespace {

@@ -8,13 +8,13 @@
 #include "app/game_builder.hpp"
 #include "app/quit_wait.hpp"
 #include "cases/case_script.hpp"
-#include "core/pref_keys.hpp"
-#include "core/save_data.hpp"
 #include "core/save_load.hpp"
 #include "online/db_manager.hpp"
 #include "online/outbox.hpp"
 #include "platform/store/background_file.hpp"
 #include "platform/store/durable_file.hpp"
+#include "state/pref_keys.hpp"
+#include "state/save_data.hpp"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "cases/case_choose.hpp"
 #include "cases/case_script.hpp"
 #include "cases/quick_open.hpp"
-#include "core/pref_keys.hpp"
-#include "core/save_data.hpp"
 #include "core/save_load.hpp"
 #include "inventory/save_weapon.hpp"
+#include "state/pref_keys.hpp"
+#include "state/save_data.hpp"
 #include "support/owned_items.hpp"
 
 namespace {

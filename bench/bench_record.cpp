@@ -9,7 +9,7 @@
 #include <simdjson.h>
 #include <nlohmann/json.hpp>
 
-#include "core/save_data.hpp"
+#include "state/save_data.hpp"
 
 namespace {
 

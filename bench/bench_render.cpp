@@ -11,10 +11,10 @@
 
 #include "app/game_builder.hpp"
 #include "cases/case_script.hpp"
-#include "core/game_data.hpp"
 #include "platform/sdl/screen.hpp"
 #include "platform/sdl/sdl_system.hpp"
 #include "platform/sdl/ui_state.hpp"
+#include "state/game_data.hpp"
 
 namespace {
 

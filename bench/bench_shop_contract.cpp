@@ -4,14 +4,14 @@
 
 #include "app/game_builder.hpp"
 #include "contract/contract_manager.hpp"
-#include "core/pref_keys.hpp"
-#include "core/save_data.hpp"
 #include "core/save_load.hpp"
 #include "inventory/holder_item.hpp"
 #include "inventory/save_weapon.hpp"
 #include "shop/buybutton.hpp"
 #include "shop/item_holder.hpp"
 #include "shop/knifeshop.hpp"
+#include "state/pref_keys.hpp"
+#include "state/save_data.hpp"
 #include "support/owned_items.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/save_data.hpp"
+#include "state/save_data.hpp"
 
 using namespace caseroll;
 

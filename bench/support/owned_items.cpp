@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "app/game_builder.hpp"
-#include "core/pref_keys.hpp"
 #include "core/save_load.hpp"
 #include "inventory/save_weapon.hpp"
+#include "state/pref_keys.hpp"
 
 namespace caseroll::bench {
 

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <memory>
 
-#include "core/game_data.hpp"
-#include "core/save_data.hpp"
 #include "platform/runtime/game.hpp"
+#include "state/game_data.hpp"
+#include "state/save_data.hpp"
 
 namespace caseroll::bench {
 

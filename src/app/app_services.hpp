@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "core/game_data.hpp"
 #include "platform/runtime/game.hpp"
 #include "platform/util/result.hpp"
+#include "state/game_data.hpp"
 
 namespace caseroll {
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "core/game_data.hpp"
 #include "platform/runtime/game.hpp"
 #include "platform/runtime/scene_builder.hpp"
+#include "state/game_data.hpp"
 
 namespace caseroll {
 

@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "cases/case_script.hpp"
-#include "core/pref_keys.hpp"
 #include "rules/contract_table.hpp"
 #include "rules/item_value.hpp"
+#include "state/pref_keys.hpp"
 
 namespace caseroll {
 

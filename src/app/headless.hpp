@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/game_data.hpp"
 #include "platform/runtime/game.hpp"
 #include "rules/roll_seed.hpp"
+#include "state/game_data.hpp"
 
 namespace caseroll {
 

@@ -9,9 +9,9 @@
 #include "app/headless.hpp"
 #include "app/script_run.hpp"
 #include "app/window_run.hpp"
-#include "localization/messages.hpp"
 #include "platform/sdl/sdl_system.hpp"
 #include "rules/contract_table.hpp"
+#include "state/messages.hpp"
 
 namespace {
 

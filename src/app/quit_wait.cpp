@@ -2,10 +2,10 @@
 
 #include <chrono>
 
-#include "core/game_data.hpp"
-#include "localization/messages.hpp"
-#include "localization/text.hpp"
 #include "online/db_manager.hpp"
+#include "state/game_data.hpp"
+#include "state/messages.hpp"
+#include "state/text.hpp"
 
 namespace caseroll {
 

@@ -10,11 +10,11 @@
 
 #include "app/headless.hpp"
 #include "cases/case_script.hpp"
-#include "core/game_data.hpp"
-#include "core/pref_keys.hpp"
 #include "platform/sdl/dropdown_menu.hpp"
 #include "platform/sdl/frame_pacer.hpp"
 #include "platform/sdl/text_editing.hpp"
+#include "state/game_data.hpp"
+#include "state/pref_keys.hpp"
 
 namespace caseroll {
 

@@ -3,10 +3,10 @@
 #include "app/app_services.hpp"
 #include "app/game_builder.hpp"
 #include "app/quit_wait.hpp"
-#include "core/game_data.hpp"
-#include "localization/messages.hpp"
 #include "platform/sdl/frame_pacer.hpp"
 #include "platform/services/device.hpp"
+#include "state/game_data.hpp"
+#include "state/messages.hpp"
 
 namespace caseroll {
 

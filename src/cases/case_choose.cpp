@@ -6,14 +6,14 @@
 #include "cases/case_script.hpp"
 #include "cases/odds_panel.hpp"
 #include "cases/quick_open.hpp"
-#include "core/game_data.hpp"
-#include "core/pref_keys.hpp"
-#include "localization/text.hpp"
 #include "menu/buttons_audio.hpp"
 #include "menu/main_menu.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "rules/prices.hpp"
+#include "state/game_data.hpp"
+#include "state/pref_keys.hpp"
+#include "state/text.hpp"
 
 namespace caseroll {
 

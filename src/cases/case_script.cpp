@@ -8,13 +8,10 @@
 
 #include "cases/case_choose.hpp"
 #include "cases/scroll.hpp"
-#include "core/game_data.hpp"
 #include "core/picture_lookup.hpp"
-#include "core/pref_keys.hpp"
 #include "core/rarity_label.hpp"
 #include "core/save_load.hpp"
 #include "inventory/save_weapon.hpp"
-#include "localization/text.hpp"
 #include "menu/buttons_audio.hpp"
 #include "menu/main_menu.hpp"
 #include "online/db_manager.hpp"
@@ -28,6 +25,9 @@
 #include "rules/item_value.hpp"
 #include "rules/prices.hpp"
 #include "rules/rarity.hpp"
+#include "state/game_data.hpp"
+#include "state/pref_keys.hpp"
+#include "state/text.hpp"
 
 namespace caseroll {
 

@@ -5,13 +5,13 @@
 #include <memory>
 #include <vector>
 
-#include "core/items.hpp"
 #include "online/fair_seeds.hpp"
 #include "platform/media/audio.hpp"
 #include "platform/net/http.hpp"
 #include "platform/runtime/controller.hpp"
 #include "rules/roll_motion.hpp"
 #include "rules/roll_seed.hpp"
+#include "state/record.hpp"
 
 namespace caseroll {
 

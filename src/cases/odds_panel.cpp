@@ -3,11 +3,11 @@
 #include <cstdlib>
 
 #include "cases/case_script.hpp"
-#include "localization/messages.hpp"
-#include "localization/text.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "rules/rarity.hpp"
+#include "state/messages.hpp"
+#include "state/text.hpp"
 
 namespace caseroll {
 

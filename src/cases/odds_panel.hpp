@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
-#include "core/game_data.hpp"
 #include "platform/runtime/controller.hpp"
 #include "rules/case_odds.hpp"
+#include "state/game_data.hpp"
 
 namespace caseroll {
 

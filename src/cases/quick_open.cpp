@@ -7,12 +7,8 @@
 #include "cases/case_choose.hpp"
 #include "cases/case_script.hpp"
 #include "cases/scroll.hpp"
-#include "core/game_data.hpp"
-#include "core/pref_keys.hpp"
 #include "core/save_load.hpp"
 #include "inventory/save_weapon.hpp"
-#include "localization/messages.hpp"
-#include "localization/text.hpp"
 #include "menu/main_menu.hpp"
 #include "online/db_manager.hpp"
 #include "online/history_recorder.hpp"
@@ -23,6 +19,10 @@
 #include "rules/item_value.hpp"
 #include "rules/prices.hpp"
 #include "rules/rarity.hpp"
+#include "state/game_data.hpp"
+#include "state/messages.hpp"
+#include "state/pref_keys.hpp"
+#include "state/text.hpp"
 
 namespace caseroll {
 

@@ -1,10 +1,10 @@
 #include "chat/chat_manager.hpp"
 
 #include "chat/chat_text.hpp"
-#include "core/game_data.hpp"
-#include "core/pref_keys.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
+#include "state/game_data.hpp"
+#include "state/pref_keys.hpp"
 
 namespace caseroll {
 

@@ -5,20 +5,20 @@
 #include <vector>
 
 #include "contract/contract_odds.hpp"
-#include "core/game_data.hpp"
 #include "core/picture_lookup.hpp"
 #include "core/rarity_label.hpp"
 #include "core/save_load.hpp"
 #include "inventory/holder_item.hpp"
 #include "inventory/save_weapon.hpp"
-#include "localization/messages.hpp"
-#include "localization/text.hpp"
 #include "menu/buttons_audio.hpp"
 #include "menu/main_menu.hpp"
 #include "online/history_recorder.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "rules/contract_table.hpp"
+#include "state/game_data.hpp"
+#include "state/messages.hpp"
+#include "state/text.hpp"
 
 namespace caseroll {
 

@@ -5,10 +5,10 @@
 #include <optional>
 #include <vector>
 
-#include "core/items.hpp"
 #include "online/fair_seeds.hpp"
 #include "platform/net/http.hpp"
 #include "platform/runtime/controller.hpp"
+#include "state/record.hpp"
 
 namespace caseroll {
 

@@ -1,14 +1,14 @@
 #include "contract/contract_odds.hpp"
 
 #include "contract/contract_manager.hpp"
-#include "core/game_data.hpp"
 #include "inventory/holder_item.hpp"
-#include "localization/messages.hpp"
-#include "localization/text.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "rules/case_odds.hpp"
 #include "rules/contract_table.hpp"
+#include "state/game_data.hpp"
+#include "state/messages.hpp"
+#include "state/text.hpp"
 
 namespace caseroll {
 

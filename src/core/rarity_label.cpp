@@ -1,7 +1,7 @@
 #include "core/rarity_label.hpp"
 
-#include "localization/text.hpp"
 #include "rules/rarity.hpp"
+#include "state/text.hpp"
 
 namespace caseroll {
 

@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-#include "core/game_data.hpp"
 #include "core/picture_lookup.hpp"
-#include "core/pref_keys.hpp"
-#include "core/save_data.hpp"
 #include "inventory/save_weapon.hpp"
 #include "menu/main_menu.hpp"
 #include "online/db_manager.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "progression/rank_manager.hpp"
+#include "state/game_data.hpp"
+#include "state/pref_keys.hpp"
+#include "state/save_data.hpp"
 
 namespace caseroll {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/save_data.hpp"
 #include "platform/runtime/controller.hpp"
+#include "state/save_data.hpp"
 
 namespace caseroll {
 

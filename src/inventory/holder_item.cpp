@@ -6,14 +6,11 @@
 #include <vector>
 
 #include "contract/contract_manager.hpp"
-#include "core/game_data.hpp"
 #include "core/picture_lookup.hpp"
-#include "core/pref_keys.hpp"
 #include "core/rarity_label.hpp"
 #include "core/save_load.hpp"
 #include "inventory/inventory_manager.hpp"
 #include "inventory/save_weapon.hpp"
-#include "localization/text.hpp"
 #include "menu/buttons_audio.hpp"
 #include "menu/main_menu.hpp"
 #include "online/history_recorder.hpp"
@@ -22,6 +19,9 @@
 #include "progression/rank_manager.hpp"
 #include "rules/experience.hpp"
 #include "rules/item_value.hpp"
+#include "state/game_data.hpp"
+#include "state/pref_keys.hpp"
+#include "state/text.hpp"
 
 namespace caseroll {
 

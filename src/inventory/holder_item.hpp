@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/items.hpp"
 #include "platform/runtime/controller.hpp"
+#include "state/record.hpp"
 
 namespace caseroll {
 

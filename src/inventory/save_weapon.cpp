@@ -4,13 +4,9 @@
 #include <cctype>
 #include <charconv>
 
-#include "core/game_data.hpp"
-#include "core/pref_keys.hpp"
 #include "core/rarity_label.hpp"
 #include "core/save_load.hpp"
 #include "inventory/inventory_manager.hpp"
-#include "localization/messages.hpp"
-#include "localization/text.hpp"
 #include "menu/main_menu.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
@@ -21,6 +17,10 @@
 #include "shop/buybutton.hpp"
 #include "shop/item_holder.hpp"
 #include "shop/knifeshop.hpp"
+#include "state/game_data.hpp"
+#include "state/messages.hpp"
+#include "state/pref_keys.hpp"
+#include "state/text.hpp"
 
 namespace caseroll {
 

@@ -5,9 +5,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/items.hpp"
 #include "inventory/holder_item.hpp"
 #include "platform/runtime/controller.hpp"
+#include "state/record.hpp"
 
 namespace caseroll {
 

@@ -1,8 +1,8 @@
 #include "menu/buttons_audio.hpp"
 
-#include "core/pref_keys.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
+#include "state/pref_keys.hpp"
 
 namespace caseroll {
 

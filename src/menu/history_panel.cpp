@@ -4,15 +4,15 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
-#include "core/game_data.hpp"
-#include "localization/messages.hpp"
-#include "localization/text.hpp"
 #include "online/history_recorder.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "rules/fair_check.hpp"
 #include "rules/rarity.hpp"
 #include "rules/roll_seed.hpp"
+#include "state/game_data.hpp"
+#include "state/messages.hpp"
+#include "state/text.hpp"
 
 namespace caseroll {
 

@@ -1,9 +1,9 @@
 // The purchase panel of the main screen: its Buy controls hand over to the purchase
 // controller; the dimming cover is kept directly beneath the panel in front.
-#include "core/pref_keys.hpp"
 #include "menu/main_menu.hpp"
 #include "monetization/purchase_manager.hpp"
 #include "platform/runtime/game.hpp"
+#include "state/pref_keys.hpp"
 
 namespace caseroll {
 

@@ -1,8 +1,8 @@
 // The Leaderboard control of the profile.
-#include "localization/text.hpp"
 #include "menu/buttons_audio.hpp"
 #include "menu/main_menu.hpp"
 #include "platform/runtime/game.hpp"
+#include "state/text.hpp"
 
 namespace caseroll {
 

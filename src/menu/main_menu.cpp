@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
-#include "core/game_data.hpp"
-#include "core/pref_keys.hpp"
 #include "core/save_load.hpp"
 #include "menu/buttons_audio.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "shop/knifeshop.hpp"
+#include "state/game_data.hpp"
+#include "state/pref_keys.hpp"
 
 namespace caseroll {
 

@@ -4,9 +4,9 @@
 #include <functional>
 #include <vector>
 
-#include "core/items.hpp"
 #include "platform/runtime/controller.hpp"
 #include "platform/time/date_time.hpp"
+#include "state/record.hpp"
 
 namespace caseroll {
 

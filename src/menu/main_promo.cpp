@@ -2,13 +2,13 @@
 // one request after another; the first slot that matches pays once per account.
 #include <array>
 
-#include "core/game_data.hpp"
-#include "core/pref_keys.hpp"
 #include "core/save_load.hpp"
-#include "localization/messages.hpp"
-#include "localization/text.hpp"
 #include "menu/main_menu.hpp"
 #include "platform/runtime/game.hpp"
+#include "state/game_data.hpp"
+#include "state/messages.hpp"
+#include "state/pref_keys.hpp"
+#include "state/text.hpp"
 
 namespace caseroll {
 

@@ -2,10 +2,10 @@
 // and the two events that matter, availability and the reward.
 #include "cases/case_choose.hpp"
 #include "cases/case_script.hpp"
-#include "core/game_data.hpp"
-#include "core/pref_keys.hpp"
 #include "menu/main_menu.hpp"
 #include "platform/runtime/game.hpp"
+#include "state/game_data.hpp"
+#include "state/pref_keys.hpp"
 
 namespace caseroll {
 

@@ -3,10 +3,10 @@
 
 #include "chat/chat_manager.hpp"
 #include "contract/contract_manager.hpp"
-#include "core/game_data.hpp"
-#include "core/pref_keys.hpp"
 #include "menu/main_menu.hpp"
 #include "platform/runtime/game.hpp"
+#include "state/game_data.hpp"
+#include "state/pref_keys.hpp"
 
 namespace caseroll {
 

@@ -3,9 +3,9 @@
 #include <charconv>
 #include <optional>
 
-#include "core/game_data.hpp"
 #include "menu/main_menu.hpp"
 #include "platform/runtime/game.hpp"
+#include "state/game_data.hpp"
 
 namespace caseroll {
 

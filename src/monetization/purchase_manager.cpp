@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "core/pref_keys.hpp"
 #include "core/save_load.hpp"
 #include "inventory/save_weapon.hpp"
 #include "menu/main_menu.hpp"
 #include "online/db_manager.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
+#include "state/pref_keys.hpp"
 
 namespace caseroll {
 

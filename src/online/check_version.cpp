@@ -1,8 +1,8 @@
 #include "online/check_version.hpp"
 
-#include "core/game_data.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
+#include "state/game_data.hpp"
 
 namespace caseroll {
 

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/game_data.hpp"
 #include "online/history_recorder.hpp"
 #include "platform/runtime/game.hpp"
+#include "state/game_data.hpp"
 
 namespace caseroll {
 

@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
-#include "core/game_data.hpp"
 #include "online/db_manager.hpp"
 #include "platform/runtime/game.hpp"
+#include "state/game_data.hpp"
 
 namespace caseroll {
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/save_data.hpp"
+#include "state/save_data.hpp"
 
 namespace caseroll {
 

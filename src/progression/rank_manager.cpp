@@ -4,18 +4,18 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/game_data.hpp"
 #include "core/picture_lookup.hpp"
-#include "core/pref_keys.hpp"
 #include "core/save_load.hpp"
-#include "localization/messages.hpp"
-#include "localization/text.hpp"
 #include "menu/buttons_audio.hpp"
 #include "menu/main_menu.hpp"
 #include "online/db_manager.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "rules/experience.hpp"
+#include "state/game_data.hpp"
+#include "state/messages.hpp"
+#include "state/pref_keys.hpp"
+#include "state/text.hpp"
 
 namespace caseroll {
 

@@ -1,13 +1,13 @@
 #include "progression/services_panels.hpp"
 
-#include "core/game_data.hpp"
-#include "core/pref_keys.hpp"
-#include "localization/messages.hpp"
-#include "localization/text.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "progression/rank_manager.hpp"
 #include "rules/experience.hpp"
+#include "state/game_data.hpp"
+#include "state/messages.hpp"
+#include "state/pref_keys.hpp"
+#include "state/text.hpp"
 
 namespace caseroll {
 

@@ -1,5 +1,4 @@
 #include "rules/case_odds.hpp"
-#include "core/game_data.hpp"
 
 #include <cstdio>
 

@@ -4,11 +4,7 @@
 #include <charconv>
 #include <vector>
 
-#include "core/game_data.hpp"
-#include "core/pref_keys.hpp"
 #include "inventory/save_weapon.hpp"
-#include "localization/messages.hpp"
-#include "localization/text.hpp"
 #include "menu/buttons_audio.hpp"
 #include "menu/main_menu.hpp"
 #include "online/history_recorder.hpp"
@@ -16,6 +12,10 @@
 #include "rules/item_value.hpp"
 #include "shop/item_holder.hpp"
 #include "shop/knifeshop.hpp"
+#include "state/game_data.hpp"
+#include "state/messages.hpp"
+#include "state/pref_keys.hpp"
+#include "state/text.hpp"
 
 namespace caseroll {
 

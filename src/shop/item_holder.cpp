@@ -3,13 +3,13 @@
 #include <vector>
 
 #include "core/picture_lookup.hpp"
-#include "localization/messages.hpp"
-#include "localization/text.hpp"
 #include "menu/buttons_audio.hpp"
 #include "menu/main_menu.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "shop/buybutton.hpp"
+#include "state/messages.hpp"
+#include "state/text.hpp"
 
 namespace caseroll {
 

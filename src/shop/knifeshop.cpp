@@ -2,10 +2,8 @@
 
 #include <cctype>
 
-#include "core/game_data.hpp"
 #include "core/picture_lookup.hpp"
 #include "core/rarity_label.hpp"
-#include "localization/text.hpp"
 #include "menu/main_menu.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
@@ -13,6 +11,8 @@
 #include "shop/buybutton.hpp"
 #include "shop/item_holder.hpp"
 #include "shop/shop_manager.hpp"
+#include "state/game_data.hpp"
+#include "state/text.hpp"
 
 namespace caseroll {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/items.hpp"
 #include "platform/runtime/controller.hpp"
+#include "state/record.hpp"
 
 namespace caseroll {
 

@@ -1,10 +1,10 @@
 #include "shop/shop_manager.hpp"
 
-#include "core/game_data.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "shop/item_holder.hpp"
 #include "shop/knifeshop.hpp"
+#include "state/game_data.hpp"
 
 namespace caseroll {
 

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/game_data.hpp"
+#include "state/game_data.hpp"
 #include "support/test_game.hpp"
 
 namespace caseroll {

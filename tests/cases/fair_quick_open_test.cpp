@@ -9,9 +9,9 @@
 #include "cases/case_choose.hpp"
 #include "cases/case_script.hpp"
 #include "cases/quick_open.hpp"
-#include "core/pref_keys.hpp"
 #include "rules/prices.hpp"
 #include "rules/roll_seed.hpp"
+#include "state/pref_keys.hpp"
 #include "support/fair_server_fake.hpp"
 #include "support/test_game.hpp"
 

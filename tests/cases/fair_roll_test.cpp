@@ -11,9 +11,9 @@
 
 #include "app/headless.hpp"
 #include "cases/case_script.hpp"
-#include "core/pref_keys.hpp"
 #include "rules/cell_odds.hpp"
 #include "rules/roll_seed.hpp"
+#include "state/pref_keys.hpp"
 #include "support/fair_server_fake.hpp"
 #include "support/test_game.hpp"
 

@@ -5,9 +5,9 @@
 
 #include "cases/case_script.hpp"
 #include "cases/odds_panel.hpp"
-#include "core/game_data.hpp"
-#include "core/pref_keys.hpp"
 #include "rules/case_odds.hpp"
+#include "state/game_data.hpp"
+#include "state/pref_keys.hpp"
 #include "support/test_game.hpp"
 
 namespace caseroll {

@@ -6,7 +6,7 @@
 
 #include "cases/case_script.hpp"
 #include "cases/scroll.hpp"
-#include "core/pref_keys.hpp"
+#include "state/pref_keys.hpp"
 #include "support/test_game.hpp"
 
 namespace caseroll {

@@ -2,7 +2,7 @@
 
 #include "chat/chat_manager.hpp"
 #include "chat/chat_text.hpp"
-#include "core/pref_keys.hpp"
+#include "state/pref_keys.hpp"
 #include "support/test_game.hpp"
 
 namespace caseroll {
@@ -207,7 +207,8 @@ TEST(Chat, NetworkTextIsDrawnAsPlainText) {
         {"plain \xc3\xa9t\xc3\xa9", "plain \xc3\xa9t\xc3\xa9"},
         {"two\r\nEve: forged", "twoEve: forged"},
         {"bell\x07tab\tdel\x7f"
-         "c1\xc2\x85" "end",
+         "c1\xc2\x85"
+         "end",
          "belltabdelc1end"},
         {"bad \xff\xfe byte", "bad \xef\xbf\xbd\xef\xbf\xbd byte"},
         {"cut \xe2\x82", "cut \xef\xbf\xbd"},

@@ -5,11 +5,11 @@
 
 #include "contract/contract_manager.hpp"
 #include "contract/contract_odds.hpp"
-#include "core/game_data.hpp"
 #include "inventory/inventory_fixture.hpp"
 #include "platform/random/random.hpp"
 #include "rules/case_odds.hpp"
 #include "rules/contract_table.hpp"
+#include "state/game_data.hpp"
 
 namespace caseroll {
 namespace {

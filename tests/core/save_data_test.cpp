@@ -1,9 +1,9 @@
-#include "core/save_data.hpp"
+#include "state/save_data.hpp"
 
 #include <gtest/gtest.h>
 
-#include "core/pref_keys.hpp"
 #include "platform/store/memory_preference_store.hpp"
+#include "state/pref_keys.hpp"
 
 namespace caseroll {
 namespace {

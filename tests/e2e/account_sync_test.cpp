@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "core/pref_keys.hpp"
-#include "core/save_data.hpp"
+#include "state/pref_keys.hpp"
+#include "state/save_data.hpp"
 #include "support/backend_test.hpp"
 #include "support/play.hpp"
 #include "support/seeded_account.hpp"

@@ -7,8 +7,8 @@
 
 #include "app/quit_wait.hpp"
 #include "cases/case_script.hpp"
-#include "core/save_data.hpp"
 #include "online/history_recorder.hpp"
+#include "state/save_data.hpp"
 #include "support/backend_test.hpp"
 #include "support/play.hpp"
 #include "support/seeded_account.hpp"

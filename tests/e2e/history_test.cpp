@@ -6,10 +6,10 @@
 
 #include "cases/case_script.hpp"
 #include "cases/quick_open.hpp"
-#include "core/game_data.hpp"
-#include "core/pref_keys.hpp"
-#include "core/save_data.hpp"
 #include "online/history_recorder.hpp"
+#include "state/game_data.hpp"
+#include "state/pref_keys.hpp"
+#include "state/save_data.hpp"
 #include "support/backend_test.hpp"
 #include "support/play.hpp"
 #include "support/seeded_account.hpp"

@@ -16,8 +16,8 @@
 #include <random>
 #include <thread>
 
-#include "core/save_data.hpp"
 #include "online/outbox.hpp"
+#include "state/save_data.hpp"
 #include "support/backend_test.hpp"
 #include "support/seeded_account.hpp"
 #include "support/temp_dir.hpp"

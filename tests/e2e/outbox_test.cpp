@@ -7,9 +7,9 @@
 
 #include "app/quit_wait.hpp"
 #include "cases/case_script.hpp"
-#include "core/pref_keys.hpp"
-#include "core/save_data.hpp"
 #include "online/outbox.hpp"
+#include "state/pref_keys.hpp"
+#include "state/save_data.hpp"
 #include "support/backend_test.hpp"
 #include "support/play.hpp"
 #include "support/seeded_account.hpp"

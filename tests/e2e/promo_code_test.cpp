@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/pref_keys.hpp"
+#include "state/pref_keys.hpp"
 #include "support/backend_test.hpp"
 #include "support/live_game.hpp"
 #include "support/seeded_account.hpp"

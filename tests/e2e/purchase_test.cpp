@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/pref_keys.hpp"
-#include "core/save_data.hpp"
 #include "inventory/save_weapon.hpp"
 #include "monetization/purchase_manager.hpp"
+#include "state/pref_keys.hpp"
+#include "state/save_data.hpp"
 #include "support/backend_test.hpp"
 #include "support/play.hpp"
 #include "support/seeded_account.hpp"

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <chrono>
 
-#include "core/pref_keys.hpp"
 #include "menu/main_menu.hpp"
+#include "state/pref_keys.hpp"
 #include "support/backend_test.hpp"
 #include "support/play.hpp"
 #include "support/seeded_account.hpp"

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "core/pref_keys.hpp"
-#include "core/save_data.hpp"
 #include "core/save_load.hpp"
 #include "inventory/holder_item.hpp"
 #include "inventory/inventory_manager.hpp"
 #include "inventory/save_weapon.hpp"
+#include "state/pref_keys.hpp"
+#include "state/save_data.hpp"
 #include "support/test_game.hpp"
 
 namespace caseroll::test {

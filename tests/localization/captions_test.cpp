@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/game_data.hpp"
+#include "state/game_data.hpp"
 #include "support/test_game.hpp"
 
 namespace caseroll {
@@ -20,8 +20,8 @@ using nlohmann::json;
 // Texts the layout shows that are the same in every language: the game's name, the StatTrack
 // mark, the language names of the language list and the +/- of the quantity field.
 const std::set<std::string> kSameInEveryLanguage = {
-    "CASEROLL", "StatTrack*", "Русский", "English", "中国", "한국어", "日本語",
-    "Español",  "Português",  "Le français", "Deutsch", "-", "+", "Player"};
+    "CASEROLL", "StatTrack*", "Русский",     "English", "中国", "한국어", "日本語",
+    "Español",  "Português",  "Le français", "Deutsch", "-",    "+",      "Player"};
 
 // Every caption a layout file writes has its nine languages: a named label of the label
 // controller, or a row of the caption table. Numbers, item and case names (the same in every
@@ -50,7 +50,7 @@ TEST(Captions, EveryCaptionOfTheLayoutHasItsNineLanguages) {
         if (!data.labels.captions.count(text)) missing.push_back(where + ": \"" + text + "\"");
     };
     std::function<void(const json&, const std::string&)> walk = [&](const json& e,
-                                                                     const std::string& file) {
+                                                                    const std::string& file) {
         if (!e.is_object()) return;
         const std::string name = e.value("name", "");
         const std::string where = file + " " + name;

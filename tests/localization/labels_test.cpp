@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/pref_keys.hpp"
-#include "localization/text.hpp"
+#include "state/pref_keys.hpp"
+#include "state/text.hpp"
 #include "support/test_game.hpp"
 
 namespace caseroll {
@@ -117,8 +117,8 @@ TEST(Labels, AnEmptiedCaptionIsRepairedOnTheNextFrame) {
 }
 
 TEST(Labels, FreeStaysEnglishButInRussian) {
-    for (auto [language, expected] : {std::pair{"German", "FREE"}, {"Russian", "БЕСПЛАТНО"},
-                                      {"Japanese", "FREE"}}) {
+    for (auto [language, expected] :
+         {std::pair{"German", "FREE"}, {"Russian", "БЕСПЛАТНО"}, {"Japanese", "FREE"}}) {
         test::TestGame t = launchedIn(10);
         choose(t, language);
         EXPECT_EQ(shownText(t, "caseprice0"), expected) << language;

@@ -1,4 +1,4 @@
-#include "localization/messages.hpp"
+#include "state/messages.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/game_data.hpp"
-#include "core/pref_keys.hpp"
 #include "platform/runtime/scene_builder.hpp"
 #include "platform/services/device.hpp"
 #include "platform/store/memory_preference_store.hpp"
+#include "state/game_data.hpp"
+#include "state/pref_keys.hpp"
 #include "support/test_game.hpp"
 
 namespace caseroll {

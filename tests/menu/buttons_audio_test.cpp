@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/pref_keys.hpp"
+#include "state/pref_keys.hpp"
 #include "support/test_game.hpp"
 
 namespace caseroll {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/pref_keys.hpp"
 #include "menu/main_menu.hpp"
+#include "state/pref_keys.hpp"
 #include "support/test_game.hpp"
 
 namespace caseroll {

@@ -2,9 +2,9 @@
 
 #include <map>
 
-#include "core/pref_keys.hpp"
-#include "core/save_data.hpp"
 #include "menu/main_menu.hpp"
+#include "state/pref_keys.hpp"
+#include "state/save_data.hpp"
 #include "support/test_game.hpp"
 
 namespace caseroll {

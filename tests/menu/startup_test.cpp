@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "cases/case_script.hpp"
-#include "core/pref_keys.hpp"
 #include "menu/main_menu.hpp"
 #include "progression/rank_manager.hpp"
+#include "state/pref_keys.hpp"
 #include "support/test_game.hpp"
 
 namespace caseroll {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "core/pref_keys.hpp"
 #include "menu/main_menu.hpp"
 #include "online/db_manager.hpp"
 #include "platform/services/house_advertising.hpp"
+#include "state/pref_keys.hpp"
 #include "support/test_game.hpp"
 
 namespace caseroll {

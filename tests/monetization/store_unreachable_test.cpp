@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/pref_keys.hpp"
 #include "platform/services/server_purchases.hpp"
+#include "state/pref_keys.hpp"
 #include "support/test_game.hpp"
 
 namespace caseroll {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/game_data.hpp"
-#include "core/pref_keys.hpp"
+#include "state/game_data.hpp"
+#include "state/pref_keys.hpp"
 #include "support/test_game.hpp"
 
 namespace caseroll {

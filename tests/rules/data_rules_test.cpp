@@ -1,9 +1,9 @@
 // The numbers a player pays and sees come from data/: change the data and the game follows.
 #include <gtest/gtest.h>
 
-#include "core/pref_keys.hpp"
 #include "rules/item_value.hpp"
 #include "shop/shop_fixture.hpp"
+#include "state/pref_keys.hpp"
 
 namespace caseroll {
 namespace {

@@ -7,10 +7,10 @@
 #include <sstream>
 #include <thread>
 
-#include "core/game_data.hpp"
-#include "core/pref_keys.hpp"
 #include "platform/net/curl_http.hpp"
 #include "platform/services/server_game_services.hpp"
+#include "state/game_data.hpp"
+#include "state/pref_keys.hpp"
 #include "support/test_game.hpp"
 #include "support/test_server.hpp"
 

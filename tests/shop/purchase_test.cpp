@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "localization/messages.hpp"
 #include "shop/shop_fixture.hpp"
+#include "state/messages.hpp"
 
 namespace caseroll {
 namespace {

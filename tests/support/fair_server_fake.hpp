@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/game_data.hpp"
-#include "core/save_data.hpp"
 #include "platform/net/fake_http.hpp"
 #include "rules/roll_seed.hpp"
+#include "state/game_data.hpp"
+#include "state/save_data.hpp"
 
 namespace caseroll::test {
 

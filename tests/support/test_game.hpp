@@ -6,13 +6,13 @@
 #include <string>
 
 #include "app/game_builder.hpp"
-#include "core/game_data.hpp"
 #include "platform/media/audio.hpp"
 #include "platform/net/fake_http.hpp"
 #include "platform/random/random.hpp"
 #include "platform/services/fake_chat.hpp"
 #include "platform/store/memory_preference_store.hpp"
 #include "platform/time/date_time.hpp"
+#include "state/game_data.hpp"
 
 namespace caseroll::test {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "chat/chat_manager.hpp"
-#include "core/pref_keys.hpp"
+#include "state/pref_keys.hpp"
 #include "support/live_chat.hpp"
 #include "support/prosody_server.hpp"
 

@@ -5,9 +5,9 @@
 #include <ostream>
 
 #include "cases/case_script.hpp"
-#include "core/pref_keys.hpp"
 #include "inventory/save_weapon.hpp"
 #include "online/history_recorder.hpp"
+#include "state/pref_keys.hpp"
 
 namespace caseroll::test {
 

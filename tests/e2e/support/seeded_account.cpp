@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/save_data.hpp"
+#include "state/save_data.hpp"
 
 namespace caseroll::test {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/items.hpp"
+#include "state/record.hpp"
 #include "support/test_server.hpp"
 
 namespace caseroll::test {

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "core/pref_keys.hpp"
+#include "state/pref_keys.hpp"
 
 namespace caseroll::test {
 

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/items.hpp"
 #include "platform/store/preference_store.hpp"
 #include "platform/util/result.hpp"
+#include "state/record.hpp"
 
 namespace caseroll {
 

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "core/items.hpp"
-#include "localization/label_table.hpp"
-#include "localization/messages.hpp"
 #include "platform/media/picture.hpp"
 #include "platform/services/house_advertising.hpp"
 #include "platform/util/result.hpp"
 #include "rules/rulebook.hpp"
+#include "state/label_table.hpp"
+#include "state/messages.hpp"
+#include "state/record.hpp"
 
 namespace caseroll {
 

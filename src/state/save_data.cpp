@@ -1,11 +1,11 @@
-#include "core/save_data.hpp"
+#include "state/save_data.hpp"
 
 #include <simdjson.h>
 
 #include <charconv>
 #include <cstdint>
 
-#include "core/pref_keys.hpp"
+#include "state/pref_keys.hpp"
 
 namespace caseroll {
 

@@ -1,13 +1,13 @@
-#include "localization/messages.hpp"
+#include "state/messages.hpp"
 
 #include <algorithm>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
 
-#include "core/pref_keys.hpp"
 #include "platform/services/device.hpp"
 #include "platform/store/preference_store.hpp"
+#include "state/pref_keys.hpp"
 
 namespace caseroll {
 

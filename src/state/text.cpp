@@ -1,8 +1,8 @@
-#include "localization/text.hpp"
+#include "state/text.hpp"
 
-#include "core/game_data.hpp"
-#include "localization/messages.hpp"
 #include "platform/runtime/game.hpp"
+#include "state/game_data.hpp"
+#include "state/messages.hpp"
 
 namespace caseroll {
 

@@ -1,4 +1,4 @@
-#include "core/game_data.hpp"
+#include "state/game_data.hpp"
 
 #include <algorithm>
 #include <optional>

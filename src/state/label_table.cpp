@@ -1,10 +1,10 @@
-#include "localization/label_table.hpp"
+#include "state/label_table.hpp"
 
 #include <algorithm>
 
 #include <nlohmann/json.hpp>
 
-#include "localization/messages.hpp"
+#include "state/messages.hpp"
 
 namespace caseroll {
 
@@ -45,8 +45,7 @@ const std::string* LabelTable::label(std::string_view name, std::string_view lan
     return find(labels, name, language);
 }
 
-const std::string* LabelTable::caption(std::string_view english,
-                                       std::string_view language) const {
+const std::string* LabelTable::caption(std::string_view english, std::string_view language) const {
     return find(captions, english, language);
 }
 
