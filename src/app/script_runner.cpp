@@ -14,6 +14,7 @@
 #include "platform/sdl/frame_pacer.hpp"
 #include "platform/sdl/text_editing.hpp"
 #include "state/game_data.hpp"
+#include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 
 namespace caseroll {
@@ -230,9 +231,11 @@ void ScriptRunner::setPref(const ScriptCommand& c) {
     PreferenceStore& prefs = session_.game().prefs();
     char* end = nullptr;
     const long v = std::strtol(c.arg.c_str(), &end, 10);
-    if (!c.arg.empty() && *end == '\0' && v >= INT32_MIN && v <= INT32_MAX)
-        prefs.setInt(c.name, static_cast<int>(v));
-    else
+    // Progress goes through the player's state, so the screens hear of it as of any change.
+    if (!c.arg.empty() && *end == '\0' && v >= INT32_MIN && v <= INT32_MAX) {
+        if (!playerState(session_.game()).setByKey(c.name, static_cast<int>(v)))
+            prefs.setInt(c.name, static_cast<int>(v));
+    } else
         prefs.setString(c.name, c.arg);
 }
 

@@ -26,6 +26,7 @@
 #include "rules/prices.hpp"
 #include "rules/rarity.hpp"
 #include "state/game_data.hpp"
+#include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "state/text.hpp"
 
@@ -145,10 +146,10 @@ void CaseScript::openNow(int caseint, bool pay) {
     if (pay && prefs.getInt(keys::Free) != 1 && caseint >= 1 && caseint <= 3) {
         paidForRoll = casePrice(g.data().cases, caseint);
         // The balance was tested by podtv; the payment is saved before the roll starts.
-        prefs.setInt(keys::Coins, prefs.getInt(keys::Coins) - casePrice(g.data().cases, caseint));
+        playerState(game()).addCoins(-casePrice(g.data().cases, caseint));
         if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();
     }
-    prefs.setInt(keys::CaseCount, prefs.getInt(keys::CaseCount) + 1);
+    playerState(game()).add(Progress::CaseCount, 1);
     beginRoll(caseint);
 }
 
@@ -212,7 +213,7 @@ void CaseScript::Sellknife() {
     DBManager::OutboxBatch batch(db);
     if (db) db->endOpening();
     startAdvertising();
-    g.prefs().setInt(keys::Coins, g.prefs().getInt(keys::Coins) + sellcost);
+    playerState(game()).addCoins(sellcost);
     blockimage.hide();
     if (MainMenu* menu = g.slots.mainMenu.get())
         menu->note(nametemp + text(g, "item_sold") + std::to_string(sellcost));
@@ -299,8 +300,8 @@ void CaseScript::resumeOpening(const PendingOpening& o) {
         chooser->opencase(o.caseNumber);
         chooser->showOpenControls(false);
     }
-    g.prefs().setInt(keys::CaseCount, o.cases);
-    g.prefs().setInt(keys::Exp, o.exp);
+    playerState(game()).setCaseCount(o.cases);
+    playerState(game()).setExp(o.exp);
     if (Scroll* s = mover()) {
         s->Destroychild();
         s->scrollgo = false;

@@ -21,6 +21,7 @@
 #include "rules/rarity.hpp"
 #include "state/game_data.hpp"
 #include "state/messages.hpp"
+#include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "state/text.hpp"
 
@@ -144,7 +145,7 @@ void QuickOpen::openTenNow(int k, const std::vector<FairRoll>& rolls) {
     PreferenceStore& prefs = g.prefs();
     const bool paying = prefs.getInt(keys::Free) != 1;
     if (paying) {
-        prefs.setInt(keys::Coins, prefs.getInt(keys::Coins) - kTen * casePrice(g.data().cases, k));
+        playerState(game()).addCoins(-(kTen * casePrice(g.data().cases, k)));
         if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();
     }
     drops.clear();
@@ -152,7 +153,7 @@ void QuickOpen::openTenNow(int k, const std::vector<FairRoll>& rolls) {
     for (int n = 0; n < kTen && row; ++n) {
         // Each opening in turn, as if opened one by one: counted, rolled to its planned stop,
         // its experience added and the rank evaluated.
-        prefs.setInt(keys::CaseCount, prefs.getInt(keys::CaseCount) + 1);
+        playerState(game()).add(Progress::CaseCount, 1);
         if (rolls.size() == kTen) cs->nextFair = rolls[static_cast<std::size_t>(n)];
         cs->beginRoll(k);
         std::optional<PendingOpening> o = cs->plannedOpening();
@@ -164,7 +165,7 @@ void QuickOpen::openTenNow(int k, const std::vector<FairRoll>& rolls) {
         o->cases = prefs.getInt(keys::CaseCount);
         o->exp = prefs.getInt(keys::Exp);
         if (rarityOf(o->rarity))
-            prefs.setInt(keys::Exp, o->exp + experienceFor(ExpAction::Roll, o->rarity));
+            playerState(game()).setExp(o->exp + experienceFor(ExpAction::Roll, o->rarity));
         if (RankManager* ranks = g.slots.rankManager.get()) ranks->Levels();
         Drop d;
         d.opening = *o;
@@ -247,7 +248,7 @@ void QuickOpen::SellOne(int i) {
         return;
     Game& g = game();
     const PendingOpening& o = drops[static_cast<std::size_t>(i)].opening;
-    g.prefs().setInt(keys::Coins, g.prefs().getInt(keys::Coins) + o.sellcost);
+    playerState(game()).addCoins(o.sellcost);
     HistoryRecorder::recordIn(
         g, {"sale", -1, o.sprite, o.name, o.rarity, o.stattrack, 0, o.sellcost, std::nullopt});
     if (MainMenu* menu = g.slots.mainMenu.get())
@@ -284,7 +285,7 @@ void QuickOpen::SellAll() {
             settle(static_cast<int>(i));
         }
     if (count > 0) {
-        g.prefs().setInt(keys::Coins, g.prefs().getInt(keys::Coins) + coins);
+        playerState(game()).addCoins(coins);
         if (MainMenu* menu = g.slots.mainMenu.get())
             menu->note(std::to_string(count) + text(g, msg::DropsSold) + std::to_string(coins));
         if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();

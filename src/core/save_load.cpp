@@ -10,6 +10,7 @@
 #include "platform/runtime/game.hpp"
 #include "progression/rank_manager.hpp"
 #include "state/game_data.hpp"
+#include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "state/save_data.hpp"
 
@@ -63,7 +64,7 @@ void SaveLoad::Saving(int) {
     const auto kept =
         std::count_if(items.begin(), items.end(), [](const InvWeapon& w) { return !w.bought; });
     // Written at 0 too: otherwise selling the last item would leave the old count standing.
-    prefs.setInt(keys::WeapCount, static_cast<int>(kept));
+    playerState(game()).setWeapCount(static_cast<int>(kept));
     if (menu) menu->UpdateProfile();
     const std::vector<promolist> noCodes;
     SaveData record = makeRecord(prefs, {}, menu ? menu->promo : noCodes);
@@ -132,11 +133,11 @@ bool SaveLoad::apply(SaveData& r) {
     }
     if (r.ban == 1) pisec.show();
     if (menu) menu->promo = r.promo;
-    prefs.setInt(keys::Rank, r.rank);
-    prefs.setInt(keys::Exp, r.exp);
-    prefs.setInt(keys::Coins, r.money);
-    prefs.setInt(keys::CaseCount, r.cases);
-    prefs.setInt(keys::WeapCount, r.weaps);
+    playerState(game()).setRank(r.rank);
+    playerState(game()).setExp(r.exp);
+    playerState(game()).setCoins(r.money);
+    playerState(game()).setCaseCount(r.cases);
+    playerState(game()).setWeapCount(r.weaps);
     prefs.setString(keys::AnotherName, r.name2);
     prefs.setInt(keys::noads, r.ads);
     prefs.setInt(keys::donate, r.donate);
@@ -159,7 +160,7 @@ bool SaveLoad::apply(SaveData& r) {
             inv->addCard(std::move(item), pictures->back());
             built = true;
         }
-        if (built) prefs.setInt(keys::WeapCount, static_cast<int>(r.shopList.size()));
+        if (built) playerState(game()).setWeapCount(static_cast<int>(r.shopList.size()));
     }
     if (menu) menu->WeapCount.setText(std::to_string(prefs.getInt(keys::WeapCount)));
     g.log().write("LOADED");
@@ -198,8 +199,8 @@ void SaveLoad::deleteAccount() {
     PreferenceStore& prefs = g.prefs();
     // Nothing writes the file any more; the reset removes it when an old install left one.
     g.device().deleteDataFile("shop.wok");
-    prefs.setInt(keys::Rank, 0);
-    prefs.setInt(keys::Exp, 0);
+    playerState(game()).setRank(0);
+    playerState(game()).setExp(0);
     prefs.deleteAll();
 }
 

@@ -20,6 +20,7 @@
 #include "rules/experience.hpp"
 #include "rules/item_value.hpp"
 #include "state/game_data.hpp"
+#include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "state/text.hpp"
 
@@ -250,10 +251,9 @@ void HolderItem::SellWeap() {
         auto it = std::find_if(items.rbegin(), items.rend(),
                                [&](const InvWeapon& w) { return w.knifeID == itemID; });
         if (it != items.rend()) {
-            prefs.setInt(keys::Exp, prefs.getInt(keys::Exp) +
-                                        experienceFor(ExpAction::InventorySale, it->type));
+            playerState(game()).addExp(experienceFor(ExpAction::InventorySale, it->type));
             const int half = saleValue(wholeNumber(itemPrice.text()));
-            prefs.setInt(keys::Coins, prefs.getInt(keys::Coins) + half);
+            playerState(game()).addCoins(half);
             if (menu) menu->note(it->weapName + text(g, "item_sold") + std::to_string(half));
             HistoryRecorder::recordIn(g, {"sale", -1, it->SpriteName, it->weapName, it->type,
                                           it->stattrack, 0, half, std::nullopt});
@@ -268,7 +268,7 @@ void HolderItem::SellWeap() {
     if (SaveLoad* save = g.slots.saveload.get()) save->Saving();
     if (list) {
         list->rebuildAfterSave();
-        prefs.setInt(keys::WeapCount, static_cast<int>(list->invitems.size()));
+        playerState(game()).setWeapCount(static_cast<int>(list->invitems.size()));
     }
     if (InventoryManager* pages = g.slots.inventoryManager.get()) {
         pages->firstPage();

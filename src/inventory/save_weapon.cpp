@@ -19,6 +19,7 @@
 #include "shop/knifeshop.hpp"
 #include "state/game_data.hpp"
 #include "state/messages.hpp"
+#include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "state/text.hpp"
 
@@ -157,13 +158,11 @@ void SaveWeapon::SavingWeap(int i, int b, bool stattrack) {
         invitems.emplace_back(card->SpriteName, static_cast<std::int32_t>(invitems.size()),
                               card->type, card->weapName, unit, stattrack);
     id = i;
-    PreferenceStore& prefs = g.prefs();
-    prefs.setInt(keys::Exp,
-                 prefs.getInt(keys::Exp) + b * experienceFor(ExpAction::ShopUnit, card->type));
+    playerState(game()).addExp(b * experienceFor(ExpAction::ShopUnit, card->type));
     if (RankManager* ranks = g.slots.rankManager.get()) ranks->Levels();
     if (SaveLoad* save = g.slots.saveload.get()) save->Saving();
     rebuildAfterSave();
-    prefs.setInt(keys::WeapCount, static_cast<int>(invitems.size()));
+    playerState(game()).setWeapCount(static_cast<int>(invitems.size()));
     if (Buybutton* inUse = g.slots.buybutton.get()) inUse->reset();
     SortFunc2();
 }
@@ -184,9 +183,7 @@ std::optional<InvWeapon> SaveWeapon::SavingWeap3(int it, int id, bool stat) {
     InvWeapon item(card->SpriteName, id, card->type, card->weapName, itemValue(price, stat), stat);
     invitems.push_back(item);
     itemStatTrack.setText(stat ? "StatTrack*" : "");
-    PreferenceStore& prefs = g.prefs();
-    prefs.setInt(keys::Exp,
-                 prefs.getInt(keys::Exp) + experienceFor(ExpAction::Contract, card->type));
+    playerState(game()).addExp(experienceFor(ExpAction::Contract, card->type));
     if (RankManager* ranks = g.slots.rankManager.get()) ranks->Levels();
     if (SaveLoad* save = g.slots.saveload.get()) save->Saving();
     rebuildAfterSave();
@@ -204,7 +201,7 @@ void SaveWeapon::rebuildAfterSave() {
 
 void SaveWeapon::Destroychild() {
     rebuild();
-    game().prefs().setInt(keys::WeapCount, static_cast<int>(invitems.size()));
+    playerState(game()).setWeapCount(static_cast<int>(invitems.size()));
 }
 
 void SaveWeapon::rebuild() {

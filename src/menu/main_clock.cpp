@@ -57,7 +57,6 @@ void MainMenu::update() {
         rewardbut2.show();
         return;
     }
-    moneytxt.setText(std::to_string(prefs.getInt(keys::Coins)));
     const TimeSpan remaining = timerEnd - g.clock().now();
     const double left = remaining.totalSeconds();
     // One readiness test per countdown, 20 seconds after its restart.

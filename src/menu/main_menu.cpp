@@ -8,6 +8,7 @@
 #include "platform/runtime/game.hpp"
 #include "shop/knifeshop.hpp"
 #include "state/game_data.hpp"
+#include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 
 namespace caseroll {
@@ -140,6 +141,10 @@ void MainMenu::awake() {
 
 void MainMenu::start() {
     PreferenceStore& prefs = game().prefs();
+    // The balance in the header and the profile follows every change of the coins.
+    playerState(game()).changed.connect(lifetime(), [this](Progress p) {
+        if (p == Progress::Coins) showCoins();
+    });
     myidbut[0].show();
     myid[0].hide();
     prefs.setInt(keys::GoToTimer, 0);
@@ -222,12 +227,16 @@ void MainMenu::NameCheck() {
     for (const auto& e : {IF, playername, playername2}) e.setText(name);
 }
 
+void MainMenu::showCoins() {
+    const std::string coins = std::to_string(playerState(game()).coins());
+    moneytxt.setText(coins);
+    MoneyCount.setText(coins);
+}
+
 void MainMenu::UpdateProfile() {
     NameCheck();
     const PreferenceStore& prefs = game().prefs();
-    const std::string coins = std::to_string(prefs.getInt(keys::Coins));
-    moneytxt.setText(coins);
-    MoneyCount.setText(coins);
+    showCoins();
     CaseCount.setText(std::to_string(prefs.getInt(keys::CaseCount)));
     WeapCount.setText(std::to_string(prefs.getInt(keys::WeapCount)));
 }

@@ -24,6 +24,8 @@ public:
     std::optional<Routine> makeRoutine(std::string_view name) override;
 
     void UpdateProfile();
+    // The coins in the header and the profile.
+    void showCoins();
     void NameCheck();
     void ChangeName();
     void Copy();

@@ -7,6 +7,7 @@
 #include "platform/runtime/game.hpp"
 #include "state/game_data.hpp"
 #include "state/messages.hpp"
+#include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "state/text.hpp"
 
@@ -104,9 +105,7 @@ void MainMenu::CheckPromo(int money, const std::string& fromserver) {
             return;
         }
     Game& g = game();
-    PreferenceStore& prefs = g.prefs();
-    prefs.setInt(keys::Coins, prefs.getInt(keys::Coins) + money);
-    moneytxt.setText(std::to_string(prefs.getInt(keys::Coins)));
+    playerState(game()).addCoins(money);
     promo.push_back({1, fromserver});
     if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();
     closePromoEntry();

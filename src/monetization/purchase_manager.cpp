@@ -8,6 +8,7 @@
 #include "online/db_manager.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
+#include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 
 namespace caseroll {
@@ -183,7 +184,7 @@ bool PurchaseManager::guardTrips() {
 void PurchaseManager::addCoins(int coins) {
     Game& g = game();
     PreferenceStore& prefs = g.prefs();
-    prefs.setInt(keys::Coins, prefs.getInt(keys::Coins) + coins);
+    playerState(game()).addCoins(coins);
     prefs.setInt(keys::donate, prefs.getInt(keys::donate) + coins);
 }
 

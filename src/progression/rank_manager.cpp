@@ -14,6 +14,7 @@
 #include "rules/experience.hpp"
 #include "state/game_data.hpp"
 #include "state/messages.hpp"
+#include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "state/text.hpp"
 
@@ -103,14 +104,14 @@ std::optional<Routine> RankManager::makeRoutine(std::string_view name) {
 
 void RankManager::Levels() {
     PreferenceStore& prefs = game().prefs();
-    if (prefs.getInt(keys::Rank) == 0) prefs.setInt(keys::Rank, 1);
+    if (prefs.getInt(keys::Rank) == 0) playerState(game()).setRank(1);
     const int r = prefs.getInt(keys::Rank);
     const int e = prefs.getInt(keys::Exp);
     const auto step = rankStep(r);
     if (step && step->needed > 0 && e >= step->needed) {
         raznica = e - step->needed;
-        prefs.setInt(keys::Rank, r + 1);
-        prefs.setInt(keys::Exp, raznica);
+        playerState(game()).setRank(r + 1);
+        playerState(game()).setExp(raznica);
         if (auto pic = pictureByName(ranks, std::to_string(r + 1))) rankim.setPicture(*pic);
         NoteRank();
         // The ladder reports achiv1 on arriving at rank 2, ... achiv17 at rank 18.

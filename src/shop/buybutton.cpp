@@ -14,6 +14,7 @@
 #include "shop/knifeshop.hpp"
 #include "state/game_data.hpp"
 #include "state/messages.hpp"
+#include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "state/text.hpp"
 
@@ -115,7 +116,7 @@ void Buybutton::BuyKnife() {
         const int unit = control ? control->temp : temp;
         const int total = unit * q;
         if (prefs.getInt(keys::Coins) >= total) {
-            prefs.setInt(keys::Coins, prefs.getInt(keys::Coins) - total);
+            playerState(game()).addCoins(-total);
             if (audio) audio->BuyS();
             if (menu && menu->makeRoutine("Ads")) menu->startRoutine("Ads");
             if (menu)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "menu/main_menu.hpp"
+#include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "support/test_game.hpp"
 
@@ -60,7 +61,7 @@ TEST(Clocks, CountdownLabelsRunDownAndWaitForAVideo) {
     EXPECT_EQ(c.label("timeto1"), "") << "idle until the record is loaded";
     c.signIn();
     EXPECT_EQ(c.menu().timerEnd, c.t.clock->now() + TimeSpan::fromSeconds(90));
-    c.t.prefs->setInt(keys::Coins, 321);
+    playerState(*c.t.game).setCoins(321);
     struct Step {
         double left;
         const char* text;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include "platform/log/debug_log.hpp"
@@ -102,6 +103,22 @@ public:
     // True while any live controller waits on the server (see Controller::waitingForSeed).
     bool waitingForSeed() const;
 
+    // Game-wide objects of the layers above the engine (the player's state, ...): the game owns
+    // them and finds them by type; the engine knows none of them. They outlive the scene, so
+    // controllers may use them until their own end.
+    template <typename T>
+    T& addPart(std::unique_ptr<T> part) {
+        T& ref = *part;
+        parts_.push_back({std::type_index(typeid(T)), std::shared_ptr<void>(std::move(part))});
+        return ref;
+    }
+    template <typename T>
+    T* part() const {
+        for (const auto& [type, p] : parts_)
+            if (type == std::type_index(typeid(T))) return static_cast<T*>(p.get());
+        return nullptr;
+    }
+
     template <typename T>
     T* controller() const {
         for (const auto& entry : controllers_)
@@ -131,6 +148,8 @@ private:
 
     Services services_;
     std::shared_ptr<const GameData> data_;
+    // Declared before the scene so that they are destroyed after every controller.
+    std::vector<std::pair<std::type_index, std::shared_ptr<void>>> parts_;
     Scene scene_;
     FrameTime time_;
     std::vector<Entry> controllers_;

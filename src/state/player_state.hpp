@@ -1,0 +1,57 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/runtime/signal.hpp"
+#include "platform/store/preference_store.hpp"
+
+namespace caseroll {
+
+class Game;
+
+// The parts of the player's progress that screens show and actions change.
+enum class Progress { Coins, Exp, Rank, CaseCount, WeapCount };
+
+// The one owner of the player's progress. Every change is written through to the preference
+// store under the key the record codec reads ("Coins", "Exp", ...), so what is stored and
+// the record text stay as they were, and is then signalled to the screens.
+class PlayerState {
+public:
+    explicit PlayerState(PreferenceStore& prefs) : prefs_(prefs) {}
+
+    int coins() const { return get(Progress::Coins); }
+    int exp() const { return get(Progress::Exp); }
+    int rank() const { return get(Progress::Rank); }
+    int caseCount() const { return get(Progress::CaseCount); }
+    int weapCount() const { return get(Progress::WeapCount); }
+    // Whether the balance covers `price` (a 64-bit product such as ten openings included).
+    bool canPay(long long price) const { return coins() >= price; }
+
+    void setCoins(int coins) { set(Progress::Coins, coins); }
+    // Adds `delta` coins (takes them when negative).
+    void addCoins(int delta) { add(Progress::Coins, delta); }
+    void setExp(int exp) { set(Progress::Exp, exp); }
+    void addExp(int delta) { add(Progress::Exp, delta); }
+    void setRank(int rank) { set(Progress::Rank, rank); }
+    void setCaseCount(int n) { set(Progress::CaseCount, n); }
+    void setWeapCount(int n) { set(Progress::WeapCount, n); }
+
+    // Sets the progress stored under a preference key; false for a key that holds no
+    // progress of this state (scripts set such keys through here, so the screens hear of it).
+    bool setByKey(std::string_view key, int value);
+
+    int get(Progress p) const;
+    void set(Progress p, int value);
+    void add(Progress p, int delta) { set(p, get(p) + delta); }
+
+    // Raised after each change, with what changed.
+    Signal<Progress> changed;
+
+private:
+    PreferenceStore& prefs_;
+};
+
+// The state of the game's player; every built game has one.
+PlayerState& playerState(Game& game);
+
+}  // namespace caseroll
