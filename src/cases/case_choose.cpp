@@ -60,6 +60,9 @@ void casechoose::openscroll() {
 void casechoose::CloseDrop() {
     for (const auto& e : b) e.hide();
     caseslist.show();
+    // Back on the list: its heading returns and the case screen's close control goes with it.
+    upline.show();
+    cross.hide();
 }
 
 void casechoose::podtv(int i) {

@@ -399,7 +399,7 @@ RollPlan CaseScript::planRoll() {
                     missedAt = x;
                     if (frame) shift = frame->worldScale().x;
                     for (const auto& c : row->children())
-                        if (c->hitArea && c->shownInHierarchy() && !c->removalPending())
+                        if (c->hitArea && c->shownInTree() && !c->removalPending())
                             spans.push_back({c->worldRect().left(), c->worldRect().right(),
                                              c->worldRect().top()});
                 }

@@ -110,6 +110,8 @@ void MainMenu::declare(Binder& b) {
     b.ref("timeto2", timeto2);
     b.refs("twelveoff", twelveoff);
     b.refs("twelveon", twelveon);
+    b.optionalRef("dropPan", dropPan);
+    b.optionalRef("quickopen", quickopen);
     b.optionalRef("likebut", likebut);
     b.optionalRef("othergames", othergames);
     b.optionalRef("vkbut", vkbut);
@@ -168,6 +170,8 @@ void MainMenu::start() {
     for (const auto& e :
          {shoppanel, contrpan, tradepan, chatpan, caseop, settingspan, casepan, upcase, upinv})
         e.hide();
+    // The profile is in front: what belongs to the cases tab waits for it.
+    holdCaseTab(true);
     // A link control without its link would open nothing; it shows only when the setting has one.
     const Settings& s = game().data().settings;
     likebut.setShown(!s.storeLink.empty());

@@ -130,6 +130,9 @@ private:
     void videoAvailabilityChanged(bool available);
     void videoRewarded();
     void switchTab(const Tab& tab);
+    // The opening screen while a roll goes on, the drop and Open x10 belong to the cases tab:
+    // with another tab in front they are held back, and they come back as they were.
+    void holdCaseTab(bool held);
     // Returns the contract's cards to the inventory when the contract panel is open.
     void leaveContract();
     void setSubTabs(SubTab active);
@@ -158,6 +161,8 @@ private:
     ElementRef profileim, caseim, inventim, settimg, chatimg, tradeimg;
     ElementRef noad, buyad, boughtad, donatpanel;
     ElementRef moneyim, bundle, casedrop, casefinal, opencasepan, medalpan, blockimage;
+    // Optional until their panels exist: the drop and Open x10, held with the cases tab.
+    ElementRef dropPan, quickopen;
     ElementRef loadcirclechat;
     Picture Noactive, Active, profilesp, profilesppres, casesp, casesppres, inventsp, inventsppres,
         settimgsp, settimgsppres, chatsp, chatpres, tradesp, tradepres;

@@ -1,6 +1,7 @@
 // The main screen's tabs, sub-tabs, pop-ups and links.
 #include <array>
 
+#include "cases/case_script.hpp"
 #include "chat/chat_manager.hpp"
 #include "contract/contract_manager.hpp"
 #include "menu/main_menu.hpp"
@@ -39,6 +40,15 @@ void MainMenu::leaveContract() {
     if (ContractManager* contract = game().slots.contractManager.get()) contract->BackParent();
 }
 
+void MainMenu::holdCaseTab(bool held) {
+    const CaseScript* cs = game().slots.cs.get();
+    const bool rolling = cs && (cs->opencase || cs->waitingForSeed());
+    // A tab press closes a case screen that rolls nothing, back to the list.
+    if (!rolling) opencasepan.hide();
+    for (const ElementRef& ref : {opencasepan, dropPan, quickopen})
+        if (Element* e = ref.get()) e->setHeld(held);
+}
+
 void MainMenu::switchTab(const Tab& tab) {
     DestroyBlock();
     myidbut[0].show();
@@ -52,7 +62,7 @@ void MainMenu::switchTab(const Tab& tab) {
     for (const auto& p : {profilepanel, casepan, tradepan, chatpan, inventorypanel, settingspan,
                           contrpan, shoppanel})
         p.setShown(p == tab.panel);
-    opencasepan.hide();
+    holdCaseTab(tab.panel != casepan);
     upcase.setShown(tab.topBar && tab.topBar == upcase);
     upinv.setShown(tab.topBar && tab.topBar == upinv);
     const std::array<std::pair<ElementRef, const Picture*>, 6> icons{{{profileim, &profilesp},
@@ -127,7 +137,7 @@ void MainMenu::Contract() {
     caseim.setPicture(casesp);
     settimg.setPicture(settimgsp);
     inventim.setPicture(inventsppres);
-    opencasepan.hide();
+    holdCaseTab(true);
     if (afterContractTab) afterContractTab();
 }
 

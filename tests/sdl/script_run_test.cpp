@@ -104,7 +104,8 @@ TEST(ScriptRun, TheStripStopsWithTheDropUnderTheMarker) {
     // The opening panel alone: the drop window that opens over it would hide the marker.
     // Seed 11 draws a pink item, rarer than the purple most cells show, so a wrong cell shows.
     const Outcome r = runScript("roll",
-                                "# open case 1 and let the strip come to rest\n"
+                                "# open case 1 on its tab and let the strip come to rest\n"
+                                "press casetab\n"
                                 "call CaseScript.caseBttnRew 1\n"
                                 "wait 12\n"
                                 "print-drop\n"

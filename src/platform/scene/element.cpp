@@ -10,6 +10,12 @@ void Element::markDirty() {
     scene_->markDirty();
 }
 
+void Element::setHeld(bool held) {
+    if (held_ == held) return;
+    held_ = held;
+    markDirty();
+}
+
 void Element::setShown(bool shown) {
     if (shown_ == shown) return;
     shown_ = shown;
@@ -17,6 +23,12 @@ void Element::setShown(bool shown) {
 }
 
 bool Element::shownInHierarchy() const {
+    for (const Element* e = this; e; e = e->parent_)
+        if (!e->visible() || e->template_) return false;
+    return true;
+}
+
+bool Element::shownInTree() const {
     for (const Element* e = this; e; e = e->parent_)
         if (!e->shown_ || e->template_) return false;
     return true;

@@ -38,8 +38,17 @@ public:
     void setShown(bool shown);
     void show() { setShown(true); }
     void hide() { setShown(false); }
-    // Shown itself and every ancestor shown, and not part of a template.
+    // Held back by what owns it (a tab that is not in front): neither drawn nor pressed, while
+    // its own shown flag stays as the game last set it, so it comes back as it was.
+    bool held() const { return held_; }
+    void setHeld(bool held);
+    // Shown and not held: what drawing, hit tests and the screen check go by.
+    bool visible() const { return shown_ && !held_; }
+    // Visible itself and every ancestor visible, and not part of a template.
     bool shownInHierarchy() const;
+    // Shown itself and every ancestor shown, held or not, and not part of a template: what the
+    // game's own logic goes by (a strip rolls the same on a tab that is not in front).
+    bool shownInTree() const;
     bool isTemplate() const { return template_; }
     void setTemplate(bool t) { template_ = t; }
     bool inTemplate() const;
@@ -112,6 +121,7 @@ private:
     std::string name_;
     std::string tag_;
     bool shown_ = true;
+    bool held_ = false;
     bool template_ = false;
     bool removalPending_ = false;
     Element* parent_ = nullptr;

@@ -251,7 +251,7 @@ Element* Scene::raycastUp(Vec2 p) {
 }
 
 Element* Scene::raycastUpAmong(const Element& parent, Vec2 p) const {
-    if (!parent.shownInHierarchy()) return nullptr;
+    if (!parent.shownInTree()) return nullptr;
     std::vector<Element*> stack;
     for (auto it = parent.children_.rbegin(); it != parent.children_.rend(); ++it)
         stack.push_back(it->get());

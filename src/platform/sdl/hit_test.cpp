@@ -13,7 +13,7 @@ bool clipsChildren(const Element& e) {
 // Walks in drawing order; whatever matches later is drawn on top of earlier matches.
 template <typename Match>
 void walk(Element& e, const Rect& clip, Vec2 p, Match& match, Element*& found) {
-    if (!e.shown() || e.isTemplate()) return;
+    if (!e.visible() || e.isTemplate()) return;
     const Rect& r = e.worldRect();
     if (clip.contains(p) && r.contains(p) && match(e)) found = &e;
     if (e.childCount() == 0) return;

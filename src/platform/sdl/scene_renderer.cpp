@@ -68,7 +68,7 @@ int SceneRenderer::pixelsFor(const Element& e, const Label& l, const Style& s) c
 }
 
 void SceneRenderer::drawElement(const Element& e, const Rect& clip, Style style) {
-    if (!e.shown() || e.isTemplate()) return;
+    if (!e.visible() || e.isTemplate()) return;
     const int me = next_++;
     auto skipSubtree = [&] {
         if (useOcclusion_) next_ = me + occlusion_.subtreeSize(me);
@@ -144,7 +144,7 @@ void SceneRenderer::drawImage(const Element& e, const Rect& px, const Rect& clip
 void SceneRenderer::drawText(const std::string& text, const Label& l, const Rect& px, int pixels,
                              Color color) {
     if (text.empty() || pixels <= 0 || color.a <= 0) return;
-    TextKey key{text, pixels, packColor(color), l.bold, static_cast<int>(std::floor(px.w)),
+    TextKey key{text,   pixels, packColor(color), l.bold, static_cast<int>(std::floor(px.w)),
                 l.align};
     // A caption too long for its box in some language is drawn smaller, never spilling out.
     key.pixels = text_.fitted(key, static_cast<int>(std::floor(px.h)));

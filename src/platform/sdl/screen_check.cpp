@@ -47,7 +47,7 @@ std::string shownText(const Element& e) {
     if (e.input) return e.input->text.empty() ? e.input->placeholder : e.input->text;
     if (e.label && !e.label->text.empty()) return e.label->text;
     for (const auto& c : e.children())
-        if (c->shown() && !c->isTemplate())
+        if (c->visible() && !c->isTemplate())
             if (std::string t = shownText(*c); !t.empty()) return t;
     return {};
 }
@@ -154,7 +154,7 @@ std::vector<std::string> ScreenCheck::check(Scene& scene) {
 void ScreenCheck::collect(const Element& e, const Rect& clip, std::vector<Item>& items,
                           std::vector<std::string>& faults) {
     // An element waiting for removal is gone before the frame is drawn.
-    if (!e.shown() || e.isTemplate() || e.removalPending()) return;
+    if (!e.visible() || e.isTemplate() || e.removalPending()) return;
     const Rect r = e.worldRect();
     if (overlaps(r, clip)) {
         if (shade(e)) std::erase_if(items, [&](const Item& i) { return inside(i.box, r); });

@@ -17,7 +17,7 @@ void grow(Rect& acc, const Rect& r) {
 
 void collect(const Element& e, Rect& acc) {
     for (const auto& c : e.children()) {
-        if (!c->shown() || c->isTemplate()) continue;
+        if (!c->visible() || c->isTemplate()) continue;
         grow(acc, c->worldRect());
         collect(*c, acc);
     }

@@ -1,0 +1,92 @@
+// What a tab shows belongs to it: the opening, its drop and Skip stay with the cases tab, and
+// the case list's heading comes back when a case screen closes.
+#include <gtest/gtest.h>
+
+#include "cases/case_script.hpp"
+#include "state/game_data.hpp"
+#include "state/pref_keys.hpp"
+#include "support/test_game.hpp"
+
+namespace caseroll {
+namespace {
+
+struct CaseTab {
+    test::TestGame t = test::startedGame(3);
+    CaseTab() { t.prefs->setInt(keys::Coins, 100000); }
+    Element* at(const char* name) { return t->scene().findByName(name); }
+    // What a player sees: shown, with every panel above it, and not held by another tab.
+    bool seen(const char* name) { return at(name)->shownInHierarchy(); }
+    CaseScript& cs() { return *t->slots.cs.get(); }
+    void startRoll() {
+        ASSERT_TRUE(t->press("casetab").ok());
+        ASSERT_TRUE(t->press("casecard1").ok());
+        ASSERT_TRUE(t->press("open1").ok());
+        ASSERT_TRUE(t->press("Yea").ok());
+        t.frames(40);
+    }
+    void rollToStop() {
+        for (int i = 0; i < 20000 && !cs().wasPlayedDrop; ++i) t->frame(0.01f);
+        ASSERT_TRUE(cs().wasPlayedDrop);
+    }
+};
+
+TEST(TabPanels, SwitchingTabsMidRollLeavesTheRollAndItsDropWithTheCasesTab) {
+    CaseTab f;
+    f.startRoll();
+    ASSERT_TRUE(f.seen("skipbttn")) << "Skip shows while the strip rolls";
+    ASSERT_TRUE(f.seen("strip"));
+    for (const char* tab : {"settab", "profiletab", "invtab", "chattab"}) {
+        SCOPED_TRACE(tab);
+        ASSERT_TRUE(f.t->press(tab).ok());
+        EXPECT_FALSE(f.seen("skipbttn"));
+        EXPECT_FALSE(f.t->press("skipbttn").ok()) << "no stray Skip to press";
+        EXPECT_FALSE(f.seen("strip"));
+    }
+    f.rollToStop();
+    EXPECT_TRUE(f.at("dropPan")->shown()) << "the roll went on and stopped";
+    EXPECT_FALSE(f.seen("dropPan")) << "but its drop waits for the cases tab";
+    EXPECT_FALSE(f.t->press("savebttn").ok());
+    ASSERT_TRUE(f.t->press("casetab").ok());
+    EXPECT_TRUE(f.seen("dropPan"));
+    EXPECT_TRUE(f.t->press("savebttn").ok());
+}
+
+TEST(TabPanels, ADropOfferedAgainAtLaunchShowsOnTheCasesTabOnly) {
+    CaseTab f;
+    const CaseData& c = f.t->data().cases.at(1);
+    PendingOpening o;
+    o.caseNumber = 1;
+    o.sprite = c.pools.fioletW.at(0);
+    o.rarity = "purple";
+    o.name = catalogueBySprite(f.t->data().catalogue, o.sprite)->weapName;
+    f.cs().resumeOpening(o);
+    f.t.frames(3);
+    EXPECT_TRUE(f.seen("dropPan")) << "the offer brings the cases tab forward";
+    for (const char* tab : {"invtab", "settab", "profiletab"}) {
+        ASSERT_TRUE(f.t->press(tab).ok());
+        EXPECT_FALSE(f.seen("dropPan")) << tab;
+    }
+    ASSERT_TRUE(f.t->press("casetab").ok());
+    EXPECT_TRUE(f.seen("dropPan"));
+    EXPECT_TRUE(f.seen("savebttn"));
+}
+
+TEST(TabPanels, ClosingACaseScreenBringsBackTheHeadingAndTakesTheCloseControlAway) {
+    CaseTab f;
+    ASSERT_TRUE(f.t->press("casetab").ok());
+    EXPECT_TRUE(f.seen("upline"));
+    ASSERT_TRUE(f.t->press("casecard1").ok());
+    EXPECT_FALSE(f.seen("upline"));
+    EXPECT_TRUE(f.seen("cross"));
+    ASSERT_TRUE(f.t->press("cross").ok());
+    EXPECT_TRUE(f.seen("upline"));
+    EXPECT_FALSE(f.seen("cross"));
+    EXPECT_TRUE(f.seen("caseslist"));
+    ASSERT_TRUE(f.t->press("invtab").ok());
+    ASSERT_TRUE(f.t->press("casetab").ok());
+    EXPECT_TRUE(f.seen("upline"));
+    EXPECT_FALSE(f.seen("cross"));
+}
+
+}  // namespace
+}  // namespace caseroll
