@@ -3,6 +3,7 @@
 #include "chat/chat_text.hpp"
 #include "core/game_data.hpp"
 #include "core/pref_keys.hpp"
+#include "localization/text.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 
@@ -92,6 +93,26 @@ void ChatManager::messagesReceived(const std::string& channel,
     if (channel != GeneralChannel) return;
     for (std::size_t i = 0; i < senders.size() && i < messages.size(); ++i)
         appendLine(drawableChatText(senders[i]) + ": " + drawableChatText(messages[i]) + "\r\n");
+}
+
+void ChatManager::privateMessageReceived(const std::string& sender, const std::string& message,
+                                         const std::string&) {
+    // The caption is cut at its place holders first, so a name that reads "{text}" stays a name.
+    const std::string line = caption(game(), "From {name} (private): {text}");
+    const std::size_t name = line.find("{name}"), body = line.find("{text}");
+    if (name == std::string::npos || body == std::string::npos || body < name) return;
+    appendLine(line.substr(0, name) + drawableChatText(sender) +
+               line.substr(name + 6, body - name - 6) + drawableChatText(message) +
+               line.substr(body + 6) + "\r\n");
+}
+
+void ChatManager::privateMessageRefused(const std::string& user, const std::string& reason) {
+    game().log().write("chat: the private message to " + user + " was refused: " + reason);
+    const std::string_view line =
+        reason == "item-not-found"
+            ? "{name} is not in the chat: the private message was not delivered."
+            : "The private message to {name} was not delivered.";
+    appendLine(filledIn(caption(game(), line), {{"{name}", drawableChatText(user)}}) + "\r\n");
 }
 
 void ChatManager::appendLine(const std::string& line) {

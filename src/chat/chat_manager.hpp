@@ -46,6 +46,11 @@ public:
     void subscribed(const std::vector<std::string>& channels,
                     const std::vector<bool>& results) override;
     void unsubscribed(const std::vector<std::string>& channels) override;
+    // A private message is shown in its reader's log, marked as private and from whom; the
+    // sender's log says so when the server would not deliver one.
+    void privateMessageReceived(const std::string& sender, const std::string& message,
+                                const std::string& channel) override;
+    void privateMessageRefused(const std::string& user, const std::string& reason) override;
 
 private:
     void makeClient();

@@ -142,6 +142,47 @@ TEST_F(LiveChat, AnnaDashTextReachesOnlyAnnaAndTwoDashesGoToTheChannelWhole) {
     for (const auto& line : logLines(bob)) EXPECT_EQ(line.find("hello"), std::string::npos) << line;
 }
 
+// Three players of the game on the deployed server: a private message reaches only its
+// reader, marked as private and from whom; one to a name not in the room tells the sender.
+TEST_F(LiveChat, APrivateMessageReachesOnlyItsReaderAndARefusedOneTellsTheSender) {
+    TestGame a = liveChatGame(port(), "PlayerA");
+    TestGame b = liveChatGame(port(), "PlayerB");
+    TestGame c = liveChatGame(port(), "PlayerC");
+    // Before the chat has connected nothing can go out, and the sender is told.
+    c->slots.chatManager->SendMessage3("PlayerA-too early");
+    ASSERT_TRUE(
+        stepUntil([&] { c.frames(1); },
+                  [&] { return logHas(c, "The private message to PlayerA was not delivered."); }))
+        << ::testing::PrintToString(logLines(c));
+    for (TestGame* g : {&a, &b, &c}) ASSERT_TRUE(openAndJoin(*g));
+    ASSERT_TRUE(stepAll({&a, &b, &c}, [&] { return logHas(a, "PlayerC: joined."); }));
+
+    type(a, "PlayerB-psst, want to trade?");
+    type(a, "marker");
+    ASSERT_TRUE(stepAll({&a, &b, &c}, [&] {
+        return logHas(b, "PlayerA: marker") && logHas(c, "PlayerA: marker") &&
+               logHas(a, "PlayerA: marker");
+    }));
+    ASSERT_TRUE(stepAll({&a, &b, &c},
+                        [&] { return logHas(b, "From PlayerA (private): psst, want to trade?"); }))
+        << ::testing::PrintToString(logLines(b)) << ::testing::PrintToString(a->log().lines())
+        << server->logTail();
+    for (const auto& line : logLines(c)) EXPECT_EQ(line.find("psst"), std::string::npos) << line;
+
+    type(b, "PlayerA-sure, later");
+    ASSERT_TRUE(stepAll({&a, &b, &c}, [&] {
+        return logHas(a, "From PlayerB (private): sure, later");
+    })) << ::testing::PrintToString(logLines(a));
+
+    type(a, "Nobody-are you there?");
+    ASSERT_TRUE(stepAll({&a, &b, &c}, [&] {
+        return logHas(a, "Nobody is not in the chat: the private message was not delivered.");
+    })) << ::testing::PrintToString(logLines(a));
+    for (TestGame* g : {&b, &c})
+        for (const auto& line : logLines(*g))
+            EXPECT_EQ(line.find("are you there"), std::string::npos) << line;
+}
+
 TEST_F(LiveChat, CommandsAndAnEmptyInputSendNothingAndClearEmptiesTheLog) {
     TestGame bob = liveChatGame(port(), "Bob");
     ASSERT_TRUE(openAndJoin(bob));
