@@ -1,5 +1,7 @@
 #include "chat/chat_manager.hpp"
 
+#include <algorithm>
+
 #include "chat/chat_text.hpp"
 #include "core/game_data.hpp"
 #include "core/pref_keys.hpp"
@@ -16,13 +18,15 @@ ChatManager::ChatManager(const ChatManager& o)
       _chatText(o._chatText),
       _input(o._input),
       blockimage(o.blockimage),
-      loadcirclechat(o.loadcirclechat) {}
+      loadcirclechat(o.loadcirclechat),
+      chatstatus(o.chatstatus) {}
 
 void ChatManager::declare(Binder& b) {
     b.ref("_chatText", _chatText);
     b.ref("_input", _input);
     b.ref("blockimage", blockimage);
     b.ref("loadcirclechat", loadcirclechat);
+    b.ref("chatstatus", chatstatus);
 }
 
 void ChatManager::awake() {
@@ -39,6 +43,7 @@ void ChatManager::update() {
 }
 
 void ChatManager::quit() {
+    wanted_ = false;
     if (chatClient) chatClient->disconnect(ChatDisconnectCause::ClientQuit);
 }
 
@@ -48,6 +53,12 @@ void ChatManager::makeClient() {
 
 void ChatManager::Chatst() {
     if (_connected) return;
+    wanted_ = true;
+    connect();
+}
+
+void ChatManager::connect() {
+    showStatus("Connecting to the chat…");
     PreferenceStore& prefs = game().prefs();
     const std::string chosen = prefs.getString(keys::AnotherName);
     _name = prefs.exists(keys::AnotherName) && !chosen.empty() ? chosen
@@ -70,6 +81,8 @@ void ChatManager::subscribed(const std::vector<std::string>& channels, const std
         _connected = true;
         blockimage.hide();
         loadcirclechat.hide();
+        chatstatus.hide();
+        retrySeconds_ = kFirstRetrySeconds;
     }
 }
 
@@ -85,6 +98,37 @@ void ChatManager::disconnected() {
         blockimage.hide();
         loadcirclechat.hide();
     }
+    if (!wanted_) return;
+    // The tab says so instead of staying blank, and the connection is tried again by itself.
+    showStatus("Cannot reach the chat server. Trying again by itself…");
+    if (!retryPending_) {
+        retryPending_ = true;
+        startRoutine("ChatRetry");
+    }
+}
+
+void ChatManager::showStatus(std::string_view english) {
+    chatstatus.setText(caption(game(), english));
+    chatstatus.show();
+}
+
+Routine ChatManager::retryLater(float seconds) {
+    co_await waitSeconds(game().time(), seconds);
+    retryPending_ = false;
+    if (_connected || !wanted_) co_return;
+    retrySeconds_ = std::min(retrySeconds_ * 2, kLongestRetrySeconds);
+    // While the chat is in view the retry looks like an opening of the tab.
+    const Element* log = _chatText.get();
+    if (log && log->shownInHierarchy()) {
+        blockimage.show();
+        loadcirclechat.show();
+    }
+    connect();
+}
+
+std::optional<Routine> ChatManager::makeRoutine(std::string_view name) {
+    if (name == "ChatRetry") return retryLater(retrySeconds_);
+    return std::nullopt;
 }
 
 void ChatManager::messagesReceived(const std::string& channel,

@@ -176,6 +176,52 @@ TEST(Chat, AFailedConnectionLiftsTheCoverSoTheTabCanBeOpenedAgain) {
     EXPECT_TRUE(c.t->press("profiletab").ok()) << "the other tabs answer again";
 }
 
+// Without a chat server the tab says it is connecting, then that it cannot, and connects
+// again by itself until the server answers.
+TEST(Chat, AFailedConnectionSaysSoInTheTabAndIsTriedAgainByItself) {
+    Chat c;
+    c.client().answers = false;
+    c.open();
+    EXPECT_TRUE(c.shown("blockimage"));
+    EXPECT_TRUE(c.shown("loadcirclechat"));
+    ASSERT_TRUE(c.shown("chatstatus"));
+    EXPECT_EQ(c.at("chatstatus")->label->text, "Connecting to the chat\u2026");
+    c.client().dropLater();
+    c.t.frames(1);
+    EXPECT_FALSE(c.shown("blockimage"));
+    ASSERT_TRUE(c.shown("chatstatus"));
+    EXPECT_EQ(c.at("chatstatus")->label->text,
+              "Cannot reach the chat server. Trying again by itself\u2026");
+    EXPECT_EQ(c.client().connects, 1);
+
+    // Failing again, it waits longer each time.
+    c.t.frames(510);
+    EXPECT_EQ(c.client().connects, 2);
+    EXPECT_TRUE(c.shown("loadcirclechat")) << "the retry shows its spinner while the tab is open";
+    c.client().dropLater();
+    c.t.frames(600);
+    EXPECT_EQ(c.client().connects, 2);
+    c.client().answers = true;
+    c.t.frames(500);
+    EXPECT_EQ(c.client().connects, 3);
+    c.t.frames(3);
+    EXPECT_TRUE(c.t->slots.chatManager->isConnected());
+    EXPECT_FALSE(c.shown("chatstatus"));
+    EXPECT_FALSE(c.shown("blockimage"));
+    EXPECT_FALSE(c.shown("loadcirclechat"));
+
+    // A lost connection is said and tried again as well, on another tab without the cover.
+    ASSERT_TRUE(c.t->press("profiletab").ok());
+    c.client().dropLater();
+    c.t.frames(1);
+    EXPECT_FALSE(c.t->slots.chatManager->isConnected());
+    c.t.frames(510);
+    EXPECT_EQ(c.client().connects, 4);
+    EXPECT_FALSE(c.shown("blockimage"));
+    c.t.frames(3);
+    EXPECT_TRUE(c.t->slots.chatManager->isConnected());
+}
+
 TEST(Chat, QuittingDisconnectsTheClient) {
     Chat c;
     c.join();
@@ -207,7 +253,8 @@ TEST(Chat, NetworkTextIsDrawnAsPlainText) {
         {"plain \xc3\xa9t\xc3\xa9", "plain \xc3\xa9t\xc3\xa9"},
         {"two\r\nEve: forged", "twoEve: forged"},
         {"bell\x07tab\tdel\x7f"
-         "c1\xc2\x85" "end",
+         "c1\xc2\x85"
+         "end",
          "belltabdelc1end"},
         {"bad \xff\xfe byte", "bad \xef\xbf\xbd\xef\xbf\xbd byte"},
         {"cut \xe2\x82", "cut \xef\xbf\xbd"},
