@@ -222,6 +222,34 @@ TEST(Chat, AFailedConnectionSaysSoInTheTabAndIsTriedAgainByItself) {
     EXPECT_TRUE(c.t->slots.chatManager->isConnected());
 }
 
+// The chat's own lines are written in the player's language.
+TEST(Chat, TheChatsOwnLinesFollowTheLanguage) {
+    Chat c;
+    c.t.prefs->setString(keys::Language, "German");
+    c.client().answers = false;
+    c.open();
+    EXPECT_EQ(c.at("chatstatus")->label->text, "Verbindung zum Chat\u2026");
+    c.client().dropLater();
+    c.t.frames(1);
+    EXPECT_EQ(c.at("chatstatus")->label->text,
+              "Chat-Server nicht erreichbar. Neuer Versuch folgt von selbst\u2026");
+    ChatManager& chat = *c.t->slots.chatManager.get();
+    chat.privateMessageReceived("Anna", "hallo", "Anna:Test");
+    chat.privateMessageRefused("Nobody", "item-not-found");
+    chat.privateMessageRefused("Anna", "not connected");
+    EXPECT_EQ(c.log(),
+              "Von Anna (privat): hallo\r\n"
+              "Nobody ist nicht im Chat: Die private Nachricht wurde nicht zugestellt.\r\n"
+              "Die private Nachricht an Anna wurde nicht zugestellt.\r\n");
+}
+
+// A sender's name is a name even where it reads like a place holder of the line.
+TEST(Chat, APrivateLineKeepsANameThatLooksLikeAPlaceHolder) {
+    Chat c;
+    c.t->slots.chatManager->privateMessageReceived("{text}", "{name}", "x");
+    EXPECT_EQ(c.log(), "From {text} (private): {name}\r\n");
+}
+
 TEST(Chat, QuittingDisconnectsTheClient) {
     Chat c;
     c.join();

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/game_data.hpp"
+#include "localization/messages.hpp"
 #include "support/test_game.hpp"
 
 namespace caseroll {
@@ -20,8 +21,8 @@ using nlohmann::json;
 // Texts the layout shows that are the same in every language: the game's name, the StatTrack
 // mark, the language names of the language list and the +/- of the quantity field.
 const std::set<std::string> kSameInEveryLanguage = {
-    "CASEROLL", "StatTrack*", "Русский", "English", "中国", "한국어", "日本語",
-    "Español",  "Português",  "Le français", "Deutsch", "-", "+", "Player"};
+    "CASEROLL", "StatTrack*", "Русский",     "English", "中国", "한국어", "日本語",
+    "Español",  "Português",  "Le français", "Deutsch", "-",    "+",      "Player"};
 
 // Every caption a layout file writes has its nine languages: a named label of the label
 // controller, or a row of the caption table. Numbers, item and case names (the same in every
@@ -50,7 +51,7 @@ TEST(Captions, EveryCaptionOfTheLayoutHasItsNineLanguages) {
         if (!data.labels.captions.count(text)) missing.push_back(where + ": \"" + text + "\"");
     };
     std::function<void(const json&, const std::string&)> walk = [&](const json& e,
-                                                                     const std::string& file) {
+                                                                    const std::string& file) {
         if (!e.is_object()) return;
         const std::string name = e.value("name", "");
         const std::string where = file + " " + name;
@@ -71,6 +72,33 @@ TEST(Captions, EveryCaptionOfTheLayoutHasItsNineLanguages) {
                                         for (const auto& m : missing) all += "  " + m + "\n";
                                         return all;
                                     }();
+}
+
+// Every row of the three text tables, the screen's labels, the captions and the messages, has
+// a text of its own in each of the nine languages: a row added in English alone fails here.
+TEST(Captions, EveryRowOfTheTextTablesHasNineTexts) {
+    const fs::path texts = fs::path(CASEROLL_DATA_DIR) / "texts";
+    const json labels = json::parse(std::ifstream(texts / "labels.json"));
+    const std::pair<std::string, json> tables[] = {
+        {"labels.json", labels.at("labels")},
+        {"captions.json", json::parse(std::ifstream(texts / "captions.json"))},
+        {"messages.json", json::parse(std::ifstream(texts / "messages.json"))}};
+    std::vector<std::string> missing;
+    for (const auto& [file, rows] : tables) {
+        ASSERT_TRUE(rows.is_object()) << file;
+        EXPECT_GT(rows.size(), 10u) << file;
+        for (const auto& [key, row] : rows.items())
+            for (const auto& l : kLanguages) {
+                const auto text = row.find(std::string(l.name));
+                if (text == row.end() || !text->is_string() || text->get<std::string>().empty())
+                    missing.push_back(file + " \"" + key + "\": " + std::string(l.name));
+            }
+    }
+    EXPECT_TRUE(missing.empty()) << [&] {
+        std::string all;
+        for (const auto& m : missing) all += "  " + m + "\n";
+        return all;
+    }();
 }
 
 }  // namespace
