@@ -231,6 +231,31 @@ TEST_F(LiveChat, AStoppedServerClearsTheConnectionAndTheNextOpeningConnectsAgain
         << ::testing::PrintToString(logLines(bob));
 }
 
+// Without a chat server the tab says it cannot connect, and once the server is up the game
+// joins by itself, without the tab being opened again.
+TEST_F(LiveChat, WithoutAServerTheTabSaysSoAndJoinsByItselfOnceOneAnswers) {
+    server->stop();
+    TestGame anna = liveChatGame(port(), "Anna");
+    open(anna);
+    const auto status = [&] {
+        const Element* e = anna->scene().findByName("chatstatus");
+        return e->shownInHierarchy() ? e->label->text : std::string();
+    };
+    EXPECT_EQ(status(), "Connecting to the chat\u2026");
+    ASSERT_TRUE(stepUntil(
+        [&] { anna.frames(1); },
+        [&] { return status() == "Cannot reach the chat server. Trying again by itself\u2026"; }))
+        << ::testing::PrintToString(anna->log().lines());
+    EXPECT_FALSE(anna->scene().findByName("blockimage")->shown());
+
+    ASSERT_TRUE(server->restart()) << server->logTail();
+    ASSERT_TRUE(stepUntil([&] { anna.frames(1); }, [&] { return connected(anna); }))
+        << ::testing::PrintToString(anna->log().lines());
+    EXPECT_EQ(status(), "");
+    EXPECT_FALSE(anna->scene().findByName("loadcirclechat")->shown());
+    ASSERT_TRUE(stepUntil([&] { anna.frames(1); }, [&] { return logHas(anna, "Anna: joined."); }));
+}
+
 TEST_F(LiveChat, ATakenNicknameJoinsUnderTheNameAndAShortNumber) {
     TestGame first = liveChatGame(port(), "Twin");
     TestGame second = liveChatGame(port(), "Twin");
