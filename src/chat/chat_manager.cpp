@@ -100,7 +100,7 @@ void ChatManager::disconnected() {
     }
     if (!wanted_) return;
     // The tab says so instead of staying blank, and the connection is tried again by itself.
-    showStatus("Cannot reach the chat server. Trying again by itself…");
+    showStatus("Could not join the chat. Trying again by itself…");
     if (!retryPending_) {
         retryPending_ = true;
         startRoutine("ChatRetry");

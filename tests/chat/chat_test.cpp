@@ -191,7 +191,7 @@ TEST(Chat, AFailedConnectionSaysSoInTheTabAndIsTriedAgainByItself) {
     EXPECT_FALSE(c.shown("blockimage"));
     ASSERT_TRUE(c.shown("chatstatus"));
     EXPECT_EQ(c.at("chatstatus")->label->text,
-              "Cannot reach the chat server. Trying again by itself\u2026");
+              "Could not join the chat. Trying again by itself\u2026");
     EXPECT_EQ(c.client().connects, 1);
 
     // Failing again, it waits longer each time.
@@ -232,7 +232,7 @@ TEST(Chat, TheChatsOwnLinesFollowTheLanguage) {
     c.client().dropLater();
     c.t.frames(1);
     EXPECT_EQ(c.at("chatstatus")->label->text,
-              "Chat-Server nicht erreichbar. Neuer Versuch folgt von selbst\u2026");
+              "Chat-Beitritt fehlgeschlagen. Neuer Versuch folgt von selbst\u2026");
     ChatManager& chat = *c.t->slots.chatManager.get();
     chat.privateMessageReceived("Anna", "hallo", "Anna:Test");
     chat.privateMessageRefused("Nobody", "item-not-found");

@@ -244,7 +244,7 @@ TEST_F(LiveChat, WithoutAServerTheTabSaysSoAndJoinsByItselfOnceOneAnswers) {
     EXPECT_EQ(status(), "Connecting to the chat\u2026");
     ASSERT_TRUE(stepUntil(
         [&] { anna.frames(1); },
-        [&] { return status() == "Cannot reach the chat server. Trying again by itself\u2026"; }))
+        [&] { return status() == "Could not join the chat. Trying again by itself\u2026"; }))
         << ::testing::PrintToString(anna->log().lines());
     EXPECT_FALSE(anna->scene().findByName("blockimage")->shown());
 
