@@ -82,7 +82,7 @@ else
         fi
         sleep 0.1
     done
-    # The game runs without chat; the chat tab then says nothing until a server answers.
+    # The game runs without chat; the chat tab then says so and keeps trying by itself.
     answers "$chat_port" || echo "no chat server on port $chat_port; playing without chat" >&2
 fi
 

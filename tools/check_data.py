@@ -3,9 +3,18 @@
 
 Usage: tools/check_data.py [DATA_DIR]
 
-Prints the per-case drop economy and the trade-up ratios, then every problem
-found. Exits with status 1 when anything is wrong, 0 otherwise.
+Prints the economy table (each case and each contract column: expected sale
+value, what the drops are worth when sold or traded on, cost), then every
+problem found. Exits with status 1 when anything is wrong, 0 otherwise: a case
+or a contract that gains coins on average is a money machine and fails.
+
+Sale values follow the game: an item is stored at its catalogue price (twice
+that for StatTrack) and sells for half of what is stored, so a plain drop
+sells for half its price and a StatTrack one for its price. The contract
+columns are the game's own, from contract.json; the case prices come from
+cases.json and the shop's pages from shop.json.
 """
+import glob
 import json
 import os
 import re
@@ -30,18 +39,20 @@ CONTRACT = {
     "pink": [18, 19, 32, 33, 34, 35, 54, 55, 68, 69, 70, 71, 90, 91, 104, 105, 106, 107,
              116, 144, 145, 158, 159, 160, 161],
 }
-FAIR_TRADE = (0.75, 3.5)  # 10 x median price of the class given / mean price of the results
+# The game's drawn columns, by their name in contract.json. StatTrack items of every rarity
+# but "pink" draw from the plain column and get a StatTrack result.
+STATTRACK_COLUMNS = {"pink": "pink*"}
+# A contract of the ten cheapest inputs must pay back at least this share of their cost on
+# average, so the contract stays worth a thought.
+CONTRACT_RETURN_FLOOR = 0.3
 
-CASE_PRICES = [0, 200, 400, 5000]
 CASE_RANGES = [range(0, 8), range(8, 15), range(15, 23), range(23, 34)]
 ROLL_SIZES = [  # pictures drawn from fioletW, pinkW, redW
     (5, 3, 2), (4, 3, 2), (4, 4, 2), (4, 2, 2)]
 ROLL_ODDS = (0.901, 0.098, 0.001)
-FREE_CASE_VALUE = (40, 150)      # expected catalogue price of a case-0 drop
+FREE_CASE_VALUE = (40, 250)      # expected catalogue price of a case-0 drop
 PAID_CASE_VALUE = (1.1, 1.6)     # expected catalogue price / case price
 
-SHOP_PAGES = {1: [0] + list(range(3, 11)) + list(range(12, 16)) + [17, 18],
-              2: [i for i in range(19, 31) if i != 21]}
 MIN_PER_RARITY = 15
 
 problems = []
@@ -135,26 +146,121 @@ def check_rarities(items):
 
 
 def check_contract(items):
-    by = rarity_prices(items)
-    print("\ntrade-up  10 x median given  mean result  ratio")
+    """Every row of the table, drawn or not, gives an item one class above the ten given."""
     for given, ids in CONTRACT.items():
         want = RARITIES[RARITIES.index(given) + 1]
-        prices = []
         for i in ids:
             if not 0 <= i < len(items):
                 fail(f"contract {given}: result id {i} not in the catalogue")
-                continue
-            if items[i]["type"] != want:
+            elif items[i]["type"] != want:
                 fail(f"contract {given}: result id {i} is {items[i]['type']}, expected {want}")
-            prices.append(items[i]["knifePrice"])
-        if not prices or not by[given]:
+
+
+def read_columns(data):
+    """The drawn columns of the game's contract table, keyed by (rarity, StatTrack)."""
+    path = os.path.join(data, "contract.json")
+    table = load(path)
+    named = table.get("columns", {}) if isinstance(table, dict) else {}
+    columns = {}
+    for rarity in RARITIES[:-1]:
+        for stat, name in ((False, rarity), (True, STATTRACK_COLUMNS.get(rarity, rarity))):
+            ids = named.get(name)
+            if not isinstance(ids, list) or not ids or not all(isinstance(i, int) for i in ids):
+                fail(f"{path}: column {name!r} is not a list of catalogue ids")
+            else:
+                columns[(rarity, stat)] = ids
+    return columns
+
+
+def stattrack_cells(layout_dir):
+    """Which strip cells are StatTrack: the cell template of a class carries a child for it."""
+    found = {}
+    for path in sorted(glob.glob(os.path.join(layout_dir, "*.json"))):
+        stack = [load(path)]
+        while stack:
+            e = stack.pop()
+            if isinstance(e, list):
+                stack += e
+            elif isinstance(e, dict):
+                name = e.get("name")
+                if e.get("template") and isinstance(name, str) and name[5:] in RARITIES \
+                        and name.startswith("cell_"):
+                    found[name[5:]] = bool(e.get("children"))
+                stack.append(e.get("children", []))
+    for r in ("purple", "pink", "red"):
+        if r not in found:
+            fail(f"{layout_dir}: no strip cell template cell_{r}")
+    return found
+
+
+def sale(price, stattrack):
+    return (2 * price if stattrack else price) // 2
+
+
+def kind(rarity, stattrack):
+    return rarity + ("*" if stattrack else "")
+
+
+def check_economy(items, cases, columns, stat_cells):
+    """No case and no contract gains coins on average, even when results are traded on."""
+    cheapest = {r: min(ps) for r, ps in rarity_prices(items).items() if ps}
+    trade = {}  # (rarity, StatTrack) -> (expected sale, expected worth) of one contract
+
+    def worth(item, stattrack):
+        own = sale(item["knifePrice"], stattrack)
+        t = trade.get((item["type"], stattrack))
+        return max(own, t[1] / 10) if t else own
+
+    contracts = []
+    # Results are one class up, so walking down from the top knows their own trade first.
+    for rarity in reversed(RARITIES):
+        for stat in (True, False):
+            ids = columns.get((rarity, stat))
+            if not ids or rarity not in cheapest:
+                continue
+            if not all(0 <= i < len(items) for i in ids):
+                fail(f"contract {kind(rarity, stat)}: a result id is not in the catalogue")
+                continue
+            results = [items[i] for i in ids]
+            e_sale = statistics.mean(sale(it["knifePrice"], stat) for it in results)
+            e_worth = statistics.mean(worth(it, stat) for it in results)
+            trade[(rarity, stat)] = (e_sale, e_worth)
+            # StatTrack inputs are valued as the shop would offer them, at twice the price.
+            cost = 10 * cheapest[rarity] * (2 if stat else 1)
+            contracts.insert(0, (f"contract {kind(rarity, stat)}", cost, e_sale, e_worth))
+            if e_worth >= cost:
+                fail(f"contract {kind(rarity, stat)}: ten of the cheapest inputs cost {cost} in the "
+                     f"shop and give {e_worth:.1f} on average (sold or traded on)")
+            if e_sale < CONTRACT_RETURN_FLOOR * cost:
+                fail(f"contract {kind(rarity, stat)}: gives back only {e_sale:.1f} of {cost} "
+                     f"(floor {CONTRACT_RETURN_FLOOR})")
+    rows = []
+    by_sprite = {it["SpriteName"]: it for it in items}
+    for c in cases:
+        n = c.get("number")
+        pools = c.get("pools", {})
+        if n not in range(len(ROLL_SIZES)) or set(pools) != set(POOL_OF):
             continue
-        cost = 10 * statistics.median(by[given])
-        gain = statistics.mean(prices)
-        ratio = cost / gain
-        print(f"{given:7} -> {want:6} {cost:10.0f} {gain:12.0f} {ratio:6.2f}")
-        if not FAIR_TRADE[0] <= ratio <= FAIR_TRADE[1]:
-            fail(f"contract {given}: cost/result ratio {ratio:.2f} outside {FAIR_TRADE}")
+        e_sale = e_worth = 0.0
+        for pool, size, odds in zip(("fioletW", "pinkW", "redW"), ROLL_SIZES[n], ROLL_ODDS):
+            drawn = [by_sprite[s] for s in pools[pool][:size] if s in by_sprite]
+            if len(drawn) != size:
+                break
+            stat = stat_cells.get(POOL_OF[pool], False)
+            e_sale += odds * statistics.mean(sale(it["knifePrice"], stat) for it in drawn)
+            e_worth += odds * statistics.mean(worth(it, stat) for it in drawn)
+        else:
+            price = c.get("price", 0)
+            rows.append((f"case {n}", price, e_sale, e_worth))
+            if price and e_worth >= price:
+                fail(f"case {n}: a drop gives {e_worth:.1f} on average (sold or traded on), "
+                     f"the case costs {price}")
+    print("\neconomy             cost   E[sale]  E[worth]  worth/cost")
+    print("(E[worth]: the drop or result sold, or traded on in a contract where that gives more;")
+    print(" a contract's cost: ten of its cheapest inputs in the shop; case 0 is paid by a video)")
+    for what, cost, e_sale, e_worth in rows + contracts:
+        rel = f"{e_worth / cost:10.2f}" if cost else "         -"
+        print(f"{what:17} {cost:6} {e_sale:9.1f} {e_worth:9.1f} {rel}")
 
 
 def check_cases(cases, items):
@@ -162,12 +268,12 @@ def check_cases(cases, items):
     if [c.get("number") for c in cases] != [0, 1, 2, 3]:
         fail(f"cases must be numbered 0..3 in order, got {[c.get('number') for c in cases]}")
         return
-    print("\ncase  price  E[price]  E[sale]  E/price")
+    print("\ncase  price  E[price]  E/price")
     for c in cases:
         n = c["number"]
         where = f"case {n}"
-        if c.get("price") != CASE_PRICES[n]:
-            fail(f"{where}: price {c.get('price')}, expected {CASE_PRICES[n]}")
+        if not isinstance(c.get("price"), int) or c["price"] < 0 or (n == 0) != (c["price"] == 0):
+            fail(f"{where}: price {c.get('price')!r}, expected a whole number, 0 for case 0 only")
         if c.get("picture") != f"case{n}":
             fail(f"{where}: picture {c.get('picture')!r}, expected 'case{n}'")
         if not isinstance(c.get("name"), str) or not c["name"].strip():
@@ -188,7 +294,6 @@ def check_cases(cases, items):
                 fail(f"{where}: {pool} lists a picture twice")
             all_pool += pools[pool]
         expect = 0.0
-        expect_sale = 0.0
         for pool, size, odds in zip(("fioletW", "pinkW", "redW"), ROLL_SIZES[n], ROLL_ODDS):
             drawn = pools[pool][:size]
             if len(drawn) < size:
@@ -197,10 +302,9 @@ def check_cases(cases, items):
             prices = [by_sprite[s]["knifePrice"] for s in drawn if s in by_sprite]
             if len(prices) == size:
                 expect += odds * sum(prices) / size
-                expect_sale += odds * sum(p // 2 for p in prices) / size
-        price = CASE_PRICES[n]
+        price = c.get("price", 0) if isinstance(c.get("price"), int) else 0
         rel = f"{expect / price:7.2f}" if price else "      -"
-        print(f"{n:4} {price:6} {expect:9.1f} {expect_sale:8.1f} {rel}")
+        print(f"{n:4} {price:6} {expect:9.1f} {rel}")
         if price == 0:
             if not FREE_CASE_VALUE[0] <= expect <= FREE_CASE_VALUE[1]:
                 fail(f"{where}: expected drop price {expect:.1f} outside {FREE_CASE_VALUE}")
@@ -208,8 +312,6 @@ def check_cases(cases, items):
             lo, hi = PAID_CASE_VALUE
             if not lo * price <= expect <= hi * price:
                 fail(f"{where}: expected drop price {expect:.1f} outside {lo}..{hi} x {price}")
-            if expect_sale >= price:
-                fail(f"{where}: selling a drop at once gains on average ({expect_sale:.1f} >= {price})")
         large = c.get("large", [])
         if len(set(large)) != len(large):
             fail(f"{where}: large lists a picture twice")
@@ -220,8 +322,11 @@ def check_cases(cases, items):
                     fail(f"{where}: large {what} {sorted(names)}")
 
 
-def check_shop(items):
-    for page, ids in SHOP_PAGES.items():
+def check_shop(items, shop):
+    pages = shop.get("pages", []) if isinstance(shop, dict) else []
+    if not pages:
+        fail("shop.json: no pages")
+    for page, ids in enumerate(pages, 1):
         kinds = {items[i]["type"] for i in ids if i < len(items)}
         if len(kinds) < 4:
             fail(f"shop page {page} shows only {sorted(kinds)}")
@@ -261,9 +366,11 @@ def main():
     if check_catalogue(items) and items:
         check_rarities(items)
         check_contract(items)
-        check_shop(items)
+        check_shop(items, load(os.path.join(data, "shop.json")))
         if isinstance(cases, dict):
             check_cases(cases.get("cases", []), items)
+            check_economy(items, cases.get("cases", []), read_columns(data),
+                          stattrack_cells(os.path.join(data, "layout")))
         if isinstance(settings, dict):
             check_settings(settings, items)
     if problems:

@@ -1,6 +1,9 @@
 #include "chat/chat_manager.hpp"
 
+#include <algorithm>
+
 #include "chat/chat_text.hpp"
+#include "state/text.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "state/game_data.hpp"
@@ -15,13 +18,15 @@ ChatManager::ChatManager(const ChatManager& o)
       _chatText(o._chatText),
       _input(o._input),
       blockimage(o.blockimage),
-      loadcirclechat(o.loadcirclechat) {}
+      loadcirclechat(o.loadcirclechat),
+      chatstatus(o.chatstatus) {}
 
 void ChatManager::declare(Binder& b) {
     b.ref("_chatText", _chatText);
     b.ref("_input", _input);
     b.ref("blockimage", blockimage);
     b.ref("loadcirclechat", loadcirclechat);
+    b.ref("chatstatus", chatstatus);
 }
 
 void ChatManager::awake() {
@@ -38,6 +43,7 @@ void ChatManager::update() {
 }
 
 void ChatManager::quit() {
+    wanted_ = false;
     if (chatClient) chatClient->disconnect(ChatDisconnectCause::ClientQuit);
 }
 
@@ -47,6 +53,12 @@ void ChatManager::makeClient() {
 
 void ChatManager::Chatst() {
     if (_connected) return;
+    wanted_ = true;
+    connect();
+}
+
+void ChatManager::connect() {
+    showStatus("Connecting to the chat…");
     PreferenceStore& prefs = game().prefs();
     const std::string chosen = prefs.getString(keys::AnotherName);
     _name = prefs.exists(keys::AnotherName) && !chosen.empty() ? chosen
@@ -69,6 +81,8 @@ void ChatManager::subscribed(const std::vector<std::string>& channels, const std
         _connected = true;
         blockimage.hide();
         loadcirclechat.hide();
+        chatstatus.hide();
+        retrySeconds_ = kFirstRetrySeconds;
     }
 }
 
@@ -84,6 +98,37 @@ void ChatManager::disconnected() {
         blockimage.hide();
         loadcirclechat.hide();
     }
+    if (!wanted_) return;
+    // The tab says so instead of staying blank, and the connection is tried again by itself.
+    showStatus("Could not join the chat. Trying again by itself…");
+    if (!retryPending_) {
+        retryPending_ = true;
+        startRoutine("ChatRetry");
+    }
+}
+
+void ChatManager::showStatus(std::string_view english) {
+    chatstatus.setText(caption(game(), english));
+    chatstatus.show();
+}
+
+Routine ChatManager::retryLater(float seconds) {
+    co_await waitSeconds(game().time(), seconds);
+    retryPending_ = false;
+    if (_connected || !wanted_) co_return;
+    retrySeconds_ = std::min(retrySeconds_ * 2, kLongestRetrySeconds);
+    // While the chat is in view the retry looks like an opening of the tab.
+    const Element* log = _chatText.get();
+    if (log && log->shownInHierarchy()) {
+        blockimage.show();
+        loadcirclechat.show();
+    }
+    connect();
+}
+
+std::optional<Routine> ChatManager::makeRoutine(std::string_view name) {
+    if (name == "ChatRetry") return retryLater(retrySeconds_);
+    return std::nullopt;
 }
 
 void ChatManager::messagesReceived(const std::string& channel,
@@ -92,6 +137,26 @@ void ChatManager::messagesReceived(const std::string& channel,
     if (channel != GeneralChannel) return;
     for (std::size_t i = 0; i < senders.size() && i < messages.size(); ++i)
         appendLine(drawableChatText(senders[i]) + ": " + drawableChatText(messages[i]) + "\r\n");
+}
+
+void ChatManager::privateMessageReceived(const std::string& sender, const std::string& message,
+                                         const std::string&) {
+    // The caption is cut at its place holders first, so a name that reads "{text}" stays a name.
+    const std::string line = caption(game(), "From {name} (private): {text}");
+    const std::size_t name = line.find("{name}"), body = line.find("{text}");
+    if (name == std::string::npos || body == std::string::npos || body < name) return;
+    appendLine(line.substr(0, name) + drawableChatText(sender) +
+               line.substr(name + 6, body - name - 6) + drawableChatText(message) +
+               line.substr(body + 6) + "\r\n");
+}
+
+void ChatManager::privateMessageRefused(const std::string& user, const std::string& reason) {
+    game().log().write("chat: the private message to " + user + " was refused: " + reason);
+    const std::string_view line =
+        reason == "item-not-found"
+            ? "{name} is not in the chat: the private message was not delivered."
+            : "The private message to {name} was not delivered.";
+    appendLine(filledIn(caption(game(), line), {{"{name}", drawableChatText(user)}}) + "\r\n");
 }
 
 void ChatManager::appendLine(const std::string& line) {

@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/runtime/controller.hpp"
+#include "platform/runtime/routine.hpp"
 #include "platform/services/chat.hpp"
 
 namespace caseroll {
@@ -28,6 +30,7 @@ public:
     void update() override;
     void quit() override;
     bool invoke(std::string_view op, std::string_view arg) override;
+    std::optional<Routine> makeRoutine(std::string_view name) override;
 
     void Chatst();
     void SendMessage2();
@@ -46,16 +49,32 @@ public:
     void subscribed(const std::vector<std::string>& channels,
                     const std::vector<bool>& results) override;
     void unsubscribed(const std::vector<std::string>& channels) override;
+    // A private message is shown in its reader's log, marked as private and from whom; the
+    // sender's log says so when the server would not deliver one.
+    void privateMessageReceived(const std::string& sender, const std::string& message,
+                                const std::string& channel) override;
+    void privateMessageRefused(const std::string& user, const std::string& reason) override;
 
 private:
+    // Retries a failed connection by itself, a little later each time.
+    static constexpr float kFirstRetrySeconds = 5.0f;
+    static constexpr float kLongestRetrySeconds = 60.0f;
+
     void makeClient();
+    void connect();
+    void showStatus(std::string_view english);
+    Routine retryLater(float seconds);
     void appendLine(const std::string& line);
     void clearLog();
 
     std::unique_ptr<ChatClient> chatClient;
     std::string _name;
-    ElementRef _chatText, _input, blockimage, loadcirclechat;
+    ElementRef _chatText, _input, blockimage, loadcirclechat, chatstatus;
     bool _connected = false;
+    // The player opened the chat, so a lost or failed connection is tried again.
+    bool wanted_ = false;
+    bool retryPending_ = false;
+    float retrySeconds_ = kFirstRetrySeconds;
     // Byte length of each line in the log, oldest first.
     std::deque<std::size_t> lineSizes_;
 };

@@ -351,7 +351,9 @@ void DBManager::Reconnect() {
 
 void DBManager::tellFailure(const std::string& why) {
     Game& g = game();
-    errorreason.setText(text(g, msg::ConnectFailed) + why + " (" + g.clock().now().toText() + ")");
+    // The transport's causes are English; the common ones have rows of the caption table.
+    errorreason.setText(text(g, msg::ConnectFailed) + caption(g, why) + " (" +
+                        g.clock().now().toText() + ")");
 }
 
 bool DBManager::invoke(std::string_view op, std::string_view) {

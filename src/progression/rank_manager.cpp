@@ -73,7 +73,7 @@ void RankManager::signInDone(bool success) {
     }
     std::string why = g.gameServices().lastError();
     if (!g.device().hasNetwork() || why.empty()) why = text(g, msg::NoGameServices);
-    autfail.setText(text(g, msg::ConnectFailed) + why);
+    autfail.setText(text(g, msg::ConnectFailed) + caption(g, why));
     autfail.show();
     if (g.device().hasNetwork()) {
         progressbar.hide();

@@ -13,9 +13,7 @@ namespace caseroll {
 
 namespace {
 
-constexpr std::string_view kRussian = "Russian";
 constexpr std::string_view kEnglish = "English";
-constexpr int kRussianSystem = 30;
 
 bool knownKey(std::string_view key) {
     return std::find(msg::kAll.begin(), msg::kAll.end(), key) != msg::kAll.end();
@@ -26,26 +24,7 @@ bool knownLanguage(std::string_view name) {
                        [&](const LanguageName& l) { return l.name == name; });
 }
 
-bool languageRequired(std::string_view key, std::string_view language) {
-    return !englishAndRussianOnly(key) || language == kEnglish || language == kRussian;
-}
-
-// Which of the catalogue's texts stands in for `language`.
-std::string_view textLanguage(std::string_view key, std::string_view language,
-                              const Device& device) {
-    if (key == msg::FreeTimer) return language == kRussian ? kRussian : kEnglish;
-    if (key == msg::WaitVideo) {
-        if (language == kRussian || language == kEnglish) return language;
-        return device.systemLanguage() == kRussianSystem ? kRussian : kEnglish;
-    }
-    return language;
-}
-
 }  // namespace
-
-bool englishAndRussianOnly(std::string_view key) {
-    return key == msg::WaitVideo || key == msg::FreeTimer;
-}
 
 const std::string* MessageCatalogue::find(std::string_view key, std::string_view language) const {
     auto k = texts.find(key);
@@ -62,7 +41,7 @@ Result<MessageCatalogue> parseMessages(const nlohmann::json& j) {
         if (!byLanguage.is_object()) return Error{"messages: " + key + " is not an object"};
         auto& texts = out.texts[key];
         for (const auto& [language, text] : byLanguage.items()) {
-            if (!knownLanguage(language) || !languageRequired(key, language))
+            if (!knownLanguage(language))
                 return Error{"messages: " + key + " has an unexpected language " + language};
             if (!text.is_string() || text.get<std::string>().empty())
                 return Error{"messages: " + key + " in " + language + " is not a text"};
@@ -71,7 +50,7 @@ Result<MessageCatalogue> parseMessages(const nlohmann::json& j) {
     }
     for (std::string_view key : msg::kAll)
         for (const auto& l : kLanguages)
-            if (languageRequired(key, l.name) && !out.find(key, l.name))
+            if (!out.find(key, l.name))
                 return Error{"messages: " + std::string(key) + " has no " + std::string(l.name) +
                              " text"};
     return out;
@@ -97,7 +76,7 @@ std::string currentLanguage(const PreferenceStore& prefs, const Device& device) 
 std::string message(const MessageCatalogue& catalogue, std::string_view key,
                     const PreferenceStore& prefs, const Device& device) {
     const std::string language = currentLanguage(prefs, device);
-    const std::string* text = catalogue.find(key, textLanguage(key, language, device));
+    const std::string* text = catalogue.find(key, language);
     return text ? *text : std::string(key);
 }
 

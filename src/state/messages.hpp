@@ -135,9 +135,6 @@ inline constexpr std::array<std::string_view, 75> kAll{
 
 }  // namespace msg
 
-// The two timer texts were only ever written in English and Russian.
-bool englishAndRussianOnly(std::string_view key);
-
 // The runtime messages as loaded from data/texts/messages.json.
 struct MessageCatalogue {
     // key -> language name -> text

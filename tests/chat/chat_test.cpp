@@ -176,6 +176,80 @@ TEST(Chat, AFailedConnectionLiftsTheCoverSoTheTabCanBeOpenedAgain) {
     EXPECT_TRUE(c.t->press("profiletab").ok()) << "the other tabs answer again";
 }
 
+// Without a chat server the tab says it is connecting, then that it cannot, and connects
+// again by itself until the server answers.
+TEST(Chat, AFailedConnectionSaysSoInTheTabAndIsTriedAgainByItself) {
+    Chat c;
+    c.client().answers = false;
+    c.open();
+    EXPECT_TRUE(c.shown("blockimage"));
+    EXPECT_TRUE(c.shown("loadcirclechat"));
+    ASSERT_TRUE(c.shown("chatstatus"));
+    EXPECT_EQ(c.at("chatstatus")->label->text, "Connecting to the chat\u2026");
+    c.client().dropLater();
+    c.t.frames(1);
+    EXPECT_FALSE(c.shown("blockimage"));
+    ASSERT_TRUE(c.shown("chatstatus"));
+    EXPECT_EQ(c.at("chatstatus")->label->text,
+              "Could not join the chat. Trying again by itself\u2026");
+    EXPECT_EQ(c.client().connects, 1);
+
+    // Failing again, it waits longer each time.
+    c.t.frames(510);
+    EXPECT_EQ(c.client().connects, 2);
+    EXPECT_TRUE(c.shown("loadcirclechat")) << "the retry shows its spinner while the tab is open";
+    c.client().dropLater();
+    c.t.frames(600);
+    EXPECT_EQ(c.client().connects, 2);
+    c.client().answers = true;
+    c.t.frames(500);
+    EXPECT_EQ(c.client().connects, 3);
+    c.t.frames(3);
+    EXPECT_TRUE(c.t->slots.chatManager->isConnected());
+    EXPECT_FALSE(c.shown("chatstatus"));
+    EXPECT_FALSE(c.shown("blockimage"));
+    EXPECT_FALSE(c.shown("loadcirclechat"));
+
+    // A lost connection is said and tried again as well, on another tab without the cover.
+    ASSERT_TRUE(c.t->press("profiletab").ok());
+    c.client().dropLater();
+    c.t.frames(1);
+    EXPECT_FALSE(c.t->slots.chatManager->isConnected());
+    c.t.frames(510);
+    EXPECT_EQ(c.client().connects, 4);
+    EXPECT_FALSE(c.shown("blockimage"));
+    c.t.frames(3);
+    EXPECT_TRUE(c.t->slots.chatManager->isConnected());
+}
+
+// The chat's own lines are written in the player's language.
+TEST(Chat, TheChatsOwnLinesFollowTheLanguage) {
+    Chat c;
+    c.t.prefs->setString(keys::Language, "German");
+    c.client().answers = false;
+    c.open();
+    EXPECT_EQ(c.at("chatstatus")->label->text, "Verbindung zum Chat\u2026");
+    c.client().dropLater();
+    c.t.frames(1);
+    EXPECT_EQ(c.at("chatstatus")->label->text,
+              "Chat-Beitritt fehlgeschlagen. Neuer Versuch folgt von selbst\u2026");
+    ChatManager& chat = *c.t->slots.chatManager.get();
+    chat.privateMessageReceived("Anna", "hallo", "Anna:Test");
+    chat.privateMessageRefused("Nobody", "item-not-found");
+    chat.privateMessageRefused("Anna", "not connected");
+    EXPECT_EQ(c.log(),
+              "Von Anna (privat): hallo\r\n"
+              "Nobody ist nicht im Chat: Die private Nachricht wurde nicht zugestellt.\r\n"
+              "Die private Nachricht an Anna wurde nicht zugestellt.\r\n");
+}
+
+// A sender's name is a name even where it reads like a place holder of the line.
+TEST(Chat, APrivateLineKeepsANameThatLooksLikeAPlaceHolder) {
+    Chat c;
+    c.t->slots.chatManager->privateMessageReceived("{text}", "{name}", "x");
+    EXPECT_EQ(c.log(), "From {text} (private): {name}\r\n");
+}
+
 TEST(Chat, QuittingDisconnectsTheClient) {
     Chat c;
     c.join();

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "state/game_data.hpp"
+#include "state/messages.hpp"
 #include "support/test_game.hpp"
 
 namespace caseroll {
@@ -71,6 +72,33 @@ TEST(Captions, EveryCaptionOfTheLayoutHasItsNineLanguages) {
                                         for (const auto& m : missing) all += "  " + m + "\n";
                                         return all;
                                     }();
+}
+
+// Every row of the three text tables, the screen's labels, the captions and the messages, has
+// a text of its own in each of the nine languages: a row added in English alone fails here.
+TEST(Captions, EveryRowOfTheTextTablesHasNineTexts) {
+    const fs::path texts = fs::path(CASEROLL_DATA_DIR) / "texts";
+    const json labels = json::parse(std::ifstream(texts / "labels.json"));
+    const std::pair<std::string, json> tables[] = {
+        {"labels.json", labels.at("labels")},
+        {"captions.json", json::parse(std::ifstream(texts / "captions.json"))},
+        {"messages.json", json::parse(std::ifstream(texts / "messages.json"))}};
+    std::vector<std::string> missing;
+    for (const auto& [file, rows] : tables) {
+        ASSERT_TRUE(rows.is_object()) << file;
+        EXPECT_GT(rows.size(), 10u) << file;
+        for (const auto& [key, row] : rows.items())
+            for (const auto& l : kLanguages) {
+                const auto text = row.find(std::string(l.name));
+                if (text == row.end() || !text->is_string() || text->get<std::string>().empty())
+                    missing.push_back(file + " \"" + key + "\": " + std::string(l.name));
+            }
+    }
+    EXPECT_TRUE(missing.empty()) << [&] {
+        std::string all;
+        for (const auto& m : missing) all += "  " + m + "\n";
+        return all;
+    }();
 }
 
 }  // namespace

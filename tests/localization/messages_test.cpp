@@ -27,7 +27,7 @@ struct Situation {
     }
 };
 
-TEST(Messages, LookupFollowsTheLanguageRuleAndTheTimerFallbacks) {
+TEST(Messages, LookupFollowsTheLanguageRule) {
     struct Case {
         std::optional<std::string> stored;
         int system;
@@ -44,14 +44,13 @@ TEST(Messages, LookupFollowsTheLanguageRuleAndTheTimerFallbacks) {
          "Congratulations! You have successfully used your promotional code! + "},
         // The stored choice wins over the system language.
         {"Korean", 30, msg::BtnCancel, "취소"},
-        // free_timer: Russian only for Russian.
-        {"French", 10, msg::FreeTimer, "Time to free open: "},
-        {"German", 30, msg::FreeTimer, "Time to free open: "},
+        // The timer texts follow the language as every other message does.
+        {"French", 10, msg::FreeTimer, "Ouverture gratuite dans : "},
+        {"German", 30, msg::FreeTimer, "Zeit bis zur Gratisöffnung: "},
         {"Russian", 10, msg::FreeTimer, "Время до бесплатного открытия: "},
-        // wait_video: the other seven follow the system language.
-        {"German", 30, msg::WaitVideo, "Подождите пока видео загрузится"},
-        {"German", 10, msg::WaitVideo, "Wait for the video to load"},
-        {"Japanese", 15, msg::WaitVideo, "Wait for the video to load"},
+        {"English", 30, msg::FreeTimer, "Time to free open: "},
+        {"German", 30, msg::WaitVideo, "Warte, bis das Video geladen ist"},
+        {"Japanese", 15, msg::WaitVideo, "動画の読み込みをお待ちください"},
         {"English", 30, msg::WaitVideo, "Wait for the video to load"},
         {"Russian", 10, msg::WaitVideo, "Подождите пока видео загрузится"},
         // No stored choice: the system language, else English.
@@ -74,6 +73,9 @@ TEST(Messages, FreeTimerWritesTwoDigitComponents) {
     const MessageCatalogue& catalogue = test::realData()->messages;
     Situation french("French", 10);
     EXPECT_EQ(freeTimerText(catalogue, french.prefs, french.device, 1, 1),
+              "Ouverture gratuite dans : 01:01");
+    Situation english("English", 30);
+    EXPECT_EQ(freeTimerText(catalogue, english.prefs, english.device, 1, 1),
               "Time to free open: 01:01");
     Situation russian(std::nullopt, 30);
     EXPECT_EQ(freeTimerText(catalogue, russian.prefs, russian.device, 59, 0),
@@ -86,17 +88,13 @@ TEST(Messages, EveryKeyHasExactlyItsLanguages) {
     const MessageCatalogue& catalogue = data->messages;
     EXPECT_EQ(catalogue.texts.size(), msg::kAll.size());
     for (std::string_view key : msg::kAll) {
-        const bool twoOnly = key == msg::WaitVideo || key == msg::FreeTimer;
         auto k = catalogue.texts.find(key);
         ASSERT_NE(k, catalogue.texts.end()) << key;
-        EXPECT_EQ(k->second.size(), twoOnly ? 2u : 9u) << key;
+        EXPECT_EQ(k->second.size(), 9u) << key;
         for (const auto& l : kLanguages) {
             const std::string* text = catalogue.find(key, l.name);
-            const bool wanted = !twoOnly || l.name == "English" || l.name == "Russian";
-            EXPECT_EQ(text != nullptr, wanted) << key << " " << l.name;
-            if (text) {
-                EXPECT_FALSE(text->empty()) << key << " " << l.name;
-            }
+            ASSERT_NE(text, nullptr) << key << " " << l.name;
+            EXPECT_FALSE(text->empty()) << key << " " << l.name;
         }
     }
 }
@@ -108,7 +106,8 @@ TEST(Messages, ParseRejectsAnIncompleteOrStrayCatalogue) {
     const std::function<void(nlohmann::json&)> damages[] = {
         [](nlohmann::json& j) { j["no_coins"].erase("German"); },
         [](nlohmann::json& j) { j.erase("promo_missing"); },
-        [](nlohmann::json& j) { j["wait_video"]["French"] = "Attendez"; },
+        [](nlohmann::json& j) { j["wait_video"].erase("French"); },
+        [](nlohmann::json& j) { j["free_timer"].erase("Korean"); },
         [](nlohmann::json& j) { j["btn_sell"]["Klingon"] = "Sell"; },
         [](nlohmann::json& j) { j["btn_close"]["English"] = ""; },
         [](nlohmann::json& j) { j["btn_close"]["English"] = 3; },

@@ -64,6 +64,22 @@ TEST(ServiceScreens, AFailedConnectSaysWhyAndKeepsConnect) {
     EXPECT_FALSE(s.shown("autfail"));
 }
 
+// The transport's English cause is told in the player's language, like the words before it.
+TEST(ServiceScreens, AFailedConnectsCauseIsInThePlayersLanguage) {
+    for (auto [language, expected] :
+         {std::pair{"German", "Server nicht erreichbar: Keine Verbindung zum Server"},
+          {"Japanese", "サーバーに接続できません: サーバーに接続できませんでした"},
+          {"Korean", "서버에 연결할 수 없습니다: 서버에 연결할 수 없습니다"}}) {
+        Screens s;
+        s.t.prefs->setString(keys::Language, language);
+        s.t.services->signInSucceeds = false;
+        s.t.services->failure = "Couldn't connect to server";
+        ASSERT_TRUE(s.t->press("podklbut").ok());
+        s.t.frames(2);
+        EXPECT_EQ(s.label("autfail"), expected) << language;
+    }
+}
+
 // Reconnect pressed while still offline says so where the player looks: on the error panel,
 // and in a note drawn above the panel's cover.
 TEST(ServiceScreens, ReconnectWhileOfflineSaysSo) {

@@ -142,6 +142,47 @@ TEST_F(LiveChat, AnnaDashTextReachesOnlyAnnaAndTwoDashesGoToTheChannelWhole) {
     for (const auto& line : logLines(bob)) EXPECT_EQ(line.find("hello"), std::string::npos) << line;
 }
 
+// Three players of the game on the deployed server: a private message reaches only its
+// reader, marked as private and from whom; one to a name not in the room tells the sender.
+TEST_F(LiveChat, APrivateMessageReachesOnlyItsReaderAndARefusedOneTellsTheSender) {
+    TestGame a = liveChatGame(port(), "PlayerA");
+    TestGame b = liveChatGame(port(), "PlayerB");
+    TestGame c = liveChatGame(port(), "PlayerC");
+    // Before the chat has connected nothing can go out, and the sender is told.
+    c->slots.chatManager->SendMessage3("PlayerA-too early");
+    ASSERT_TRUE(
+        stepUntil([&] { c.frames(1); },
+                  [&] { return logHas(c, "The private message to PlayerA was not delivered."); }))
+        << ::testing::PrintToString(logLines(c));
+    for (TestGame* g : {&a, &b, &c}) ASSERT_TRUE(openAndJoin(*g));
+    ASSERT_TRUE(stepAll({&a, &b, &c}, [&] { return logHas(a, "PlayerC: joined."); }));
+
+    type(a, "PlayerB-psst, want to trade?");
+    type(a, "marker");
+    ASSERT_TRUE(stepAll({&a, &b, &c}, [&] {
+        return logHas(b, "PlayerA: marker") && logHas(c, "PlayerA: marker") &&
+               logHas(a, "PlayerA: marker");
+    }));
+    ASSERT_TRUE(stepAll({&a, &b, &c},
+                        [&] { return logHas(b, "From PlayerA (private): psst, want to trade?"); }))
+        << ::testing::PrintToString(logLines(b)) << ::testing::PrintToString(a->log().lines())
+        << server->logTail();
+    for (const auto& line : logLines(c)) EXPECT_EQ(line.find("psst"), std::string::npos) << line;
+
+    type(b, "PlayerA-sure, later");
+    ASSERT_TRUE(stepAll({&a, &b, &c}, [&] {
+        return logHas(a, "From PlayerB (private): sure, later");
+    })) << ::testing::PrintToString(logLines(a));
+
+    type(a, "Nobody-are you there?");
+    ASSERT_TRUE(stepAll({&a, &b, &c}, [&] {
+        return logHas(a, "Nobody is not in the chat: the private message was not delivered.");
+    })) << ::testing::PrintToString(logLines(a));
+    for (TestGame* g : {&b, &c})
+        for (const auto& line : logLines(*g))
+            EXPECT_EQ(line.find("are you there"), std::string::npos) << line;
+}
+
 TEST_F(LiveChat, CommandsAndAnEmptyInputSendNothingAndClearEmptiesTheLog) {
     TestGame bob = liveChatGame(port(), "Bob");
     ASSERT_TRUE(openAndJoin(bob));
@@ -188,6 +229,31 @@ TEST_F(LiveChat, AStoppedServerClearsTheConnectionAndTheNextOpeningConnectsAgain
     ASSERT_TRUE(openAndJoin(bob));
     ASSERT_TRUE(stepAll({&anna, &bob}, [&] { return logHas(bob, "Anna: before the restart"); }))
         << ::testing::PrintToString(logLines(bob));
+}
+
+// Without a chat server the tab says it cannot connect, and once the server is up the game
+// joins by itself, without the tab being opened again.
+TEST_F(LiveChat, WithoutAServerTheTabSaysSoAndJoinsByItselfOnceOneAnswers) {
+    server->stop();
+    TestGame anna = liveChatGame(port(), "Anna");
+    open(anna);
+    const auto status = [&] {
+        const Element* e = anna->scene().findByName("chatstatus");
+        return e->shownInHierarchy() ? e->label->text : std::string();
+    };
+    EXPECT_EQ(status(), "Connecting to the chat\u2026");
+    ASSERT_TRUE(stepUntil(
+        [&] { anna.frames(1); },
+        [&] { return status() == "Could not join the chat. Trying again by itself\u2026"; }))
+        << ::testing::PrintToString(anna->log().lines());
+    EXPECT_FALSE(anna->scene().findByName("blockimage")->shown());
+
+    ASSERT_TRUE(server->restart()) << server->logTail();
+    ASSERT_TRUE(stepUntil([&] { anna.frames(1); }, [&] { return connected(anna); }))
+        << ::testing::PrintToString(anna->log().lines());
+    EXPECT_EQ(status(), "");
+    EXPECT_FALSE(anna->scene().findByName("loadcirclechat")->shown());
+    ASSERT_TRUE(stepUntil([&] { anna.frames(1); }, [&] { return logHas(anna, "Anna: joined."); }));
 }
 
 TEST_F(LiveChat, ATakenNicknameJoinsUnderTheNameAndAShortNumber) {

@@ -36,6 +36,11 @@ public:
                                         const std::string& channel) {
         (void)sender, (void)message, (void)channel;
     }
+    // The server would not deliver a private message to `user` (not in the room, or the
+    // sender is not); `reason` is the server's condition, for the log.
+    virtual void privateMessageRefused(const std::string& user, const std::string& reason) {
+        (void)user, (void)reason;
+    }
     virtual void subscribed(const std::vector<std::string>& channels,
                             const std::vector<bool>& results) {
         (void)channels, (void)results;

@@ -5,6 +5,7 @@
 #include <strophe.h>
 #include <sys/socket.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -30,6 +31,8 @@ constexpr int kNickAttempts = 5;
 // Per frame, the connection is read for at most this long, so a burst never stalls a frame.
 constexpr auto kServiceBudget = std::chrono::microseconds(2000);
 constexpr int kReadsPerService = 16;
+// Private messages remembered for their refusal; the server answers long before this many.
+constexpr std::size_t kPendingPrivates = 64;
 
 std::once_flag libraryReady;
 
@@ -190,13 +193,19 @@ public:
     void sendPrivateMessage(const std::string& user, const std::string& message) override {
         if (state_ != ChatState::Connected) {
             note("not connected; the private message is not sent");
+            later([this, user] { listener_.privateMessageRefused(user, "not connected"); });
             return;
         }
         if (user.empty()) {
             note("a private message needs a recipient");
+            later([this, user] { listener_.privateMessageRefused(user, "no recipient"); });
             return;
         }
-        sendMessage(config_.room + "/" + xmlSafe(user), "chat", message);
+        // The id comes back on a refusal, which names the recipient that way.
+        privateTo_[++privateCount_] = user;
+        while (privateTo_.size() > kPendingPrivates) privateTo_.erase(privateTo_.begin());
+        sendMessage(config_.room + "/" + xmlSafe(user), "chat", message,
+                    "pm" + std::to_string(privateCount_));
     }
 
     bool clearMessages(const std::string& channel) override {
@@ -365,8 +374,10 @@ private:
         return nick_ + std::to_string(std::uniform_int_distribution<int>(10, 999)(random_));
     }
 
-    void sendMessage(const std::string& to, const char* type, const std::string& body) {
-        xmpp_stanza_t* m = xmpp_message_new(ctx_, type, to.c_str(), nullptr);
+    void sendMessage(const std::string& to, const char* type, const std::string& body,
+                     const std::string& id = {}) {
+        xmpp_stanza_t* m =
+            xmpp_message_new(ctx_, type, to.c_str(), id.empty() ? nullptr : id.c_str());
         xmpp_message_set_body(m, xmlSafe(body).c_str());
         xmpp_send(conn_, m);
         xmpp_stanza_release(m);
@@ -464,13 +475,27 @@ private:
         return 1;
     }
 
-    void joinRefused(Room& room, const std::string& channel, xmpp_stanza_t* stanza) {
+    // The number of a private message's id "pmN"; 0, which none has, for any other id.
+    static unsigned long privateNumber(const std::string& id) {
+        unsigned long n = 0;
+        if (!id.starts_with("pm")) return 0;
+        const auto [end, ec] = std::from_chars(id.data() + 2, id.data() + id.size(), n);
+        return ec == std::errc() && end == id.data() + id.size() ? n : 0;
+    }
+
+    // The defined condition of an error stanza ("item-not-found", ...).
+    static std::string errorCondition(xmpp_stanza_t* stanza) {
         std::string condition = "refused";
         if (xmpp_stanza_t* e = xmpp_stanza_get_child_by_name(stanza, "error"))
             for (xmpp_stanza_t* c = xmpp_stanza_get_children(e); c; c = xmpp_stanza_get_next(c))
                 if (text(xmpp_stanza_get_ns(c)) == kStanzaErrorNs &&
                     text(xmpp_stanza_get_name(c)) != "text")
                     condition = text(xmpp_stanza_get_name(c));
+        return condition;
+    }
+
+    void joinRefused(Room& room, const std::string& channel, xmpp_stanza_t* stanza) {
+        const std::string condition = errorCondition(stanza);
         if (room.joined) {
             note("the room " + channel + " refused a change: " + condition);
             return;
@@ -497,7 +522,18 @@ private:
         const std::string from = text(xmpp_stanza_get_from(stanza));
         const auto slash = from.find('/');
         if (type == "error") {
-            self->note("a message to " + from + " was refused");
+            const std::string condition = errorCondition(stanza);
+            self->note("a message to " + from + " was refused: " + condition);
+            auto pm = self->privateTo_.find(privateNumber(text(xmpp_stanza_get_id(stanza))));
+            // Only the recipient's own address answers for a private message sent to it.
+            if (pm != self->privateTo_.end() &&
+                from == self->config_.room + "/" + xmlSafe(pm->second)) {
+                const std::string user = pm->second;
+                self->privateTo_.erase(pm);
+                self->later([self, user, condition] {
+                    self->listener_.privateMessageRefused(user, condition);
+                });
+            }
             return 1;
         }
         if (slash == std::string::npos) return 1;  // the room's own notices
@@ -538,6 +574,9 @@ private:
     bool quitting_ = false;
     std::map<std::string, Room> rooms_;
     std::vector<Event> events_;
+    // Private messages sent, by stanza id, until a refusal names one; the oldest are forgotten.
+    std::map<unsigned long, std::string> privateTo_;
+    unsigned long privateCount_ = 0;
 };
 
 }  // namespace
