@@ -3,7 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include "cases/case_script.hpp"
+#include "rules/cell_odds.hpp"
 #include "rules/contract_table.hpp"
+#include "rules/experience.hpp"
+#include "rules/fair_draw.hpp"
 #include "rules/item_value.hpp"
 #include "state/pref_keys.hpp"
 
@@ -29,6 +32,33 @@ std::optional<Drop> rollSeeded(Game& game, int k, const fair::Bytes32& serverSee
         CaseScript::FairRoll{fair::rollSeed(serverSeed, clientSeed, nonce), nonce,
                              std::string(clientSeed), fair::toHex(fair::commitment(serverSeed))};
     return rollToStop(game, k);
+}
+
+std::optional<Drop> drawSeeded(Game& game, int k, const fair::Bytes32& serverSeed,
+                               std::string_view clientSeed, std::uint64_t nonce) {
+    // One step starts the controllers, so the strip's cell templates can be read.
+    if (game.time().frameCount() == 0) game.frame(kLogicStep);
+    const CaseScript* cs = game.slots.cs.get();
+    if (!cs || !cellodds::rolledCase(k)) return std::nullopt;
+    const CellDraw draw = dropDraw(fair::rollSeed(serverSeed, clientSeed, nonce), k);
+    const int cls = cellodds::classOfDraw(draw.a);
+    const CaseData* c = nullptr;
+    for (const CaseData& each : game.data().cases)
+        if (each.number == k) c = &each;
+    if (!c) return std::nullopt;
+    const std::vector<std::string>& pool = rolledPool(c->pools, cls);
+    if (static_cast<std::size_t>(draw.k) >= pool.size()) return std::nullopt;
+    Drop d;
+    d.caseNumber = k;
+    d.sprite = pool[static_cast<std::size_t>(draw.k)];
+    d.rarity = std::string(cellodds::kClasses[static_cast<std::size_t>(cls)].rarity);
+    d.stattrack = cs->statTrackClasses()[static_cast<std::size_t>(cls)];
+    if (const Knifes* entry = catalogueBySprite(game.data().catalogue, d.sprite)) {
+        d.name = entry->weapName;
+        d.sellcost = saleValue(itemValue(entry->knifePrice, d.stattrack));
+    }
+    d.exp = experienceFor(ExpAction::Roll, d.rarity);
+    return d;
 }
 
 std::optional<Drop> dropOnDisplay(Game& game, int expBefore) {

@@ -234,11 +234,13 @@ int runHeadless(const Options& o) {
         std::fprintf(stderr, "caseroll: %s\n", game.error().c_str());
         return 1;
     }
-    auto drop = o.verifySeed ? rollSeeded(**game, *o.openCase, *o.verifySeed, o.verifyClientSeed,
+    // A seeded drop is decided by its draw; only a local roll runs the strip to its stop.
+    auto drop = o.verifySeed ? drawSeeded(**game, *o.openCase, *o.verifySeed, o.verifyClientSeed,
                                           o.verifyNonce)
                              : rollToStop(**game, *o.openCase);
     if (!drop) {
-        std::fprintf(stderr, "caseroll: the strip did not come to rest on a cell\n");
+        std::fprintf(stderr, o.verifySeed ? "caseroll: the draw names no picture of the case\n"
+                                          : "caseroll: the strip did not come to rest on a cell\n");
         return 1;
     }
     std::printf("%s\n", dropJson(*drop).c_str());

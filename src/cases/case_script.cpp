@@ -412,6 +412,14 @@ RollPlan CaseScript::planRoll() {
     return result;
 }
 
+StatTrackClasses CaseScript::statTrackClasses() const {
+    StatTrackClasses stat{};
+    for (std::size_t c = 0; c < stat.size(); ++c)
+        if (3 + c < cells.size())
+            if (const Element* tmpl = cells[3 + c].get()) stat[c] = tmpl->childCount() > 0;
+    return stat;
+}
+
 std::optional<PendingOpening> CaseScript::plannedOpening() const {
     const Element* row = strip.get();
     if (!opencase || !row || plan.cell < 0 ||
@@ -556,8 +564,7 @@ void CaseScript::stop(Element& cell) {
     if (temp == 0) {
         if (currentCase != 11) {
             if (rarityOf(type)) {
-                g.prefs().setInt(
-                    keys::Exp, g.prefs().getInt(keys::Exp) + experienceFor(ExpAction::Roll, type));
+                playerState(g).addExp(experienceFor(ExpAction::Roll, type));
                 if (auto glow = glowFor(smokes, type)) {
                     upSmoke.setPicture(glow->up);
                     downSmoke.setPicture(glow->down);

@@ -9,6 +9,7 @@
 #include "platform/media/audio.hpp"
 #include "platform/net/http.hpp"
 #include "platform/runtime/controller.hpp"
+#include "rules/case_odds.hpp"
 #include "rules/roll_motion.hpp"
 #include "rules/roll_seed.hpp"
 #include "state/record.hpp"
@@ -37,6 +38,9 @@ public:
     // The drop that `plan` leads to, with what it changes; nothing when no roll is under way
     // or it rests on no cell.
     std::optional<PendingOpening> plannedOpening() const;
+    // Whether each rolled class's cell (purple, pink, red) marks its drop StatTrack: the cell
+    // templates decide.
+    StatTrackClasses statTrackClasses() const;
     // Paid or pass opening; caseBttnRew is the opening a rewarded video paid for.
     void caseBttn(int caseint);
     void caseBttnRew(int caseint);

@@ -51,11 +51,8 @@ void OddsPanel::start() {
 }
 
 std::vector<RarityOdds> OddsPanel::odds(int caseNumber) {
-    StatTrackClasses stat{};
-    if (const CaseScript* cs = game().slots.cs.get())
-        for (std::size_t c = 0; c < stat.size(); ++c)
-            if (3 + c < cs->cells.size())
-                if (const Element* tmpl = cs->cells[3 + c].get()) stat[c] = tmpl->childCount() > 0;
+    const CaseScript* cs = game().slots.cs.get();
+    const StatTrackClasses stat = cs ? cs->statTrackClasses() : StatTrackClasses{};
     return oddsOfCase(game().data(), caseNumber, stat);
 }
 

@@ -141,6 +141,14 @@ TEST(FairRoll, TheGameTheVerifierAndTheReadmeAgreeOnEveryDrop) {
         EXPECT_EQ(j["sprite"], expected.sprite);
         EXPECT_EQ(j["rarity"], expected.rarity);
         EXPECT_EQ(line, dropJson(*shown) + "\n") << "the verifier prints what the game showed";
+
+        // The draw alone decides the drop: computed without a roll, it is the one shown.
+        auto check = test::startedGame(5);
+        const auto drawn = drawSeeded(*check.game, row.caseNumber, *seed, row.clientSeed,
+                                      static_cast<std::uint64_t>(row.nonce));
+        ASSERT_TRUE(drawn);
+        EXPECT_EQ(dropJson(*drawn), dropJson(*shown));
+        EXPECT_FALSE(check->slots.cs->opencase) << "no strip was rolled for it";
     }
 }
 
