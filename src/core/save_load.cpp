@@ -5,6 +5,7 @@
 #include "core/picture_lookup.hpp"
 #include "inventory/save_weapon.hpp"
 #include "menu/main_menu.hpp"
+#include "net/server_clock.hpp"
 #include "online/db_manager.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
@@ -179,7 +180,7 @@ std::optional<Routine> SaveLoad::makeRoutine(std::string_view name) {
 
 Routine SaveLoad::CheckOnline() {
     Game& g = game();
-    auto req = g.http().get(g.data().settings.backend + "/vault/db/time.php", {});
+    auto req = requestServerTime(g);
     co_await waitDone(req);
     if (req->ok()) g.prefs().setString(keys::LastSeen, req->body);
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "net/endpoints.hpp"
 #include "online/history_recorder.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
@@ -149,12 +150,12 @@ void HistoryPanel::Prev() {
 
 void HistoryPanel::fetch() {
     Game& g = game();
-    const std::string base = g.data().settings.backend + "/services/history";
+    const std::string& backend = g.data().settings.backend;
     const std::string query =
         encodeForm({{"offset", std::to_string(page * static_cast<long long>(kRows))},
                     {"limit", std::to_string(kRows)}});
-    pageReq_ = g.http().get(base + "?" + query, auth());
-    if (page == 0) statsReq_ = g.http().get(base + "/stats", auth());
+    pageReq_ = g.http().get(endpoint::url(backend, endpoint::History) + "?" + query, auth());
+    if (page == 0) statsReq_ = g.http().get(endpoint::url(backend, endpoint::HistoryStats), auth());
 }
 
 void HistoryPanel::update() {
@@ -337,7 +338,7 @@ void HistoryPanel::Verify(std::size_t row) {
 
 void HistoryPanel::fetchSeeds() {
     Game& g = game();
-    seedsReq_ = g.http().get(g.data().settings.backend + "/services/fair/state", auth());
+    seedsReq_ = g.http().get(endpoint::url(g.data().settings.backend, endpoint::FairState), auth());
 }
 
 void HistoryPanel::showSeeds(const json& s) {
@@ -359,14 +360,14 @@ void HistoryPanel::SetSeed() {
         say(text(game(), msg::FairSeedInvalid), kRed);
         return;
     }
-    changeSeeds("/services/fair/client-seed", json{{"client_seed", seed}}.dump());
+    changeSeeds(endpoint::FairClientSeed, json{{"client_seed", seed}}.dump());
 }
 
 void HistoryPanel::Rotate() {
-    changeSeeds("/services/fair/rotate", "{}");
+    changeSeeds(endpoint::FairRotate, "{}");
 }
 
-void HistoryPanel::changeSeeds(const std::string& path, const std::string& body) {
+void HistoryPanel::changeSeeds(std::string_view path, const std::string& body) {
     Game& g = game();
     if (changeReq_) return;
     // Seeds live on the server: without a session there is nothing to change.
@@ -374,7 +375,7 @@ void HistoryPanel::changeSeeds(const std::string& path, const std::string& body)
         say(text(g, msg::HistoryOffline), kRed);
         return;
     }
-    changeReq_ = g.http().postBody(g.data().settings.backend + path, body,
+    changeReq_ = g.http().postBody(endpoint::url(g.data().settings.backend, path), body,
                                    {{"Authorization", "Bearer " + g.gameServices().sessionToken()},
                                     {"Content-Type", "application/json"}});
     say(text(g, msg::FairChanging), kGrey);

@@ -61,7 +61,7 @@ private:
     void showSeeds(const nlohmann::json& state);
     void seedsChanged(const HttpRequest& answer);
     void showMark(std::size_t row, std::string_view key, Color colour);
-    void changeSeeds(const std::string& path, const std::string& body);
+    void changeSeeds(std::string_view path, const std::string& body);
     // A line under the list: what Verify found, or what became of a change of seeds.
     void say(const std::string& line, Color colour);
     void showPage(const std::string& body);

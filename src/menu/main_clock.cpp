@@ -4,6 +4,7 @@
 
 #include "core/save_load.hpp"
 #include "menu/main_menu.hpp"
+#include "net/server_clock.hpp"
 #include "platform/runtime/game.hpp"
 #include "state/game_data.hpp"
 #include "state/messages.hpp"
@@ -13,8 +14,6 @@
 namespace caseroll {
 
 namespace {
-
-const char* kServerTime = "/vault/db/time.php";
 
 // The stored stamp is kept as the server sent it; a trailing line break is not part of it.
 std::optional<DateTime> readServerTime(std::string_view text) {
@@ -90,7 +89,7 @@ void MainMenu::passOff() {
 
 Routine MainMenu::CheckOnline() {
     Game& g = game();
-    auto req = g.http().get(g.data().settings.backend + kServerTime, {});
+    auto req = requestServerTime(g);
     co_await waitDone(req);
     if (!req->ok()) {
         g.log().write("Ошибка" + req->error);
@@ -102,7 +101,7 @@ Routine MainMenu::CheckOnline() {
 
 Routine MainMenu::Sravn() {
     Game& g = game();
-    auto req = g.http().get(g.data().settings.backend + kServerTime, {});
+    auto req = requestServerTime(g);
     co_await waitDone(req);
     if (!req->ok()) {
         g.log().write("Ошибка" + req->error);

@@ -4,6 +4,7 @@
 
 #include "core/save_load.hpp"
 #include "menu/main_menu.hpp"
+#include "net/endpoints.hpp"
 #include "platform/runtime/game.hpp"
 #include "state/game_data.hpp"
 #include "state/messages.hpp"
@@ -14,8 +15,6 @@
 namespace caseroll {
 
 namespace {
-
-const char* kPromoPath = "/vault/db/getdata6.php";
 
 struct PromoSlot {
     std::string_view routine;
@@ -66,7 +65,7 @@ Routine MainMenu::promoStep(std::size_t step) {
     progbar.show();
     sendpromo.hide();
     vvestpromo.hide();
-    auto req = g.http().post(g.data().settings.backend + kPromoPath,
+    auto req = g.http().post(endpoint::url(g.data().settings.backend, endpoint::Promo),
                              {{"Promo", std::string(slot.slot)}, {"Idpromo", "1"}});
     co_await waitDone(req);
     if (!req->ok()) {

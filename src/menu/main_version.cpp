@@ -4,14 +4,13 @@
 #include <optional>
 
 #include "menu/main_menu.hpp"
+#include "net/endpoints.hpp"
 #include "platform/runtime/game.hpp"
 #include "state/game_data.hpp"
 
 namespace caseroll {
 
 namespace {
-
-const char* kVersionPath = "/vault/db/version4.php";
 
 std::optional<long long> decimal(std::string_view text) {
     long long v = 0;
@@ -24,7 +23,7 @@ std::optional<long long> decimal(std::string_view text) {
 
 Routine MainMenu::GetVer() {
     Game& g = game();
-    auto req = g.http().post(g.data().settings.backend + kVersionPath, {});
+    auto req = g.http().post(endpoint::url(g.data().settings.backend, endpoint::Version), {});
     co_await waitDone(req);
     if (!req->ok()) {
         g.log().write("Ошибка" + req->error);

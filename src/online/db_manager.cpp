@@ -9,6 +9,7 @@
 #include "menu/buttons_audio.hpp"
 #include "menu/main_menu.hpp"
 #include "monetization/purchase_manager.hpp"
+#include "net/endpoints.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "progression/rank_manager.hpp"
@@ -20,10 +21,6 @@
 namespace caseroll {
 
 namespace {
-
-const char* kRegister = "/vault/db/regcase3.php";
-const char* kFetch = "/vault/db/lognew3.php";
-const char* kSave = "/vault/db/getdata5.php";
 
 // The pauses of the automatic retry of a failed save.
 constexpr float kFirstRetryPause = 1;
@@ -50,8 +47,8 @@ void DBManager::awake() {
     game().slots.dBManager.set(this);
 }
 
-std::string DBManager::url(const char* path) const {
-    return game().data().settings.backend + path;
+std::string DBManager::url(std::string_view path) const {
+    return endpoint::url(game().data().settings.backend, path);
 }
 
 std::vector<std::pair<std::string, std::string>> DBManager::authHeaders() const {
@@ -71,7 +68,7 @@ Routine DBManager::RegisterUser() {
     FormFields form;
     const std::string id = g.prefs().getString(keys::googleid);
     if (!id.empty()) form = {{"Id", id}, {"SaveFile", g.prefs().getString(keys::SaveDataKey)}};
-    auto req = g.http().post(url(kRegister), form, authHeaders());
+    auto req = g.http().post(url(endpoint::Register), form, authHeaders());
     co_await waitDone(req);
     if (!req->ok())
         g.log().write("Ошибка" + req->error);
@@ -83,7 +80,7 @@ Routine DBManager::GetUser() {
     Game& g = game();
     PreferenceStore& prefs = g.prefs();
     auto req = g.http().post(
-        url(kFetch),
+        url(endpoint::Fetch),
         {{"Id", prefs.getString(keys::googleid)}, {"SaveFile", prefs.getString(keys::SaveDataKey)}},
         authHeaders());
     co_await waitDone(req);
@@ -181,7 +178,7 @@ Routine DBManager::SetCoin() {
             for (const auto& id : orders) list += (list.empty() ? "" : ",") + id;
             form.emplace_back("Orders", std::move(list));
         }
-        auto req = g.http().post(url(kSave), form, headers);
+        auto req = g.http().post(url(endpoint::Save), form, headers);
         co_await waitDone(req);
         // A post whose answer was lost reached the server: sent again, the same revision is
         // refused as not newer, and the server names it as the one it holds.

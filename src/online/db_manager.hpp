@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "online/outbox.hpp"
+#include "net/outbox.hpp"
 #include "platform/runtime/controller.hpp"
 
 namespace caseroll {
@@ -68,7 +68,7 @@ private:
     // While a failed save keeps the error panel up: the newest record again after 1, 2, 4 ...
     // up to 30 seconds.
     Routine RetrySave();
-    std::string url(const char* path) const;
+    std::string url(std::string_view path) const;
     std::vector<std::pair<std::string, std::string>> authHeaders() const;
     void startPost();
     void writeOutbox();

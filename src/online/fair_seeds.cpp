@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "net/endpoints.hpp"
 #include "online/history_recorder.hpp"
 #include "platform/runtime/game.hpp"
 #include "state/game_data.hpp"
@@ -17,7 +18,8 @@ std::shared_ptr<HttpRequest> requestRolls(Game& g, int count) {
         count > 10)
         return nullptr;
     return g.http().postBody(
-        settings.backend + "/services/fair/roll", "{\"count\":" + std::to_string(count) + "}",
+        endpoint::url(settings.backend, endpoint::FairRoll),
+        "{\"count\":" + std::to_string(count) + "}",
         {{"Authorization", "Bearer " + token}, {"Content-Type", "application/json"}});
 }
 

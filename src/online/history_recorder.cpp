@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "net/endpoints.hpp"
 #include "online/db_manager.hpp"
 #include "platform/runtime/game.hpp"
 #include "state/game_data.hpp"
@@ -129,7 +130,7 @@ void HistoryRecorder::post() {
         body += queue_[i].json;
     }
     body += "]}";
-    inFlight_ = g.http().postBody(g.data().settings.backend + "/services/history", body,
+    inFlight_ = g.http().postBody(endpoint::url(g.data().settings.backend, endpoint::History), body,
                                   {{"Authorization", "Bearer " + g.gameServices().sessionToken()},
                                    {"Content-Type", "application/json"}});
 }

@@ -16,7 +16,7 @@
 #include <random>
 #include <thread>
 
-#include "online/outbox.hpp"
+#include "net/outbox.hpp"
 #include "state/save_data.hpp"
 #include "support/backend_test.hpp"
 #include "support/seeded_account.hpp"

@@ -7,7 +7,7 @@
 
 #include "app/quit_wait.hpp"
 #include "cases/case_script.hpp"
-#include "online/outbox.hpp"
+#include "net/outbox.hpp"
 #include "state/pref_keys.hpp"
 #include "state/save_data.hpp"
 #include "support/backend_test.hpp"

@@ -1,4 +1,4 @@
-#include "online/outbox.hpp"
+#include "net/outbox.hpp"
 
 #include <nlohmann/json.hpp>
 
