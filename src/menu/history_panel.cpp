@@ -153,8 +153,8 @@ void HistoryPanel::fetch() {
     const std::string query =
         encodeForm({{"offset", std::to_string(page * static_cast<long long>(kRows))},
                     {"limit", std::to_string(kRows)}});
-    pageReq_ = g.http().get(base + "?" + query, auth());
-    if (page == 0) statsReq_ = g.http().get(base + "/stats", auth());
+    pageReq_ = g.http().get(base + "?" + query, auth(), RequestLimits::page());
+    if (page == 0) statsReq_ = g.http().get(base + "/stats", auth(), RequestLimits::page());
 }
 
 void HistoryPanel::update() {

@@ -71,7 +71,7 @@ Routine DBManager::RegisterUser() {
     FormFields form;
     const std::string id = g.prefs().getString(keys::googleid);
     if (!id.empty()) form = {{"Id", id}, {"SaveFile", g.prefs().getString(keys::SaveDataKey)}};
-    auto req = g.http().post(url(kRegister), form, authHeaders());
+    auto req = g.http().post(url(kRegister), form, authHeaders(), RequestLimits::record());
     co_await waitDone(req);
     if (!req->ok())
         g.log().write("Ошибка" + req->error);
@@ -85,7 +85,7 @@ Routine DBManager::GetUser() {
     auto req = g.http().post(
         url(kFetch),
         {{"Id", prefs.getString(keys::googleid)}, {"SaveFile", prefs.getString(keys::SaveDataKey)}},
-        authHeaders());
+        authHeaders(), RequestLimits::record());
     co_await waitDone(req);
     if (!req->ok()) {
         g.log().write("Ошибка" + req->error);
@@ -181,7 +181,7 @@ Routine DBManager::SetCoin() {
             for (const auto& id : orders) list += (list.empty() ? "" : ",") + id;
             form.emplace_back("Orders", std::move(list));
         }
-        auto req = g.http().post(url(kSave), form, headers);
+        auto req = g.http().post(url(kSave), form, headers, RequestLimits::record());
         co_await waitDone(req);
         // A post whose answer was lost reached the server: sent again, the same revision is
         // refused as not newer, and the server names it as the one it holds.

@@ -147,7 +147,8 @@ void ServerGameServices::signedInAs(const HttpRequest& r, const std::function<vo
 void ServerGameServices::fetchPicture() {
     const std::string id = id_;
     const int generation = generation_;
-    send(http_.get(config_.backend + "/services/avatar/" + id + ".png"),
+    send(http_.get(config_.backend + "/services/avatar/" + id + ".png", {},
+                   RequestLimits::picture()),
          [this, id, generation](const HttpRequest& r) {
              if (generation != generation_ || !r.ok() || !looksLikePng(r.body)) return;
              const std::string folder = config_.dataDir + "/avatars";
