@@ -17,6 +17,7 @@
 #include "core/rarity_label.hpp"
 #include "core/save_load.hpp"
 #include "inventory/save_weapon.hpp"
+#include "localization/messages.hpp"
 #include "localization/text.hpp"
 #include "menu/buttons_audio.hpp"
 #include "menu/main_menu.hpp"
@@ -140,14 +141,34 @@ void CaseScript::openNow(int caseint, bool pay) {
     if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(false);
     PreferenceStore& prefs = g.prefs();
     paidForRoll = 0;
+    outboxWait_ = false;
     if (pay && prefs.getInt(keys::Free) != 1 && caseint >= 1 && caseint <= 3) {
         paidForRoll = casechoose::priceOf(caseint);
         // The balance was tested by podtv; the payment is saved before the roll starts.
         prefs.setInt(keys::Coins, prefs.getInt(keys::Coins) - casechoose::priceOf(caseint));
         if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();
+        outboxWait_ = g.outbox() != nullptr;
     }
     prefs.setInt(keys::CaseCount, prefs.getInt(keys::CaseCount) + 1);
     beginRoll(caseint);
+}
+
+bool CaseScript::paidOpeningKept() {
+    Game& g = game();
+    const DurableFile* file = g.outbox();
+    if (file && file->writing()) return false;
+    outboxWait_ = false;
+    if (!file || file->durable()) return true;
+    g.log().write("the paid opening is given back: the outbox is not written: " + file->failure());
+    PreferenceStore& prefs = g.prefs();
+    DBManager::OutboxBatch batch(g.slots.dBManager.get());
+    prefs.setInt(keys::Coins, prefs.getInt(keys::Coins) + std::exchange(paidForRoll, 0));
+    prefs.setInt(keys::CaseCount, prefs.getInt(keys::CaseCount) - 1);
+    CLoseAll();
+    if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(true);
+    if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();
+    if (MainMenu* menu = g.slots.mainMenu.get()) menu->note(text(g, msg::OpenNotSaved));
+    return false;
 }
 
 void CaseScript::caseBttn(int caseint) {
@@ -504,6 +525,7 @@ void CaseScript::update() {
         return;
     }
     if (!opencase) return;
+    if (outboxWait_ && !paidOpeningKept()) return;
     cross.hide();
     leftpanblock.show();
     if (Scroll* s = mover()) s->scrollgo = true;

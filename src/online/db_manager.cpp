@@ -162,8 +162,21 @@ Routine DBManager::SetCoin() {
         if (unacked_.empty()) break;
         // Nothing reaches the server before the outbox holds it: a payment the server took
         // always has its opening on disk.
-        if (const DurableFile* file = g.outbox(); file && !file->durable())
-            co_await waitUntil([file] { return file->durable(); });
+        if (const DurableFile* file = g.outbox()) {
+            if (file->writing()) co_await waitUntil([file] { return !file->writing(); });
+            if (!file->durable()) {
+                const std::string why = file->failure();
+                g.log().write("save held back: the outbox is not written: " + why);
+                tellFailure(text(g, msg::NoLocalSave), why);
+                errorpan.show();
+                progressbar.hide();
+                if (!saveFailed_) {
+                    saveFailed_ = true;
+                    startRoutine("RetrySave");
+                }
+                break;
+            }
+        }
         const PreferenceStore& prefs = g.prefs();
         const long long sent = unackedRevision_;
         auto headers = authHeaders();
@@ -225,6 +238,9 @@ Routine DBManager::RetrySave() {
     while (saveFailed_) {
         co_await waitSeconds(game().time(), pause);
         if (!saveFailed_ || unacked_.empty()) break;
+        // A record the outbox could not hold is written again before it may go out.
+        if (const DurableFile* file = game().outbox(); file && !file->writing() && !file->durable())
+            writeOutbox();
         if (!postInFlight_) startPost();
         co_await waitUntil([this] { return !saving(); });
         pause = std::min(pause * 2, kLongestRetryPause);
@@ -350,8 +366,11 @@ void DBManager::Reconnect() {
 }
 
 void DBManager::tellFailure(const std::string& why) {
-    Game& g = game();
-    errorreason.setText(text(g, msg::ConnectFailed) + why + " (" + g.clock().now().toText() + ")");
+    tellFailure(text(game(), msg::ConnectFailed), why);
+}
+
+void DBManager::tellFailure(const std::string& what, const std::string& why) {
+    errorreason.setText(what + why + " (" + game().clock().now().toText() + ")");
 }
 
 bool DBManager::invoke(std::string_view op, std::string_view) {

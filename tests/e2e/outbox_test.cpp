@@ -9,6 +9,8 @@
 #include "cases/case_script.hpp"
 #include "core/pref_keys.hpp"
 #include "core/save_data.hpp"
+#include "menu/main_menu.hpp"
+#include "online/db_manager.hpp"
 #include "online/outbox.hpp"
 #include "support/backend_test.hpp"
 #include "support/play.hpp"
@@ -230,6 +232,84 @@ TEST_P(Outbox, OutboxesOfOtherAccountsOlderRevisionsOrDamagedFilesAreIgnored) {
         for (const auto& line : g->log().lines()) logged |= line.rfind("outbox ignored", 0) == 0;
         EXPECT_TRUE(logged) << f.what;
         EXPECT_EQ(stored()->revision, 1) << f.what << ": nothing was posted";
+    }
+}
+
+// A data folder where the outbox cannot be written, as a full disk or a folder gone read-only
+// leaves it: the paid opening never rolls, its coins come back, the player reads why, and the
+// server never sees the payment. Once the folder is back the retry saves by itself.
+TEST_P(Outbox, AnOpeningWhoseOutboxWriteFailsPaysNothingAndSaysSo) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> breakIt, mendIt;
+    } faults[] = {
+        {"the folder is gone, a file in its place",
+         [](const fs::path& folder) {
+             fs::rename(folder, folder.string() + "-away");
+             writeText(folder, "not a folder");
+         },
+         [](const fs::path& folder) {
+             fs::remove(folder);
+             fs::rename(folder.string() + "-away", folder);
+         }},
+        {"a folder where the outbox goes",
+         [](const fs::path& folder) {
+             fs::create_directory(folder / "outbox.json");
+             writeText(folder / "outbox.json" / "in the way", "");
+         },
+         [](const fs::path& folder) { fs::remove_all(folder / "outbox.json"); }},
+    };
+    int round = 0;
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.what);
+        const fs::path folder = dir_.path() / ("data" + std::to_string(++round));
+        fs::create_directories(folder);
+        auto session = server().signIn(kCredential);
+        ASSERT_TRUE(session);
+        LiveGame g = launch(server().port(), *session, 1, (folder / "outbox.json").string());
+        ASSERT_TRUE(g.signIn());
+        const Progress before = progressOf(g);
+        const std::string storedBefore = storedRecord(server(), player_->id);
+
+        f.breakIt(folder);
+        ASSERT_TRUE(g.press("casetab").ok());
+        ASSERT_TRUE(g.press("casecard1").ok());
+        ASSERT_TRUE(g.press("open1").ok());
+        ASSERT_TRUE(g.press("Yea").ok());
+        CaseScript& cs = *g->slots.cs.get();
+        for (int i = 0; i < 20000 && cs.opencase; ++i) {
+            g->frame(0.01f);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        EXPECT_FALSE(cs.opencase) << "the roll never starts";
+        EXPECT_FALSE(cs.wasPlayedDrop);
+        EXPECT_EQ(progressOf(g), before) << "nothing paid, nothing counted";
+        EXPECT_EQ(g->slots.mainMenu.get()->notetxt.text(),
+                  "This device could not save the opening, so nothing was paid.");
+        ASSERT_TRUE(g.settle());
+        EXPECT_TRUE(g.shown("errorpan"));
+        EXPECT_TRUE(g->slots.dBManager.get()->errorreason.text().starts_with(
+            "Could not save on this device: "))
+            << g->slots.dBManager.get()->errorreason.text();
+        EXPECT_EQ(storedRecord(server(), player_->id), storedBefore) << "no payment went out";
+
+        f.mendIt(folder);
+        for (int i = 0; i < 2000 && g.shown("errorpan"); ++i) {
+            g->frame(0.1f);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ASSERT_TRUE(g.settle());
+        EXPECT_FALSE(g.shown("errorpan")) << "the retry wrote the outbox and saved";
+        EXPECT_EQ(progressOf(g), before);
+        EXPECT_EQ(storedRecord(server(), player_->id), g.prefs->getString(keys::SaveDataKey));
+        openCase(g, 1, true);
+        ASSERT_TRUE(g.settle());
+        EXPECT_EQ(progressOf(g).items.size(), before.items.size() + 1)
+            << "and openings are paid again";
+        EXPECT_EQ(storedRecord(server(), player_->id), g.prefs->getString(keys::SaveDataKey));
+        // The next round starts from this one's record.
+        ASSERT_TRUE(quit(g));
     }
 }
 
