@@ -6,6 +6,7 @@
 #include "cases/case_script.hpp"
 #include "core/game_data.hpp"
 #include "core/pref_keys.hpp"
+#include "core/save_data.hpp"
 #include "core/save_load.hpp"
 #include "inventory/save_weapon.hpp"
 #include "localization/messages.hpp"
@@ -36,6 +37,17 @@ std::string header(const HttpRequest& r, std::string_view name) {
                        [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
             return v;
     return {};
+}
+
+// The revision the server names for the record it sent, 0 when it names none. A revision
+// without its record is not a whole answer: taken for a new player, it would be saved over.
+Result<long long> serverRevision(const HttpRequest& r) {
+    const std::string named = header(r, "X-Record-Revision");
+    if (named.empty()) return 0LL;
+    auto revision = parseRevision(named);
+    if (revision && revision.value() > 0 && r.body.empty())
+        return Error{"revision " + named + " came without its record"};
+    return revision;
 }
 
 }  // namespace
@@ -97,7 +109,20 @@ Routine DBManager::GetUser() {
     }
     g.log().write("Login1 Сервер ответил: " + req->body);
     const std::string account = prefs.getString(keys::googleid);
-    const long long serverRevision = std::atoll(header(*req, "X-Record-Revision").c_str());
+    // Nothing is applied or posted over a record that is not whole: the fetch stays undone,
+    // and Reconnect asks again.
+    const Result<long long> revision = serverRevision(*req);
+    const Status whole = !revision           ? Status(Error{revision.error()})
+                         : req->body.empty() ? Status(Ok{})
+                                             : checkRecord(req->body);
+    if (!whole) {
+        g.log().write("the server's record is refused: " + whole.error());
+        tellFailure(text(g, msg::RecordRefused), whole.error());
+        errorpan.show();
+        progressbar.hide();
+        co_return;
+    }
+    const long long serverRevision = revision.value();
     const std::optional<OutboxEntry> kept = keptOutbox(account, serverRevision);
     // A record this device saved but the server never acknowledged is newer than its copy.
     const bool restore = kept && kept->record && kept->revision > serverRevision;
@@ -310,6 +335,8 @@ std::optional<OutboxEntry> DBManager::keptOutbox(const std::string& account,
     auto entry = decodeOutbox(**text);
     if (!entry) {
         g.log().write("outbox ignored: " + file->where() + " is " + entry.error());
+        if (MainMenu* menu = g.slots.mainMenu.get())
+            menu->note(caseroll::text(g, msg::RecordRefused) + entry.error());
         return std::nullopt;
     }
     if (entry->account != account) {

@@ -210,17 +210,32 @@ TEST_P(Outbox, OutboxesOfOtherAccountsOlderRevisionsOrDamagedFilesAreIgnored) {
     OutboxEntry other{"someone-else", 50, toJson(rich), std::nullopt, {}};
     OutboxEntry older{player_->id, 0, toJson(rich), std::nullopt, {}};
     const std::string whole = encodeOutbox(OutboxEntry{player_->id, 50, toJson(rich), {}, {}});
+    const auto ahead = [this](std::string record) {
+        return encodeOutbox(OutboxEntry{player_->id, 2, std::move(record), {}, {}});
+    };
+    SaveData negative = rich;
+    negative.money = -500000;
+    std::string past53 = whole;
+    past53.replace(past53.find("\"revision\":50"), 13, "\"revision\":9007199254740992");
+    std::string fraction = whole;
+    fraction.replace(fraction.find("\"revision\":50"), 13, "\"revision\":2.5");
     const struct {
         const char* what;
         std::string text;
+        bool told;  // damaged, not merely another's or older: the player reads why
     } files[] = {
-        {"another account", encodeOutbox(other)},
-        {"older than the server's", encodeOutbox(older)},
-        {"truncated", whole.substr(0, whole.size() / 2)},
-        {"garbled", std::string("\x00\xff{\"format\":1,\"acc", 18)},
+        {"another account", encodeOutbox(other), false},
+        {"older than the server's", encodeOutbox(older), false},
+        {"truncated", whole.substr(0, whole.size() / 2), true},
+        {"garbled", std::string("\x00\xff{\"format\":1,\"acc", 18), true},
         {"a record that does not read",
-         encodeOutbox(OutboxEntry{player_->id, 50, std::string("{\"money\":"), {}, {}})},
-        {"empty", ""},
+         encodeOutbox(OutboxEntry{player_->id, 50, std::string("{\"money\":"), {}, {}}), true},
+        {"empty", "", true},
+        {"an empty record one revision ahead", ahead("{}"), true},
+        {"only an emptied item list", ahead("{\"shopList\":[]}"), true},
+        {"negative coins", ahead(toJson(negative)), true},
+        {"a revision past 2^53 - 1", past53, true},
+        {"a revision that is not whole", fraction, true},
     };
     for (const auto& f : files) {
         writeText(outboxPath(), f.text);
@@ -232,6 +247,10 @@ TEST_P(Outbox, OutboxesOfOtherAccountsOlderRevisionsOrDamagedFilesAreIgnored) {
         for (const auto& line : g->log().lines()) logged |= line.rfind("outbox ignored", 0) == 0;
         EXPECT_TRUE(logged) << f.what;
         EXPECT_EQ(stored()->revision, 1) << f.what << ": nothing was posted";
+        EXPECT_EQ(g->slots.mainMenu.get()->notetxt.text().starts_with(
+                      "A damaged save was refused and not used: "),
+                  f.told)
+            << f.what << ": " << g->slots.mainMenu.get()->notetxt.text();
     }
 }
 
