@@ -99,6 +99,7 @@ inline constexpr std::string_view OpenNotSaved = "open_not_saved";
 inline constexpr std::string_view SaveRefused = "save_refused";
 inline constexpr std::string_view ServerNewer = "server_newer";
 inline constexpr std::string_view RecordRefused = "record_refused";
+inline constexpr std::string_view KeyDamaged = "credential_set_aside";
 // Checking draws in the history: marks, the verdicts of Verify, the seeds row.
 inline constexpr std::string_view FairVerify = "fair_verify";
 inline constexpr std::string_view FairVerifiable = "fair_verifiable";
@@ -122,7 +123,7 @@ inline constexpr std::string_view FairDropLocal = "fair_drop_local";
 inline constexpr std::string_view FairCommitment = "fair_commitment";
 inline constexpr std::string_view FairWaiting = "fair_waiting";
 
-inline constexpr std::array<std::string_view, 80> kAll{
+inline constexpr std::array<std::string_view, 81> kAll{
     NoCoins,        ItemBought,      ItemSold,          YouGot,          NoGameServices,
     RankUp,         BtnSell,         BtnClose,          BtnBuy,          BtnCancel,
     WaitVideo,      FreeTimer,       PromoUsed,         PromoOk,         PromoMissing,
@@ -138,7 +139,8 @@ inline constexpr std::array<std::string_view, 80> kAll{
     FairSame,       FairDiffers,     FairBadCommitment, FairCheckFailed, FairSeeds,
     FairSetSeed,    FairRotate,      FairSeedInvalid,   FairChanging,    FairChangeFailed,
     FairRevealed,   FairDropSeeded,  FairDropLocal,     FairCommitment,  FairWaiting,
-    NoLocalSave,    OpenNotSaved,    SaveRefused,       ServerNewer,     RecordRefused};
+    NoLocalSave,    OpenNotSaved,    SaveRefused,       ServerNewer,     RecordRefused,
+    KeyDamaged};
 
 }  // namespace msg
 

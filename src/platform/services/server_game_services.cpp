@@ -100,6 +100,14 @@ Headers ServerGameServices::bearer() const {
 }
 
 void ServerGameServices::signIn(std::function<void(bool)> done) {
+    signIn(std::move(done), false);
+}
+
+void ServerGameServices::signInAsNewPlayer(std::function<void(bool)> done) {
+    signIn(std::move(done), true);
+}
+
+void ServerGameServices::signIn(std::function<void(bool)> done, bool newPlayer) {
     const int generation = ++generation_;
     auto finish = [this, generation, done = std::move(done)](const HttpRequest& r) {
         if (generation != generation_) return;
@@ -107,7 +115,8 @@ void ServerGameServices::signIn(std::function<void(bool)> done) {
     };
     std::error_code ec;
     std::filesystem::create_directories(config_.dataDir, ec);
-    auto credential = loadOrMakeDeviceCredential(credentialPath());
+    auto credential = loadOrMakeDeviceCredential(credentialPath(), newPlayer);
+    credentialSetAside_ = !credential && !setAsideCredential(credentialPath()).empty();
     if (!credential) {
         send(failed(credential.error()), std::move(finish));
         return;
