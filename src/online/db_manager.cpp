@@ -227,7 +227,11 @@ Routine DBManager::SetCoin() {
             req->status == 409 && header(*req, "X-Record-Revision") == std::to_string(sent);
         if (!req->ok() && !heldAlready) {
             g.log().write("Ошибка" + req->error);
-            tellFailure(req->error);
+            // An answer is not a lost connection: say what the server said.
+            const std::string_view what = req->status == 409   ? msg::ServerNewer
+                                          : req->status == 400 ? msg::SaveRefused
+                                                               : msg::ConnectFailed;
+            tellFailure(text(g, what), req->error);
             errorpan.show();
             progressbar.hide();
             // A newer revision on the server is not fixed by sending this one again.
