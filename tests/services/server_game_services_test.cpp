@@ -12,6 +12,7 @@
 #include "core/game_data.hpp"
 #include "core/pref_keys.hpp"
 #include "platform/net/curl_http.hpp"
+#include "platform/net/fake_http.hpp"
 #include "platform/services/server_game_services.hpp"
 #include "support/test_game.hpp"
 #include "support/test_server.hpp"
@@ -169,6 +170,42 @@ TEST_F(LiveServices, ADamagedCredentialIsSetAsideAndNoNewPlayerIsMadeUnasked) {
         EXPECT_TRUE(std::filesystem::exists(path + ".damaged"));
         EXPECT_TRUE(std::filesystem::exists(path + ".damaged-2"));
     }
+}
+
+// Places below 1 and scores below 0 are not shown: the rows that hold them are left out.
+TEST(ServerServices, ALeaderboardRowWithANegativePlaceOrScoreIsLeftOut) {
+    TempDir home;
+    FakeHttp http;
+    http.handler = [](const FakeHttp::Sent& s, HttpRequest& r) {
+        if (s.url.ends_with("/services/signin"))
+            r.body = R"({"id":"g1","token":"t1","name":"Me"})";
+        else if (s.url.find("/services/leaderboard") != std::string::npos)
+            r.body =
+                R"({"top":[{"rank":1,"name":"a","score":90},{"rank":-2,"name":"b","score":80},)"
+                R"({"rank":3,"name":"c","score":-70},{"rank":4294967297,"name":"d","score":60},)"
+                R"({"rank":5,"name":"e","score":50}],"me":{"rank":-1,"score":10}})";
+    };
+    ServerGameServices services(http,
+                                ServerServicesConfig{"http://x", home.path().string(), kBoard});
+    std::optional<LeaderboardScreen> shown;
+    services.setScreens({[&](const LeaderboardScreen& s) { shown = s; }, {}});
+    std::optional<bool> in;
+    services.signIn([&](bool ok) { in = ok; });
+    for (int i = 0; i < 5; ++i) {
+        http.step();
+        services.step();
+    }
+    ASSERT_EQ(in, true);
+    services.showLeaderboard();
+    for (int i = 0; i < 5; ++i) {
+        http.step();
+        services.step();
+    }
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->top.size(), 2u);
+    EXPECT_EQ(shown->top[0].name, "a");
+    EXPECT_EQ(shown->top[1].name, "e");
+    EXPECT_FALSE(shown->own) << "a negative own place is no place";
 }
 
 TEST_F(LiveServices, TheAccountPictureArrivesAsADrawableFile) {

@@ -1,5 +1,6 @@
 #include "platform/services/server_game_services.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string_view>
@@ -43,8 +44,12 @@ bool answeredOk(const HttpRequest& r) {
     return it != answer->end() && it->is_boolean() && it->get<bool>();
 }
 
-LeaderboardEntry entry(const json& row, std::string name) {
-    return {static_cast<int>(intField(row, "rank")), std::move(name), intField(row, "score")};
+// A place from 1 up and a score from 0 up, or no row: a place the server could not have given
+// is not shown as the player's.
+std::optional<LeaderboardEntry> entry(const json& row, std::string name) {
+    const long long rank = intField(row, "rank"), score = intField(row, "score");
+    if (rank < 1 || rank > INT32_MAX || score < 0) return std::nullopt;
+    return LeaderboardEntry{static_cast<int>(rank), std::move(name), score};
 }
 
 // The id names a file and a URL path: only the server's own id characters are taken.
@@ -209,7 +214,8 @@ void ServerGameServices::showLeaderboard() {
              if (const auto top = answer->find("top"); top != answer->end() && top->is_array())
                  for (const auto& row : *top)
                      if (row.is_object())
-                         screen.top.push_back(entry(row, stringField(row, "name")));
+                         if (auto e = entry(row, stringField(row, "name")))
+                             screen.top.push_back(*e);
              if (const auto me = answer->find("me"); me != answer->end() && me->is_object())
                  screen.own = entry(*me, name_);
              screens_.leaderboard(screen);
