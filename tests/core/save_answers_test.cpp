@@ -3,9 +3,12 @@
 #include <functional>
 #include <string>
 
+#include "cases/case_script.hpp"
 #include "core/pref_keys.hpp"
 #include "core/save_load.hpp"
+#include "menu/main_menu.hpp"
 #include "online/db_manager.hpp"
+#include "online/history_recorder.hpp"
 #include "platform/store/durable_file.hpp"
 #include "support/test_game.hpp"
 
@@ -71,6 +74,47 @@ TEST(SaveAnswers, AFailedSaveSaysWhatFailed) {
         EXPECT_EQ(line.substr(0, std::min(line.size(), c.shown.size())), c.shown) << line;
         EXPECT_TRUE(db.unacknowledged()) << "the record waits for the next try";
         EXPECT_EQ(saves, c.fullDisk ? 0 : 1) << "nothing goes out that the outbox lacks";
+    }
+}
+
+// Paid openings on a disk that takes nothing: neither one nor ten roll, every coin comes back,
+// nothing is counted or recorded, and the player reads why.
+TEST(SaveAnswers, PaidOpeningsTheOutboxCannotHoldAreGivenBack) {
+    const struct {
+        const char* what;
+        const char* control;
+    } openings[] = {{"one", "open1"}, {"ten", "open10_1"}};
+    for (const auto& o : openings) {
+        SCOPED_TRACE(o.what);
+        test::TestGame t =
+            test::makeGameWith([](Services& s) { s.outbox = std::make_unique<FullDisk>(); });
+        ASSERT_TRUE(t.game);
+        t.frames(1);
+        ASSERT_TRUE(t->press("podklbut").ok());
+        t.frames(5);
+        t.prefs->setInt(keys::Coins, 5000);
+        const int cases = t.prefs->getInt(keys::CaseCount), exp = t.prefs->getInt(keys::Exp);
+        ASSERT_TRUE(t->press("casetab").ok());
+        ASSERT_TRUE(t->press("casecard1").ok());
+        t.frames(1);
+        ASSERT_TRUE(t->press(o.control).ok());
+        ASSERT_TRUE(t->press("Yea").ok());
+        t.frames(10);
+        EXPECT_EQ(t.prefs->getInt(keys::Coins), 5000) << "nothing paid";
+        EXPECT_EQ(t.prefs->getInt(keys::CaseCount), cases);
+        EXPECT_EQ(t.prefs->getInt(keys::Exp), exp);
+        EXPECT_FALSE(t->slots.cs.get()->opencase);
+        Element* ten = t->scene().findByName("tenpan");
+        EXPECT_FALSE(ten && ten->shownInHierarchy()) << "no drops offered";
+        EXPECT_EQ(t->slots.historyRecorder.get()->queued(), 0u) << "no opening recorded";
+        EXPECT_EQ(t->slots.mainMenu.get()->notetxt.text(),
+                  "This device could not save the opening, so nothing was paid.");
+        for (const auto& s : t.http->sent)
+            EXPECT_FALSE(s.url.ends_with("/vault/db/getdata5.php")) << "no payment went out";
+        bool givenBack = false;
+        for (const auto& line : t->log().lines())
+            givenBack |= line.find("given back") != std::string::npos;
+        EXPECT_TRUE(givenBack);
     }
 }
 
