@@ -90,6 +90,11 @@ void QuickOpen::update() {
 }
 
 void QuickOpen::quit() {
+    // Paid and kept at once: the record of the keep carries payment and drops together.
+    if (outboxWait_) {
+        for (const HistoryAction& a : outboxWait_->history) HistoryRecorder::recordIn(game(), a);
+        outboxWait_.reset();
+    }
     if (!drops.empty()) KeepAll();
 }
 
