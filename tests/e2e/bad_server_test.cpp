@@ -12,6 +12,14 @@
 namespace caseroll::test {
 namespace {
 
+// The address sanitizer keeps freed blocks in quarantine, so a growing answer's earlier
+// buffers still count: memory is bounded there too, but not by the plain build's figure.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kMostMoreKb = 1024 << 10;
+#else
+constexpr long kMostMoreKb = 200 << 10;
+#endif
+
 // The game signed in against a server that floods, drips or says nothing: the error panel says
 // which limit ended the record's fetch, memory stays bounded, and no save goes out over a
 // record never seen. Time is bounded only by the loop's own generous cap; the figures are
@@ -54,7 +62,7 @@ TEST(BadServerGame, TheErrorPanelNamesTheLimitAndMemoryStaysBounded) {
         EXPECT_NE(db.errorreason.text().find(c.says), std::string::npos) << db.errorreason.text();
         EXPECT_FALSE(db.accountLoaded()) << "nothing is saved over a record never seen";
         EXPECT_EQ(g.http->sentTo("/vault/db/getdata5.php"), 0u);
-        EXPECT_LT(peak - before, 200 << 10) << "kB held while the answer came";
+        EXPECT_LT(peak - before, kMostMoreKb) << "kB held while the answer came";
         std::cout << "[ figures  ] " << c.what << ": error after " << seconds
                   << " s, longest frame " << longestFrame << " ms, " << (peak - before) / 1024
                   << " MB more at the peak\n";
