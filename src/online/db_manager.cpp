@@ -277,7 +277,11 @@ Routine DBManager::RetrySave() {
 }
 
 void DBManager::sendNowForQuit() {
-    if (accountLoaded_ && !postInFlight_ && !unacked_.empty()) startPost();
+    if (!accountLoaded_ || postInFlight_ || unacked_.empty()) return;
+    // The disk gets one more try too: the record goes out only once the outbox holds it.
+    if (const DurableFile* file = game().outbox(); file && !file->writing() && !file->durable())
+        writeOutbox();
+    startPost();
 }
 
 void DBManager::keepOpening(const PendingOpening& opening) {

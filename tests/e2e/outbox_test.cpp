@@ -314,6 +314,8 @@ TEST_P(Outbox, AnOpeningWhoseOutboxWriteFailsPaysNothingAndSaysSo) {
         EXPECT_EQ(storedRecord(server(), player_->id), storedBefore) << "no payment went out";
 
         f.mendIt(folder);
+        // A quit does not wait for the retry's pause: it writes the outbox again and saves.
+        if (round == 2) EXPECT_TRUE(quit(g)) << "the record reached the server at the quit";
         for (int i = 0; i < 2000 && g.shown("errorpan"); ++i) {
             g->frame(0.1f);
             std::this_thread::sleep_for(std::chrono::microseconds(200));
