@@ -70,8 +70,11 @@ Result<Services> windowServices(const std::string& assetDir, const Settings& set
     auto store = SqlitePreferenceStore::open(*dir + "/prefs.sqlite");
     if (!store) return Error{store.error()};
     Services s;
+    const std::string setAside = (*store)->setAside();
     s.prefs = std::move(*store);
     commonServices(s, assetDir, std::random_device{}());
+    if (!setAside.empty())
+        s.log->write("prefs.sqlite was damaged: set aside as " + setAside + ", started empty");
     s.device = std::make_unique<DesktopDevice>(*dir, settings.appVersion, sdl::preferredLocales());
     if (auto st = serverServices(s, settings, *dir); !st) return Error{st.error()};
     return s;

@@ -143,14 +143,34 @@ void CaseScript::openNow(int caseint, bool pay) {
     if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(false);
     PreferenceStore& prefs = g.prefs();
     paidForRoll = 0;
+    outboxWait_ = false;
     if (pay && prefs.getInt(keys::Free) != 1 && caseint >= 1 && caseint <= 3) {
         paidForRoll = casePrice(g.data().cases, caseint);
         // The balance was tested by podtv; the payment is saved before the roll starts.
         playerState(game()).addCoins(-casePrice(g.data().cases, caseint));
         if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();
+        outboxWait_ = g.outbox() != nullptr;
     }
     playerState(game()).add(Progress::CaseCount, 1);
     beginRoll(caseint);
+}
+
+bool CaseScript::paidOpeningKept() {
+    Game& g = game();
+    const DurableFile* file = g.outbox();
+    if (file && file->writing()) return false;
+    outboxWait_ = false;
+    if (!file || file->durable()) return true;
+    g.log().write("the paid opening is given back: the outbox is not written: " + file->failure());
+    DBManager::OutboxBatch batch(g.slots.dBManager.get());
+    PlayerState& state = playerState(g);
+    state.addCoins(std::exchange(paidForRoll, 0));
+    state.add(Progress::CaseCount, -1);
+    CLoseAll();
+    if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(true);
+    if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();
+    if (MainMenu* menu = g.slots.mainMenu.get()) menu->note(text(g, msg::OpenNotSaved));
+    return false;
 }
 
 void CaseScript::caseBttn(int caseint) {
@@ -515,6 +535,7 @@ void CaseScript::update() {
         return;
     }
     if (!opencase) return;
+    if (outboxWait_ && !paidOpeningKept()) return;
     cross.hide();
     leftpanblock.show();
     if (Scroll* s = mover()) s->scrollgo = true;

@@ -62,8 +62,9 @@ public:
     std::optional<FairRoll> nextFair;
     // The seed of the roll under way; empty for a roll on the local generator.
     std::optional<FairRoll> fairRoll;
-    // True from a confirmed opening until its roll seed came or the wait for it ended.
-    bool waitingForSeed() const override { return seedWait_.has_value(); }
+    // True from a confirmed opening until its roll seed came or the wait for it ended, and
+    // while a paid roll waits for its outbox write.
+    bool waitingForSeed() const override { return seedWait_.has_value() || outboxWait_; }
     // Coins paid for the roll under way, for the history.
     int paidForRoll = 0;
     int currentCase = 0;
@@ -115,7 +116,12 @@ private:
     // Pays and starts the roll; openCase may first wait for the roll seed.
     void openNow(int caseint, bool pay);
     void waitForSeed();
+    // False while the paid opening's outbox write is under way. When that write failed, the
+    // payment is given back, the opening closed and the player told; false then too.
+    bool paidOpeningKept();
 
+    // A paid roll stands until the outbox holds it and its payment.
+    bool outboxWait_ = false;
     struct SeedWait {
         SeedRequest seeds;
         int caseNumber = 0;

@@ -73,6 +73,7 @@ bool QuickOpen::canOpenTen(int k) const {
 }
 
 void QuickOpen::update() {
+    if (outboxWait_) waitForOutbox();
     if (seedWait_) {
         // No opening of any kind starts while the ten wait for their seeds.
         if (casechoose* chooser = game().slots.Casechoose.get()) chooser->showOpenControls(false);
@@ -92,6 +93,11 @@ void QuickOpen::update() {
 }
 
 void QuickOpen::quit() {
+    // Paid and kept at once: the record of the keep carries payment and drops together.
+    if (outboxWait_) {
+        for (const HistoryAction& a : outboxWait_->history) HistoryRecorder::recordIn(game(), a);
+        outboxWait_.reset();
+    }
     if (!drops.empty()) KeepAll();
 }
 
@@ -144,6 +150,11 @@ void QuickOpen::openTenNow(int k, const std::vector<FairRoll>& rolls) {
     if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(false);
     PreferenceStore& prefs = g.prefs();
     const bool paying = prefs.getInt(keys::Free) != 1;
+    OutboxWait wait{kTen * casePrice(g.data().cases, k),
+                    prefs.getInt(keys::CaseCount),
+                    prefs.getInt(keys::Exp),
+                    prefs.getInt(keys::Rank),
+                    {}};
     if (paying) {
         playerState(game()).addCoins(-(kTen * casePrice(g.data().cases, k)));
         if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();
@@ -174,12 +185,44 @@ void QuickOpen::openTenNow(int k, const std::vector<FairRoll>& rolls) {
         d.fair = cs->fairRoll;
         std::optional<FairTag> tag;
         if (d.fair) tag = d.fair->tag();
-        HistoryRecorder::recordIn(g, {"open", k, o->sprite, o->name, o->rarity, o->stattrack,
-                                      paying ? casePrice(g.data().cases, k) : 0, d.value, tag});
+        wait.history.push_back({"open", k, o->sprite, o->name, o->rarity, o->stattrack,
+                                paying ? casePrice(g.data().cases, k) : 0, d.value, tag});
         drops.push_back(std::move(d));
     }
     cs->CLoseAll();
+    if (paying && g.outbox()) {
+        outboxWait_ = std::move(wait);
+        return;
+    }
+    for (const HistoryAction& a : wait.history) HistoryRecorder::recordIn(g, a);
     showDrops();
+}
+
+void QuickOpen::waitForOutbox() {
+    Game& g = game();
+    if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(false);
+    const DurableFile* file = g.outbox();
+    if (file && file->writing()) return;
+    OutboxWait w = std::move(*outboxWait_);
+    outboxWait_.reset();
+    if (!file || file->durable()) {
+        for (const HistoryAction& a : w.history) HistoryRecorder::recordIn(g, a);
+        showDrops();
+        return;
+    }
+    g.log().write("the ten paid openings are given back: the outbox is not written: " +
+                  file->failure());
+    drops.clear();
+    DBManager::OutboxBatch batch(g.slots.dBManager.get());
+    PlayerState& state = playerState(g);
+    state.addCoins(w.paid);
+    state.setCaseCount(w.cases);
+    state.setExp(w.exp);
+    state.setRank(w.rank);
+    if (RankManager* ranks = g.slots.rankManager.get()) ranks->Levels();
+    if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(true);
+    if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();
+    if (MainMenu* menu = g.slots.mainMenu.get()) menu->note(text(g, msg::OpenNotSaved));
 }
 
 void QuickOpen::showDrops() {

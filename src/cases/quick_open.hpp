@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "online/fair_seeds.hpp"
+#include "online/history_recorder.hpp"
 #include "platform/net/http.hpp"
 #include "platform/runtime/controller.hpp"
 #include "rules/roll_motion.hpp"
@@ -33,7 +34,8 @@ public:
     void openTen(int k);
     // True from a confirmed Open x10 until its roll seeds came or the wait for them ended.
     bool waitingForSeeds() const { return seedWait_.has_value(); }
-    bool waitingForSeed() const override { return waitingForSeeds(); }
+    // Also true while the ten paid openings wait for their outbox write.
+    bool waitingForSeed() const override { return waitingForSeeds() || outboxWait_.has_value(); }
     void KeepAll();
     void SellAll();
     void KeepOne(int i);
@@ -69,6 +71,16 @@ private:
         int caseNumber = 0;
     };
     std::optional<SeedWait> seedWait_;
+
+    // Ten paid openings stand until the outbox holds them and their payment: their drops are
+    // shown and their history recorded then, or, when the write failed, all is given back.
+    struct OutboxWait {
+        int paid = 0;
+        int cases = 0, exp = 0, rank = 0;  // as before the ten
+        std::vector<HistoryAction> history;
+    };
+    std::optional<OutboxWait> outboxWait_;
+    void waitForOutbox();
 };
 
 }  // namespace caseroll

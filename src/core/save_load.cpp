@@ -65,11 +65,11 @@ void SaveLoad::Saving(int) {
     const auto kept =
         std::count_if(items.begin(), items.end(), [](const InvWeapon& w) { return !w.bought; });
     // Written at 0 too: otherwise selling the last item would leave the old count standing.
-    playerState(game()).setWeapCount(static_cast<int>(kept));
+    playerState(game()).setWeapCount(static_cast<int>(kept + std::ssize(unshown_)));
     if (menu) menu->UpdateProfile();
     const std::vector<promolist> noCodes;
     SaveData record = makeRecord(prefs, {}, menu ? menu->promo : noCodes);
-    writtenWhole_ = kept == static_cast<std::ptrdiff_t>(items.size());
+    writtenWhole_ = kept == static_cast<std::ptrdiff_t>(items.size()) && unshown_.empty();
     std::string text;
     if (writtenWhole_) {
         // Every item goes into the record: lend the list for the writing instead of copying
@@ -83,6 +83,7 @@ void SaveLoad::Saving(int) {
         writtenText_ = text;
     } else {
         record.shopList = makeRecord(prefs, items, {}).shopList;
+        record.shopList.insert(record.shopList.end(), unshown_.begin(), unshown_.end());
         text = toJson(record);
     }
     prefs.setString(keys::SaveDataKey, std::move(text));
@@ -108,6 +109,7 @@ bool SaveLoad::Loading() {
     const std::string text = prefs.getString(keys::SaveDataKey);
     if (!prefs.exists(keys::SaveDataKey) || text.empty()) {
         // A new account: nothing to apply, but the clock may run.
+        unshown_.clear();
         autpan.hide();
         if (menu) menu->NameCheck();
         prefs.setInt(keys::GoToTimer, 1);
@@ -132,6 +134,7 @@ bool SaveLoad::apply(SaveData& r) {
         finishLoading();
         return true;
     }
+    unshown_.clear();
     if (r.ban == 1) pisec.show();
     if (menu) menu->promo = r.promo;
     playerState(game()).setRank(r.rank);
@@ -153,15 +156,19 @@ bool SaveLoad::apply(SaveData& r) {
         inv->itemHolderList.reserve(inv->itemHolderList.size() + r.shopList.size());
         bool built = false;
         for (InvWeapon& item : r.shopList) {
-            // Normally one picture; an item without one is dropped and lost at the next save.
+            // Normally one picture; an item without one is kept aside for the next save.
             const auto* pictures = inv->picturesNamed(item.SpriteName);
-            if (!pictures) continue;
+            if (!pictures) {
+                unshown_.push_back(std::move(item));
+                continue;
+            }
             for (std::size_t i = 0; i + 1 < pictures->size(); ++i)
                 inv->addCard(item, (*pictures)[i]);
             inv->addCard(std::move(item), pictures->back());
             built = true;
         }
-        if (built) playerState(game()).setWeapCount(static_cast<int>(r.shopList.size()));
+        if (built || !unshown_.empty())
+            playerState(game()).setWeapCount(static_cast<int>(r.shopList.size()));
     }
     if (menu) menu->WeapCount.setText(std::to_string(prefs.getInt(keys::WeapCount)));
     g.log().write("LOADED");
@@ -203,6 +210,7 @@ void SaveLoad::deleteAccount() {
     playerState(game()).setRank(0);
     playerState(game()).setExp(0);
     prefs.deleteAll();
+    unshown_.clear();
 }
 
 }  // namespace caseroll

@@ -42,6 +42,9 @@ private:
     std::string writtenText_;
     std::size_t writtenCount_ = 0;
     bool writtenWhole_ = false;
+    // Items of the loaded record whose picture this build does not have (a newer catalogue's):
+    // not shown, and saved back after the shown ones as they came.
+    std::vector<InvWeapon> unshown_;
 
     bool apply(SaveData& record);
     void finishLoading();

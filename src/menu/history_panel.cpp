@@ -154,8 +154,11 @@ void HistoryPanel::fetch() {
     const std::string query =
         encodeForm({{"offset", std::to_string(page * static_cast<long long>(kRows))},
                     {"limit", std::to_string(kRows)}});
-    pageReq_ = g.http().get(endpoint::url(backend, endpoint::History) + "?" + query, auth());
-    if (page == 0) statsReq_ = g.http().get(endpoint::url(backend, endpoint::HistoryStats), auth());
+    pageReq_ = g.http().get(endpoint::url(backend, endpoint::History) + "?" + query, auth(),
+                            RequestLimits::page());
+    if (page == 0)
+        statsReq_ = g.http().get(endpoint::url(backend, endpoint::HistoryStats), auth(),
+                                 RequestLimits::page());
 }
 
 void HistoryPanel::update() {

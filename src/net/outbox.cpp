@@ -38,13 +38,20 @@ Result<OutboxEntry> decodeOutbox(const std::string& text) {
         if (j.at("format").get<int>() != kFormat) return Error{"an outbox of another format"};
         OutboxEntry e;
         e.account = j.at("account").get<std::string>();
-        e.revision = j.at("revision").get<long long>();
-        if (e.account.empty() || e.revision < 0) return Error{"an outbox without its account"};
+        if (e.account.empty()) return Error{"an outbox without its account"};
+        const auto& revision = j.at("revision");
+        // A float or a number past 2^63 would not come back as the revision written.
+        if (!revision.is_number_integer() ||
+            (revision.is_number_unsigned() && revision.get<std::uint64_t>() > kMaxRevision) ||
+            revision.get<long long>() < 0 || revision.get<long long>() > kMaxRevision)
+            return Error{"its revision " + revision.dump() +
+                         " is not a whole number from 0 to 2^53 - 1"};
+        e.revision = revision.get<long long>();
         if (j.contains("record")) {
             e.record = j.at("record").get<std::string>();
-            // Only a record the load flow can read may stand in for the server's.
-            if (auto read = fromJson(*e.record); !read)
-                return Error{"its record is not readable: " + read.error()};
+            // Only a whole record may stand in for the server's.
+            if (Status st = checkRecord(*e.record); !st)
+                return Error{"its record is refused: " + st.error()};
         }
         if (j.contains("orders")) e.orders = j.at("orders").get<std::vector<std::string>>();
         if (j.contains("opening")) {

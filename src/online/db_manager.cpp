@@ -35,6 +35,17 @@ std::string header(const HttpRequest& r, std::string_view name) {
     return {};
 }
 
+// The revision the server names for the record it sent, 0 when it names none. A revision
+// without its record is not a whole answer: taken for a new player, it would be saved over.
+Result<long long> serverRevision(const HttpRequest& r) {
+    const std::string named = header(r, "X-Record-Revision");
+    if (named.empty()) return 0LL;
+    auto revision = parseRevision(named);
+    if (revision && revision.value() > 0 && r.body.empty())
+        return Error{"revision " + named + " came without its record"};
+    return revision;
+}
+
 }  // namespace
 
 void DBManager::declare(Binder& b) {
@@ -68,7 +79,7 @@ Routine DBManager::RegisterUser() {
     FormFields form;
     const std::string id = g.prefs().getString(keys::googleid);
     if (!id.empty()) form = {{"Id", id}, {"SaveFile", g.prefs().getString(keys::SaveDataKey)}};
-    auto req = g.http().post(url(endpoint::Register), form, authHeaders());
+    auto req = g.http().post(url(endpoint::Register), form, authHeaders(), RequestLimits::record());
     co_await waitDone(req);
     if (!req->ok())
         g.log().write("Ошибка" + req->error);
@@ -82,7 +93,7 @@ Routine DBManager::GetUser() {
     auto req = g.http().post(
         url(endpoint::Fetch),
         {{"Id", prefs.getString(keys::googleid)}, {"SaveFile", prefs.getString(keys::SaveDataKey)}},
-        authHeaders());
+        authHeaders(), RequestLimits::record());
     co_await waitDone(req);
     if (!req->ok()) {
         g.log().write("Ошибка" + req->error);
@@ -94,7 +105,20 @@ Routine DBManager::GetUser() {
     }
     g.log().write("Login1 Сервер ответил: " + req->body);
     const std::string account = prefs.getString(keys::googleid);
-    const long long serverRevision = std::atoll(header(*req, "X-Record-Revision").c_str());
+    // Nothing is applied or posted over a record that is not whole: the fetch stays undone,
+    // and Reconnect asks again.
+    const Result<long long> revision = serverRevision(*req);
+    const Status whole = !revision           ? Status(Error{revision.error()})
+                         : req->body.empty() ? Status(Ok{})
+                                             : checkRecord(req->body);
+    if (!whole) {
+        g.log().write("the server's record is refused: " + whole.error());
+        tellFailure(text(g, msg::RecordRefused), whole.error());
+        errorpan.show();
+        progressbar.hide();
+        co_return;
+    }
+    const long long serverRevision = revision.value();
     const std::optional<OutboxEntry> kept = keptOutbox(account, serverRevision);
     // A record this device saved but the server never acknowledged is newer than its copy.
     const bool restore = kept && kept->record && kept->revision > serverRevision;
@@ -159,8 +183,21 @@ Routine DBManager::SetCoin() {
         if (unacked_.empty()) break;
         // Nothing reaches the server before the outbox holds it: a payment the server took
         // always has its opening on disk.
-        if (const DurableFile* file = g.outbox(); file && !file->durable())
-            co_await waitUntil([file] { return file->durable(); });
+        if (const DurableFile* file = g.outbox()) {
+            if (file->writing()) co_await waitUntil([file] { return !file->writing(); });
+            if (!file->durable()) {
+                const std::string why = file->failure();
+                g.log().write("save held back: the outbox is not written: " + why);
+                tellFailure(text(g, msg::NoLocalSave), why);
+                errorpan.show();
+                progressbar.hide();
+                if (!saveFailed_) {
+                    saveFailed_ = true;
+                    startRoutine("RetrySave");
+                }
+                break;
+            }
+        }
         const PreferenceStore& prefs = g.prefs();
         const long long sent = unackedRevision_;
         auto headers = authHeaders();
@@ -178,7 +215,7 @@ Routine DBManager::SetCoin() {
             for (const auto& id : orders) list += (list.empty() ? "" : ",") + id;
             form.emplace_back("Orders", std::move(list));
         }
-        auto req = g.http().post(url(endpoint::Save), form, headers);
+        auto req = g.http().post(url(endpoint::Save), form, headers, RequestLimits::record());
         co_await waitDone(req);
         // A post whose answer was lost reached the server: sent again, the same revision is
         // refused as not newer, and the server names it as the one it holds.
@@ -186,7 +223,11 @@ Routine DBManager::SetCoin() {
             req->status == 409 && header(*req, "X-Record-Revision") == std::to_string(sent);
         if (!req->ok() && !heldAlready) {
             g.log().write("Ошибка" + req->error);
-            tellFailure(req->error);
+            // An answer is not a lost connection: say what the server said.
+            const std::string_view what = req->status == 409   ? msg::ServerNewer
+                                          : req->status == 400 ? msg::SaveRefused
+                                                               : msg::ConnectFailed;
+            tellFailure(text(g, what), req->error);
             errorpan.show();
             progressbar.hide();
             // A newer revision on the server is not fixed by sending this one again.
@@ -222,6 +263,9 @@ Routine DBManager::RetrySave() {
     while (saveFailed_) {
         co_await waitSeconds(game().time(), pause);
         if (!saveFailed_ || unacked_.empty()) break;
+        // A record the outbox could not hold is written again before it may go out.
+        if (const DurableFile* file = game().outbox(); file && !file->writing() && !file->durable())
+            writeOutbox();
         if (!postInFlight_) startPost();
         co_await waitUntil([this] { return !saving(); });
         pause = std::min(pause * 2, kLongestRetryPause);
@@ -229,7 +273,11 @@ Routine DBManager::RetrySave() {
 }
 
 void DBManager::sendNowForQuit() {
-    if (accountLoaded_ && !postInFlight_ && !unacked_.empty()) startPost();
+    if (!accountLoaded_ || postInFlight_ || unacked_.empty()) return;
+    // The disk gets one more try too: the record goes out only once the outbox holds it.
+    if (const DurableFile* file = game().outbox(); file && !file->writing() && !file->durable())
+        writeOutbox();
+    startPost();
 }
 
 void DBManager::keepOpening(const PendingOpening& opening) {
@@ -291,6 +339,8 @@ std::optional<OutboxEntry> DBManager::keptOutbox(const std::string& account,
     auto entry = decodeOutbox(**text);
     if (!entry) {
         g.log().write("outbox ignored: " + file->where() + " is " + entry.error());
+        if (MainMenu* menu = g.slots.mainMenu.get())
+            menu->note(caseroll::text(g, msg::RecordRefused) + entry.error());
         return std::nullopt;
     }
     if (entry->account != account) {
@@ -347,10 +397,13 @@ void DBManager::Reconnect() {
 }
 
 void DBManager::tellFailure(const std::string& why) {
+    tellFailure(text(game(), msg::ConnectFailed), why);
+}
+
+void DBManager::tellFailure(const std::string& what, const std::string& why) {
     Game& g = game();
     // The transport's causes are English; the common ones have rows of the caption table.
-    errorreason.setText(text(g, msg::ConnectFailed) + caption(g, why) + " (" +
-                        g.clock().now().toText() + ")");
+    errorreason.setText(what + caption(g, why) + " (" + g.clock().now().toText() + ")");
 }
 
 bool DBManager::invoke(std::string_view op, std::string_view) {

@@ -61,7 +61,9 @@ public:
     ElementRef errorreason;
 
 private:
+    // The error panel's line: `what` went wrong (a connection by default), and `why`.
     void tellFailure(const std::string& why);
+    void tellFailure(const std::string& what, const std::string& why);
     Routine RegisterUser();
     Routine GetUser();
     Routine SetCoin();

@@ -33,6 +33,7 @@ void RankManager::declare(Binder& b) {
                               {"avatar4", &avatar4}})
         b.ref(field, *ref);
     b.optionalRef("autfail", autfail);
+    b.optionalRef("newplayerbut", newplayerbut);
 }
 
 void RankManager::awake() {
@@ -48,9 +49,21 @@ void RankManager::start() {
 void RankManager::Aut() {
     autfail.hide();
     podklbut.hide();
+    newplayerbut.hide();
     progressbar.show();
     std::weak_ptr<void> alive = lifetime();
     game().gameServices().signIn([this, alive](bool ok) {
+        if (!alive.expired()) signInDone(ok);
+    });
+}
+
+void RankManager::NewPlayer() {
+    autfail.hide();
+    podklbut.hide();
+    newplayerbut.hide();
+    progressbar.show();
+    std::weak_ptr<void> alive = lifetime();
+    game().gameServices().signInAsNewPlayer([this, alive](bool ok) {
         if (!alive.expired()) signInDone(ok);
     });
 }
@@ -72,8 +85,15 @@ void RankManager::signInDone(bool success) {
         return;
     }
     std::string why = g.gameServices().lastError();
-    if (!g.device().hasNetwork() || why.empty()) why = text(g, msg::NoGameServices);
-    autfail.setText(text(g, msg::ConnectFailed) + caption(g, why));
+    const bool setAside = g.gameServices().credentialSetAside();
+    if (setAside) {
+        // Not the connection: the device's own file. The old player may still be reached.
+        autfail.setText(text(g, msg::KeyDamaged) + why);
+        newplayerbut.show();
+    } else {
+        if (!g.device().hasNetwork() || why.empty()) why = text(g, msg::NoGameServices);
+        autfail.setText(text(g, msg::ConnectFailed) + caption(g, why));
+    }
     autfail.show();
     if (g.device().hasNetwork()) {
         progressbar.hide();
@@ -173,6 +193,8 @@ bool RankManager::invoke(std::string_view op, std::string_view) {
         AchivBut();
     else if (op == "Aut")
         Aut();
+    else if (op == "NewPlayer")
+        NewPlayer();
     else
         return false;
     return true;

@@ -24,6 +24,8 @@ public:
     void AchivBut();
     // Game-services sign-in; the completion stores the account and starts the record fetch.
     void Aut();
+    // Signs in as a new player, once the player chose it over a credential set aside.
+    void NewPlayer();
     void signInDone(bool success);
     std::optional<Routine> makeRoutine(std::string_view name) override;
     void start() override;
@@ -32,6 +34,8 @@ public:
     ElementRef autpan, podklbut, progressbar, avatar, avatar3, avatar4;
     // Why Connect did not sign in, under the control, which stays for another try.
     ElementRef autfail;
+    // Offered only while this device's credential is set aside as damaged.
+    ElementRef newplayerbut;
     PictureSet ranks;
     int raznica = 0;
 

@@ -1,7 +1,9 @@
 #include "state/game_data.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <optional>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -107,40 +109,96 @@ Result<ShopPages> parseShopPages(const json& j) {
     return out;
 }
 
-Settings parseSettings(const json& j) {
+// Reads settings of a known kind: a missing one keeps its default, one of another kind is
+// the first fault, named with its path and the kind it should be.
+class SettingsReader {
+public:
+    explicit SettingsReader(const json& root) : root_(root) {}
+
+    template <typename T>
+    void read(std::string_view group, const char* key, T& out) {
+        const json* v = find(group, key);
+        if (!v) return;
+        if constexpr (std::is_same_v<T, std::string>) {
+            if (v->is_string()) return void(out = v->get<std::string>());
+            wrong(group, key, "a text", *v);
+        } else if constexpr (std::is_same_v<T, bool>) {
+            if (v->is_boolean()) return void(out = v->get<bool>());
+            wrong(group, key, "true or false", *v);
+        } else if constexpr (std::is_same_v<T, int>) {
+            if (v->is_number_integer() && v->get<long long>() >= INT32_MIN &&
+                v->get<long long>() <= INT32_MAX)
+                return void(out = v->get<int>());
+            wrong(group, key, "a whole number", *v);
+        } else {
+            if (v->is_number()) return void(out = v->get<double>());
+            wrong(group, key, "a number", *v);
+        }
+    }
+    const std::string& fault() const { return fault_; }
+
+private:
+    const json* find(std::string_view group, const char* key) {
+        if (!fault_.empty()) return nullptr;
+        const json* obj = &root_;
+        if (!group.empty()) {
+            const auto g = root_.find(std::string(group));
+            if (g == root_.end() || g->is_null()) return nullptr;
+            if (!g->is_object()) {
+                fault_ = "\"" + std::string(group) + "\" should be an object of settings, not " +
+                         g->dump();
+                return nullptr;
+            }
+            obj = &*g;
+        }
+        const auto v = obj->find(key);
+        return v == obj->end() || v->is_null() ? nullptr : &*v;
+    }
+    void wrong(std::string_view group, const char* key, const char* kind, const json& v) {
+        const std::string name = group.empty() ? key : std::string(group) + "." + key;
+        std::string shown = v.dump();
+        if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
+        fault_ = "\"" + name + "\" should be " + kind + ", not " + shown;
+    }
+
+    const json& root_;
+    std::string fault_;
+};
+
+Result<Settings> parseSettings(const json& j) {
+    if (!j.is_object()) return Error{"settings.json is not an object of settings"};
     Settings s;
-    s.backend = j.value("backend", "");
-    s.appVersion = j.value("appVersion", "");
-    const json ach = j.value("achievements", json::object());
+    SettingsReader r(j);
+    r.read("", "backend", s.backend);
+    r.read("", "appVersion", s.appVersion);
     for (std::size_t i = 0; i < s.achievements.size(); ++i)
-        s.achievements[i] = ach.value("achiv" + std::to_string(i + 1), "");
-    s.leaderboard = j.value("leaderboard", "");
-    const json links = j.value("links", json::object());
-    s.storeLink = links.value("store", "");
-    s.otherGameLink = links.value("otherGame", "");
-    s.socialLink = links.value("social", "");
-    s.chatHost = j.value("chatHost", "");
-    s.chatPort = j.value("chatPort", 0);
-    s.chatRoom = j.value("chatRoom", "");
-    s.chatDomain = j.value("chatDomain", "");
-    s.chatAppId = j.value("chatAppId", "");
-    s.adsAppKey = j.value("adsAppKey", "");
-    s.quitWaitSeconds = std::max(0.0, j.value("quitWaitSeconds", 5.0));
-    s.fairWaitSeconds = std::max(0.0, j.value("fairWaitSeconds", 1.5));
-    const json ads = j.value("houseAds", json::object());
+        r.read("achievements", ("achiv" + std::to_string(i + 1)).c_str(), s.achievements[i]);
+    r.read("", "leaderboard", s.leaderboard);
+    r.read("links", "store", s.storeLink);
+    r.read("links", "otherGame", s.otherGameLink);
+    r.read("links", "social", s.socialLink);
+    r.read("", "chatHost", s.chatHost);
+    r.read("", "chatPort", s.chatPort);
+    r.read("", "chatRoom", s.chatRoom);
+    r.read("", "chatDomain", s.chatDomain);
+    r.read("", "chatAppId", s.chatAppId);
+    r.read("", "adsAppKey", s.adsAppKey);
+    r.read("", "quitWaitSeconds", s.quitWaitSeconds);
+    r.read("", "fairWaitSeconds", s.fairWaitSeconds);
+    s.quitWaitSeconds = std::max(0.0, s.quitWaitSeconds);
+    s.fairWaitSeconds = std::max(0.0, s.fairWaitSeconds);
     HouseAdsConfig& h = s.houseAds;
-    h.bannerLoadSeconds = ads.value("bannerLoadSeconds", h.bannerLoadSeconds);
-    h.interstitialLoadSeconds = ads.value("interstitialLoadSeconds", h.interstitialLoadSeconds);
-    h.videoLoadSeconds = ads.value("videoLoadSeconds", h.videoLoadSeconds);
-    h.bannerFails = ads.value("bannerFails", h.bannerFails);
-    h.interstitialFails = ads.value("interstitialFails", h.interstitialFails);
-    h.videoFails = ads.value("videoFails", h.videoFails);
-    h.interstitialCloseAfterSeconds =
-        ads.value("interstitialCloseAfterSeconds", h.interstitialCloseAfterSeconds);
-    h.videoSeconds = ads.value("videoSeconds", h.videoSeconds);
-    const json bundle = j.value("bundle", json::object());
-    s.bundleCoins = bundle.value("coins", 0);
-    s.bundleItem = bundle.value("item", "");
+    r.read("houseAds", "bannerLoadSeconds", h.bannerLoadSeconds);
+    r.read("houseAds", "interstitialLoadSeconds", h.interstitialLoadSeconds);
+    r.read("houseAds", "videoLoadSeconds", h.videoLoadSeconds);
+    r.read("houseAds", "bannerFails", h.bannerFails);
+    r.read("houseAds", "interstitialFails", h.interstitialFails);
+    r.read("houseAds", "videoFails", h.videoFails);
+    r.read("houseAds", "interstitialCloseAfterSeconds", h.interstitialCloseAfterSeconds);
+    r.read("houseAds", "videoSeconds", h.videoSeconds);
+    r.read("bundle", "coins", s.bundleCoins);
+    r.read("bundle", "item", s.bundleItem);
+    if (!r.fault().empty()) return Error{"settings.json: " + r.fault()};
     return s;
 }
 
@@ -168,10 +226,11 @@ Result<GameData> loadGameData(const std::string& dataDir, const std::string& ass
     auto pages = parseShopPages(*sp);
     if (!pages) return Error{pages.error()};
     d.shopPages = std::move(*pages);
-    if (auto st = readJsonFile(dataDir + "/settings.json"))
-        d.settings = parseSettings(*st);
-    else
-        return Error{st.error()};
+    auto st = readJsonFile(dataDir + "/settings.json");
+    if (!st) return Error{st.error()};
+    auto settings = parseSettings(*st);
+    if (!settings) return Error{settings.error()};
+    d.settings = std::move(*settings);
     auto texts = readJsonFile(dataDir + "/texts/messages.json");
     if (!texts) return Error{texts.error()};
     auto messages = parseMessages(*texts);

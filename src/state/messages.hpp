@@ -93,6 +93,13 @@ inline constexpr std::string_view InvEmpty = "inv_empty";
 inline constexpr std::string_view InvNoMatch = "inv_no_match";
 inline constexpr std::string_view ConnectFailed = "connect_failed";
 inline constexpr std::string_view LeaderEmpty = "leader_empty";
+// What went wrong with a save, when it was not the connection.
+inline constexpr std::string_view NoLocalSave = "local_save_failed";
+inline constexpr std::string_view OpenNotSaved = "open_not_saved";
+inline constexpr std::string_view SaveRefused = "save_refused";
+inline constexpr std::string_view ServerNewer = "server_newer";
+inline constexpr std::string_view RecordRefused = "record_refused";
+inline constexpr std::string_view KeyDamaged = "credential_set_aside";
 // Checking draws in the history: marks, the verdicts of Verify, the seeds row.
 inline constexpr std::string_view FairVerify = "fair_verify";
 inline constexpr std::string_view FairVerifiable = "fair_verifiable";
@@ -116,7 +123,7 @@ inline constexpr std::string_view FairDropLocal = "fair_drop_local";
 inline constexpr std::string_view FairCommitment = "fair_commitment";
 inline constexpr std::string_view FairWaiting = "fair_waiting";
 
-inline constexpr std::array<std::string_view, 75> kAll{
+inline constexpr std::array<std::string_view, 81> kAll{
     NoCoins,        ItemBought,      ItemSold,          YouGot,          NoGameServices,
     RankUp,         BtnSell,         BtnClose,          BtnBuy,          BtnCancel,
     WaitVideo,      FreeTimer,       PromoUsed,         PromoOk,         PromoMissing,
@@ -131,7 +138,9 @@ inline constexpr std::array<std::string_view, 75> kAll{
     FairVerifiable, FairNotRevealed, FairNotVerifiable, FairChecked,     FairMismatch,
     FairSame,       FairDiffers,     FairBadCommitment, FairCheckFailed, FairSeeds,
     FairSetSeed,    FairRotate,      FairSeedInvalid,   FairChanging,    FairChangeFailed,
-    FairRevealed,   FairDropSeeded,  FairDropLocal,     FairCommitment,  FairWaiting};
+    FairRevealed,   FairDropSeeded,  FairDropLocal,     FairCommitment,  FairWaiting,
+    NoLocalSave,    OpenNotSaved,    SaveRefused,       ServerNewer,     RecordRefused,
+    KeyDamaged};
 
 }  // namespace msg
 

@@ -234,6 +234,116 @@ Result<SaveData> fromJson(std::string_view text) {
     return r;
 }
 
+namespace {
+
+enum class Kind { Count, Number, Flag, Text, List };
+
+struct KeyKind {
+    std::string_view key;
+    Kind kind;
+};
+
+// Every key toJson writes; a count is a whole number that may not be negative.
+constexpr KeyKind kRecordKeys[] = {
+    {"shopList", Kind::List}, {"promo", Kind::List},     {"rank", Kind::Count},
+    {"exp", Kind::Count},     {"money", Kind::Count},    {"weaps", Kind::Count},
+    {"cases", Kind::Count},   {"donate", Kind::Count},   {"ads", Kind::Number},
+    {"free", Kind::Number},   {"ban", Kind::Number},     {"name", Kind::Text},
+    {"name2", Kind::Text},    {"timetwelve", Kind::Text}};
+constexpr KeyKind kItemKeys[] = {{"knifeID", Kind::Number},   {"SpriteName", Kind::Text},
+                                 {"knifePrice", Kind::Count}, {"bought", Kind::Flag},
+                                 {"stattrack", Kind::Flag},   {"type", Kind::Text},
+                                 {"weapName", Kind::Text}};
+constexpr KeyKind kPromoKeys[] = {{"boolean", Kind::Number}, {"name", Kind::Text}};
+
+std::string_view kindName(Kind k) {
+    switch (k) {
+        case Kind::Count:
+            return "a whole number from 0 up";
+        case Kind::Number:
+            return "a whole number";
+        case Kind::Flag:
+            return "true or false";
+        case Kind::Text:
+            return "a text";
+        case Kind::List:
+            return "a list";
+    }
+    return "";
+}
+
+bool ofKind(Element v, Kind k) {
+    std::int64_t n = 0;
+    switch (k) {
+        case Kind::Count:
+        case Kind::Number:
+            if (v.get_int64().get(n) != simdjson::SUCCESS || n < INT32_MIN || n > INT32_MAX)
+                return false;
+            return k == Kind::Number || n >= 0;
+        case Kind::Flag:
+            return v.type() == Type::BOOL;
+        case Kind::Text:
+            return v.type() == Type::STRING;
+        case Kind::List:
+            return v.type() == Type::ARRAY;
+    }
+    return false;
+}
+
+// The first key of `keys` that the object lacks or holds a value of another kind in.
+template <std::size_t N>
+Status checkKeys(simdjson::dom::object obj, const KeyKind (&keys)[N], const std::string& where) {
+    for (const KeyKind& k : keys) {
+        Element v;
+        if (obj.at_key(k.key).get(v) != simdjson::SUCCESS)
+            return Error{where + "has no '" + std::string(k.key) + "'"};
+        if (!ofKind(v, k.kind))
+            return Error{where + "'" + std::string(k.key) + "' is not " +
+                         std::string(kindName(k.kind))};
+    }
+    return Ok{};
+}
+
+template <std::size_t N>
+Status checkEach(simdjson::dom::object record, std::string_view list, const KeyKind (&keys)[N]) {
+    simdjson::dom::array items;
+    if (record.at_key(list).get(items) != simdjson::SUCCESS)
+        return Error{"no " + std::string(list)};
+    std::size_t i = 0;
+    for (Element e : items) {
+        const std::string where = std::string(list) + "[" + std::to_string(i++) + "] ";
+        simdjson::dom::object obj;
+        if (e.get_object().get(obj) != simdjson::SUCCESS) return Error{where + "is not an object"};
+        if (Status st = checkKeys(obj, keys, where); !st) return st;
+    }
+    return Ok{};
+}
+
+}  // namespace
+
+Status checkRecord(std::string_view text) {
+    simdjson::dom::parser parser;
+    Element doc;
+    if (auto err = parser.parse(text.data(), text.size()).get(doc); err != simdjson::SUCCESS)
+        return Error{std::string("the record is not JSON: ") + simdjson::error_message(err)};
+    simdjson::dom::object obj;
+    if (doc.get_object().get(obj) != simdjson::SUCCESS)
+        return Error{"the record is not a JSON object"};
+    if (Status st = checkKeys(obj, kRecordKeys, "the record "); !st) return st;
+    if (Status st = checkEach(obj, "shopList", kItemKeys); !st) return st;
+    return checkEach(obj, "promo", kPromoKeys);
+}
+
+Result<long long> parseRevision(std::string_view text) {
+    long long n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    const bool digits = !text.empty() && text.front() >= '0' && text.front() <= '9';
+    if (!digits || ec != std::errc() || end != text.data() + text.size() || n > kMaxRevision)
+        return Error{"the revision '" + std::string(text.substr(0, 32)) +
+                     "' is not a whole number from 0 to 2^53 - 1"};
+    return n;
+}
+
 SaveData makeRecord(const PreferenceStore& prefs, const std::vector<InvWeapon>& items,
                     const std::vector<promolist>& promo) {
     SaveData r;

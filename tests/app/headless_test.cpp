@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -65,6 +68,46 @@ TEST(HeadlessRun, BadArgumentsGetAMessageAndAFailureStatus) {
         EXPECT_NE(r.status, 0) << c.args;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << " said: " << r.out;
     }
+}
+
+// A setting of the wrong kind stops the start with its name and the kind it should be, never
+// with an uncaught exception.
+TEST(HeadlessRun, AWronglyTypedSettingIsNamedWithWhatItShouldBe) {
+    namespace fs = std::filesystem;
+    char made[] = "/tmp/caseroll_settings_XXXXXX";
+    ASSERT_TRUE(::mkdtemp(made));
+    const fs::path dir = fs::path(made) / "data";
+    fs::copy(CASEROLL_DATA_DIR, dir, fs::copy_options::recursive);
+    std::ifstream in(dir / "settings.json");
+    const nlohmann::ordered_json shipped = nlohmann::ordered_json::parse(in);
+    const struct {
+        const char* pointer;
+        nlohmann::ordered_json value;
+        const char* says;
+    } cases[] = {
+        {"/chatPort", "8482", "settings.json: \"chatPort\" should be a whole number, not \"8482\""},
+        {"/quitWaitSeconds", "5",
+         "settings.json: \"quitWaitSeconds\" should be a number, not \"5\""},
+        {"/houseAds/videoFails", "no",
+         "settings.json: \"houseAds.videoFails\" should be true or false, not \"no\""},
+        {"/bundle/coins", 1.5, "settings.json: \"bundle.coins\" should be a whole number, not 1.5"},
+        {"/backend", 8480, "settings.json: \"backend\" should be a text, not 8480"},
+        {"/houseAds", nlohmann::ordered_json::array(),
+         "settings.json: \"houseAds\" should be an object of settings, not []"},
+    };
+    for (const auto& c : cases) {
+        nlohmann::ordered_json edited = shipped;
+        edited[nlohmann::ordered_json::json_pointer(c.pointer)] = c.value;
+        std::ofstream(dir / "settings.json", std::ios::trunc) << edited.dump(2);
+        const Outcome r = run("--data " + dir.string() + " --headless --open-case 1 --seed 9");
+        EXPECT_NE(r.status, 0) << c.pointer;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.pointer << " said: " << r.out;
+        EXPECT_EQ(r.out.find("terminate"), std::string::npos) << r.out;
+    }
+    std::ofstream(dir / "settings.json", std::ios::trunc) << shipped.dump(2);
+    EXPECT_EQ(run("--data " + dir.string() + " --headless --open-case 1 --seed 9").status, 0)
+        << "the shipped settings read";
+    fs::remove_all(made);
 }
 
 }  // namespace

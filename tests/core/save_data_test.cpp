@@ -63,6 +63,65 @@ TEST(SaveDataJson, UnreadableTextIsAnError) {
     }
 }
 
+// A record from outside the run stands for the player's progress only when whole: what each
+// damage would have done once loaded and saved back is named beside it.
+TEST(SaveDataCheck, OnlyAWholeRecordWithNoNegativeAmountPasses) {
+    SaveData r;
+    r.money = 500000;
+    r.rank = 3;
+    r.shopList.emplace_back("knife_1", 0, "Knife", "Blade", 120, true);
+    r.promo.push_back({1, "CODE"});
+    const std::string whole = toJson(r);
+    EXPECT_TRUE(checkRecord(whole)) << checkRecord(whole).error();
+    EXPECT_TRUE(checkRecord(toJson(SaveData{}))) << "a new player's record";
+    EXPECT_TRUE(checkRecord(whole.substr(0, whole.size() - 1) + ",\"later\":[1]}"))
+        << "a key a newer build writes";
+    const auto with = [&whole](const std::string& from, const std::string& to) {
+        std::string s = whole;
+        s.replace(s.find(from), from.size(), to);
+        return s;
+    };
+    const struct {
+        std::string text;
+        const char* error;
+    } refused[] = {
+        {"{}", "the record has no 'shopList'"},  // every coin and item gone
+        {"{\"shopList\":[]}", "the record has no 'promo'"},
+        {"[]", "the record is not a JSON object"},
+        {"{\"money\":", nullptr},
+        {with("\"money\":500000", "\"money\":-1"),
+         "the record 'money' is not a whole number from 0 up"},
+        {with("\"rank\":3", "\"rank\":-3"), "the record 'rank' is not a whole number from 0 up"},
+        {with("\"money\":500000", "\"money\":5e5"),
+         "the record 'money' is not a whole number from 0 up"},
+        {with("\"money\":500000", "\"money\":4294967296"),
+         "the record 'money' is not a whole number from 0 up"},
+        {with("\"knifePrice\":120", "\"knifePrice\":-120"),
+         "shopList[0] 'knifePrice' is not a whole number from 0 up"},
+        {with(",\"SpriteName\":\"knife_1\"", ""), "shopList[0] has no 'SpriteName'"},
+        {with("\"stattrack\":true", "\"stattrack\":1"),
+         "shopList[0] 'stattrack' is not true or false"},
+        {with("\"name\":\"CODE\"", "\"name\":7"), "promo[0] 'name' is not a text"},
+        {with("\"name2\":\"\"", "\"name2\":null"), "the record 'name2' is not a text"},
+    };
+    for (const auto& c : refused) {
+        const Status st = checkRecord(c.text);
+        ASSERT_FALSE(st) << c.text;
+        if (c.error) {
+            EXPECT_EQ(st.error(), c.error) << c.text;
+        }
+    }
+}
+
+TEST(SaveDataCheck, RevisionsAreWholeNumbersFromZeroTo2To53Minus1) {
+    for (const char* good : {"0", "1", "42", "9007199254740991"})
+        EXPECT_TRUE(parseRevision(good)) << good;
+    EXPECT_EQ(parseRevision("9007199254740991").value(), kMaxRevision);
+    for (const char* bad : {"", "9007199254740992", "18446744073709551617", "-1", "+1", " 1", "1 ",
+                            "1e3", "2.0", "12a", "0x10"})
+        EXPECT_FALSE(parseRevision(bad)) << "'" << bad << "'";
+}
+
 TEST(SaveDataRecord, LeavesOutGivenAwayItemsAndFlagsBanByExistence) {
     MemoryPreferenceStore prefs;
     prefs.setInt(keys::Coins, 700);

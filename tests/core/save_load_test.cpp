@@ -70,21 +70,33 @@ TEST(Loading, SpreadsTheRecordIntoKeysEntriesAndCardsNumberedInOrder) {
     EXPECT_EQ(f.t->slots.holderItem.get(), f.holder(2));
 }
 
-TEST(Loading, ItemsWithoutAPictureAreDroppedAndLostAtTheNextSave) {
+// An item whose picture this build lacks, as a newer catalogue adds, is not shown and goes
+// back to the server with the next saves exactly as it came.
+TEST(Loading, ItemsWithoutAPictureAreKeptUnshownAndSavedBackAsTheyCame) {
     Inventory f;
     InvWeapon ghost = Inventory::item(f.entry("blue"));
     ghost.SpriteName = "no_such_picture";
+    ghost.weapName = "From a newer \"catalogue\"";
+    ghost.stattrack = true;
     ASSERT_TRUE(
         f.load({Inventory::item(f.entry("simple")), ghost, Inventory::item(f.entry("pink"))}));
     ASSERT_EQ(f.inv->invitems.size(), 2u);
     EXPECT_EQ(f.inv->invitems[1].type, "pink");
     EXPECT_EQ(f.holder(1)->itemID, 1);
     EXPECT_EQ(f.t.prefs->getInt(keys::WeapCount), 3) << "counted as the record had it";
-    f.saveload->Saving();
-    auto saved = fromJson(f.t.prefs->getString(keys::SaveDataKey));
-    ASSERT_TRUE(saved.ok());
-    EXPECT_EQ(saved->shopList.size(), 2u);
-    EXPECT_EQ(saved->weaps, 2);
+    SaveData alone;
+    alone.shopList = {ghost};
+    const std::string ghostText = toJson(alone).substr(13, toJson(alone).find("],\"promo\"") - 13);
+    for (int save = 0; save < 2; ++save) {
+        f.saveload->Saving();
+        const std::string text = f.t.prefs->getString(keys::SaveDataKey);
+        auto saved = fromJson(text);
+        ASSERT_TRUE(saved.ok());
+        ASSERT_EQ(saved->shopList.size(), 3u);
+        EXPECT_NE(text.find(ghostText), std::string::npos) << text;
+        EXPECT_EQ(saved->weaps, 3);
+    }
+    EXPECT_EQ(f.inv->invitems.size(), 2u) << "still not shown";
 }
 
 TEST(Loading, AnUnreadableRecordChangesNothing) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "online/db_manager.hpp"
 #include "state/pref_keys.hpp"
 #include "state/save_data.hpp"
 #include "support/backend_test.hpp"
@@ -103,23 +104,57 @@ TEST_P(AccountSync, AServerThatWentDownLosesNothingOnceReconnected) {
     EXPECT_EQ(progressOf(back), played);
 }
 
+// Changes `"key":<number>` of a record to `"key":<to>`.
+void setNumber(std::string& body, const std::string& key, const std::string& to) {
+    const std::string at = "\"" + key + "\":";
+    const std::size_t from = body.find(at);
+    ASSERT_NE(from, std::string::npos) << key;
+    const std::size_t start = from + at.size();
+    const std::size_t end = body.find_first_of(",}", start);
+    body.replace(start, end - start, to);
+}
+
+void setRevision(HttpRequest& r, const std::string& to) {
+    for (auto& [k, v] : r.headers)
+        if (k == "X-Record-Revision") v = to;
+}
+
 TEST_P(AccountSync, AGarbledFetchNeverLetsASaveOverTheStoredRecord) {
     auto player = returning();
     ASSERT_TRUE(player);
     const std::string stored = storedRecord(server(), player->id);
-    const std::function<void(std::string&)> damages[] = {
-        [](std::string& body) { body.resize(body.size() / 2); },
-        [](std::string& body) { body = "<html><body>502 Bad Gateway</body></html>"; },
-        [](std::string& body) { body.insert(0, "{\"shopList\":[{\"knif"); },
+    const struct {
+        const char* what;
+        std::function<void(HttpRequest&)> damage;
+    } damages[] = {
+        {"truncated", [](HttpRequest& r) { r.body.resize(r.body.size() / 2); }},
+        {"a proxy's page",
+         [](HttpRequest& r) { r.body = "<html><body>502 Bad Gateway</body></html>"; }},
+        {"two records run together",
+         [](HttpRequest& r) { r.body.insert(0, "{\"shopList\":[{\"knif"); }},
+        {"an empty object", [](HttpRequest& r) { r.body = "{}"; }},
+        {"no items key", [](HttpRequest& r) { r.body.replace(0, r.body.find(']') + 2, "{"); }},
+        {"negative coins", [](HttpRequest& r) { setNumber(r.body, "money", "-500000"); }},
+        {"a negative rank", [](HttpRequest& r) { setNumber(r.body, "rank", "-1"); }},
+        {"an item of negative value",
+         [](HttpRequest& r) { setNumber(r.body, "knifePrice", "-120"); }},
+        {"coins as a text", [](HttpRequest& r) { setNumber(r.body, "money", "\"1000\""); }},
+        {"a revision past 2^53 - 1", [](HttpRequest& r) { setRevision(r, "9007199254740992"); }},
+        {"a negative revision", [](HttpRequest& r) { setRevision(r, "-3"); }},
+        {"a revision without its record", [](HttpRequest& r) { r.body.clear(); }},
     };
-    for (const auto& damage : damages) {
+    for (const auto& d : damages) {
+        SCOPED_TRACE(d.what);
         LiveGame g = launch(server().port(), *player);
         ASSERT_TRUE(g.game);
-        g.http->answer = [&damage](const WatchedHttp::Sent& s, HttpRequest& r) {
-            if (s.url.ends_with("/vault/db/lognew3.php") && r.ok()) damage(r.body);
+        g.http->answer = [&d](const WatchedHttp::Sent& s, HttpRequest& r) {
+            if (s.url.ends_with("/vault/db/lognew3.php") && r.ok()) d.damage(r);
         };
         ASSERT_TRUE(g.signIn());
         EXPECT_TRUE(g.shown("errorpan"));
+        EXPECT_TRUE(g->slots.dBManager.get()->errorreason.text().starts_with(
+            "A damaged save was refused and not used: "))
+            << g->slots.dBManager.get()->errorreason.text();
 
         // The panel covers the screen: its reconnect is all the player can press, and it
         // fetches again (the same damaged answer) instead of posting.

@@ -7,7 +7,9 @@
 
 #include "app/quit_wait.hpp"
 #include "cases/case_script.hpp"
+#include "menu/main_menu.hpp"
 #include "net/outbox.hpp"
+#include "online/db_manager.hpp"
 #include "state/pref_keys.hpp"
 #include "state/save_data.hpp"
 #include "support/backend_test.hpp"
@@ -208,17 +210,32 @@ TEST_P(Outbox, OutboxesOfOtherAccountsOlderRevisionsOrDamagedFilesAreIgnored) {
     OutboxEntry other{"someone-else", 50, toJson(rich), std::nullopt, {}};
     OutboxEntry older{player_->id, 0, toJson(rich), std::nullopt, {}};
     const std::string whole = encodeOutbox(OutboxEntry{player_->id, 50, toJson(rich), {}, {}});
+    const auto ahead = [this](std::string record) {
+        return encodeOutbox(OutboxEntry{player_->id, 2, std::move(record), {}, {}});
+    };
+    SaveData negative = rich;
+    negative.money = -500000;
+    std::string past53 = whole;
+    past53.replace(past53.find("\"revision\":50"), 13, "\"revision\":9007199254740992");
+    std::string fraction = whole;
+    fraction.replace(fraction.find("\"revision\":50"), 13, "\"revision\":2.5");
     const struct {
         const char* what;
         std::string text;
+        bool told;  // damaged, not merely another's or older: the player reads why
     } files[] = {
-        {"another account", encodeOutbox(other)},
-        {"older than the server's", encodeOutbox(older)},
-        {"truncated", whole.substr(0, whole.size() / 2)},
-        {"garbled", std::string("\x00\xff{\"format\":1,\"acc", 18)},
+        {"another account", encodeOutbox(other), false},
+        {"older than the server's", encodeOutbox(older), false},
+        {"truncated", whole.substr(0, whole.size() / 2), true},
+        {"garbled", std::string("\x00\xff{\"format\":1,\"acc", 18), true},
         {"a record that does not read",
-         encodeOutbox(OutboxEntry{player_->id, 50, std::string("{\"money\":"), {}, {}})},
-        {"empty", ""},
+         encodeOutbox(OutboxEntry{player_->id, 50, std::string("{\"money\":"), {}, {}}), true},
+        {"empty", "", true},
+        {"an empty record one revision ahead", ahead("{}"), true},
+        {"only an emptied item list", ahead("{\"shopList\":[]}"), true},
+        {"negative coins", ahead(toJson(negative)), true},
+        {"a revision past 2^53 - 1", past53, true},
+        {"a revision that is not whole", fraction, true},
     };
     for (const auto& f : files) {
         writeText(outboxPath(), f.text);
@@ -230,6 +247,92 @@ TEST_P(Outbox, OutboxesOfOtherAccountsOlderRevisionsOrDamagedFilesAreIgnored) {
         for (const auto& line : g->log().lines()) logged |= line.rfind("outbox ignored", 0) == 0;
         EXPECT_TRUE(logged) << f.what;
         EXPECT_EQ(stored()->revision, 1) << f.what << ": nothing was posted";
+        EXPECT_EQ(g->slots.mainMenu.get()->notetxt.text().starts_with(
+                      "A damaged save was refused and not used: "),
+                  f.told)
+            << f.what << ": " << g->slots.mainMenu.get()->notetxt.text();
+    }
+}
+
+// A data folder where the outbox cannot be written, as a full disk or a folder gone read-only
+// leaves it: the paid opening never rolls, its coins come back, the player reads why, and the
+// server never sees the payment. Once the folder is back the retry saves by itself.
+TEST_P(Outbox, AnOpeningWhoseOutboxWriteFailsPaysNothingAndSaysSo) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> breakIt, mendIt;
+    } faults[] = {
+        {"the folder is gone, a file in its place",
+         [](const fs::path& folder) {
+             fs::rename(folder, folder.string() + "-away");
+             writeText(folder, "not a folder");
+         },
+         [](const fs::path& folder) {
+             fs::remove(folder);
+             fs::rename(folder.string() + "-away", folder);
+         }},
+        {"a folder where the outbox goes",
+         [](const fs::path& folder) {
+             fs::create_directory(folder / "outbox.json");
+             writeText(folder / "outbox.json" / "in the way", "");
+         },
+         [](const fs::path& folder) { fs::remove_all(folder / "outbox.json"); }},
+    };
+    int round = 0;
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.what);
+        const fs::path folder = dir_.path() / ("data" + std::to_string(++round));
+        fs::create_directories(folder);
+        auto session = server().signIn(kCredential);
+        ASSERT_TRUE(session);
+        LiveGame g = launch(server().port(), *session, 1, (folder / "outbox.json").string());
+        ASSERT_TRUE(g.signIn());
+        const Progress before = progressOf(g);
+        const std::string storedBefore = storedRecord(server(), player_->id);
+
+        f.breakIt(folder);
+        ASSERT_TRUE(g.press("casetab").ok());
+        ASSERT_TRUE(g.press("casecard1").ok());
+        ASSERT_TRUE(g.press("open1").ok());
+        ASSERT_TRUE(g.press("Yea").ok());
+        CaseScript& cs = *g->slots.cs.get();
+        for (int i = 0; i < 20000 && cs.opencase; ++i) {
+            g->frame(0.01f);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        EXPECT_FALSE(cs.opencase) << "the roll never starts";
+        EXPECT_FALSE(cs.wasPlayedDrop);
+        EXPECT_EQ(progressOf(g), before) << "nothing paid, nothing counted";
+        EXPECT_EQ(g->slots.mainMenu.get()->notetxt.text(),
+                  "This device could not save the opening, so nothing was paid.");
+        ASSERT_TRUE(g.settle());
+        EXPECT_TRUE(g.shown("errorpan"));
+        EXPECT_TRUE(g->slots.dBManager.get()->errorreason.text().starts_with(
+            "Could not save on this device: "))
+            << g->slots.dBManager.get()->errorreason.text();
+        EXPECT_EQ(storedRecord(server(), player_->id), storedBefore) << "no payment went out";
+
+        f.mendIt(folder);
+        // A quit does not wait for the retry's pause: it writes the outbox again and saves.
+        if (round == 2) {
+            EXPECT_TRUE(quit(g)) << "the record reached the server at the quit";
+        }
+        for (int i = 0; i < 2000 && g.shown("errorpan"); ++i) {
+            g->frame(0.1f);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ASSERT_TRUE(g.settle());
+        EXPECT_FALSE(g.shown("errorpan")) << "the retry wrote the outbox and saved";
+        EXPECT_EQ(progressOf(g), before);
+        EXPECT_EQ(storedRecord(server(), player_->id), g.prefs->getString(keys::SaveDataKey));
+        openCase(g, 1, true);
+        ASSERT_TRUE(g.settle());
+        EXPECT_EQ(progressOf(g).items.size(), before.items.size() + 1)
+            << "and openings are paid again";
+        EXPECT_EQ(storedRecord(server(), player_->id), g.prefs->getString(keys::SaveDataKey));
+        // The next round starts from this one's record.
+        ASSERT_TRUE(quit(g));
     }
 }
 

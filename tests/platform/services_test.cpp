@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "platform/random/random.hpp"
 #include "platform/store/sqlite_preference_store.hpp"
@@ -69,6 +72,57 @@ TEST(SqlitePreferenceStore, KeepsValuesAcrossReopenUntilEmptied) {
     auto store = SqlitePreferenceStore::open(path.string());
     EXPECT_FALSE((*store)->exists("Coins"));
     std::filesystem::remove(path);
+}
+
+std::string bytesOf(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A damaged store is set aside as it is, never written over, and the game starts on an empty
+// one: the server holds the progress.
+TEST(SqlitePreferenceStore, ADamagedFileIsSetAsideAndTheStoreStartsEmpty) {
+    namespace fs = std::filesystem;
+    char made[] = "/tmp/caseroll_prefs_XXXXXX";
+    ASSERT_TRUE(::mkdtemp(made));
+    const fs::path path = fs::path(made) / "prefs.sqlite";
+    std::string healthy;
+    {
+        auto store = SqlitePreferenceStore::open(path.string());
+        ASSERT_TRUE(store.ok()) << store.error();
+        for (int i = 0; i < 400; ++i)
+            (*store)->setString("key" + std::to_string(i), std::string(100, 'v'));
+    }
+    healthy = bytesOf(path);
+    ASSERT_GT(healthy.size(), 8192u);
+    const struct {
+        const char* what;
+        std::string bytes;
+    } damages[] = {
+        {"not a database", "this is not an SQLite file, it is a note"},
+        {"truncated", healthy.substr(0, healthy.size() / 3)},
+        {"a garbled header", "SQLite format 2" + healthy.substr(15)},
+    };
+    int round = 0;
+    for (const auto& d : damages) {
+        SCOPED_TRACE(d.what);
+        fs::remove(path.string() + "-wal");
+        fs::remove(path.string() + "-shm");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << d.bytes;
+        auto store = SqlitePreferenceStore::open(path.string());
+        ASSERT_TRUE(store.ok()) << store.error();
+        const std::string aside =
+            path.string() + ".damaged" + (++round > 1 ? "-" + std::to_string(round) : "");
+        EXPECT_EQ((*store)->setAside(), aside);
+        EXPECT_EQ(bytesOf(aside), d.bytes) << "kept as it was";
+        EXPECT_FALSE((*store)->exists("key1"));
+        (*store)->setInt("Coins", 7);
+        store = SqlitePreferenceStore::open(path.string());
+        ASSERT_TRUE(store.ok()) << store.error();
+        EXPECT_EQ((*store)->getInt("Coins"), 7) << "the new store works";
+        EXPECT_EQ((*store)->setAside(), "");
+    }
+    fs::remove_all(made);
 }
 
 }  // namespace

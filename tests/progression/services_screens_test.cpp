@@ -80,6 +80,42 @@ TEST(ServiceScreens, AFailedConnectsCauseIsInThePlayersLanguage) {
     }
 }
 
+// A damaged credential is not a connection fault: the panel says what happened, nothing is
+// signed in, and the player picks between trying again and a new player.
+TEST(ServiceScreens, ACredentialSetAsideOffersTryingAgainOrANewPlayer) {
+    Screens s;
+    s.t.services->signInSucceeds = false;
+    s.t.services->setAside = true;
+    s.t.services->failure =
+        "the device credential is damaged; it is kept as "
+        "device-credential.damaged";
+    EXPECT_FALSE(s.shown("newplayerbut")) << "not offered before anything went wrong";
+    ASSERT_TRUE(s.t->press("podklbut").ok());
+    s.t.frames(2);
+    EXPECT_TRUE(s.shown("podklbut"));
+    EXPECT_TRUE(s.shown("newplayerbut"));
+    EXPECT_EQ(s.label("autfail"),
+              "This device's sign-in file is damaged and was kept aside. Put it back and press "
+              "Connect, or start a new player: the device credential is damaged; it is kept as "
+              "device-credential.damaged");
+    EXPECT_TRUE(s.shown("autpan")) << "signed in to nothing";
+    EXPECT_EQ(s.t.services->newPlayerSignIns, 0);
+
+    // Trying again asks the same way, never as a new player.
+    ASSERT_TRUE(s.t->press("podklbut").ok());
+    s.t.frames(2);
+    EXPECT_EQ(s.t.services->signIns, 2);
+    EXPECT_EQ(s.t.services->newPlayerSignIns, 0);
+    EXPECT_TRUE(s.shown("newplayerbut"));
+
+    s.t.services->signInSucceeds = true;
+    ASSERT_TRUE(s.t->press("newplayerbut").ok());
+    s.t.frames(5);
+    EXPECT_EQ(s.t.services->newPlayerSignIns, 1);
+    EXPECT_FALSE(s.shown("newplayerbut"));
+    EXPECT_FALSE(s.shown("autpan"));
+}
+
 // Reconnect pressed while still offline says so where the player looks: on the error panel,
 // and in a note drawn above the panel's cover.
 TEST(ServiceScreens, ReconnectWhileOfflineSaysSo) {

@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
 #include "platform/net/curl_http.hpp"
+#include "platform/net/fake_http.hpp"
 #include "platform/services/server_game_services.hpp"
 #include "state/game_data.hpp"
 #include "state/pref_keys.hpp"
@@ -107,6 +110,102 @@ TEST_F(LiveServices, TheDeviceCredentialSignsInAsTheSamePlayerOnEveryLaunch) {
     Client other(server->port(), otherHome.path().string());
     ASSERT_EQ(other.signIn(), true);
     EXPECT_NE(other.services.playerId(), id);
+}
+
+// A credential file that holds no secret is set aside, never written over, and signs in to
+// nothing: the old player is reached again once the file is back, and a new player is made
+// only when asked for.
+TEST_F(LiveServices, ADamagedCredentialIsSetAsideAndNoNewPlayerIsMadeUnasked) {
+    ASSERT_TRUE(server);
+    const struct {
+        const char* what;
+        std::function<std::string(const std::string&)> damage;
+    } damages[] = {
+        {"truncated", [](const std::string& s) { return s.substr(0, 10); }},
+        {"garbled", [](const std::string& s) { return "\x01\xfe" + s.substr(2); }},
+        {"zero bytes", [](const std::string&) { return std::string(); }},
+        {"random bytes",
+         [](const std::string&) { return std::string("\x8f\x00\x17\xd2 r\n\t", 8); }},
+    };
+    int round = 0;
+    for (const auto& d : damages) {
+        SCOPED_TRACE(d.what);
+        const std::string folder = (home.path() / ("device" + std::to_string(++round))).string();
+        Client first(server->port(), folder);
+        ASSERT_EQ(first.signIn(), true);
+        const std::string id = first.services.playerId();
+        const std::string path = first.services.credentialPath();
+        const std::string secret = fileText(path);
+        const std::string bad = d.damage(secret);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bad;
+
+        Client damaged(server->port(), folder);
+        EXPECT_EQ(damaged.signIn(), false);
+        EXPECT_TRUE(damaged.services.credentialSetAside());
+        EXPECT_EQ(damaged.services.lastError(),
+                  "the device credential is damaged; it is kept as device-credential.damaged");
+        EXPECT_EQ(fileText(path + ".damaged"), bad) << "kept as it was";
+        EXPECT_FALSE(std::filesystem::exists(path));
+
+        Client again(server->port(), folder);
+        EXPECT_EQ(again.signIn(), false) << "trying again makes no new player";
+        EXPECT_FALSE(std::filesystem::exists(path));
+
+        std::ofstream(path, std::ios::binary) << secret;
+        Client restored(server->port(), folder);
+        ASSERT_EQ(restored.signIn(), true);
+        EXPECT_EQ(restored.services.playerId(), id) << "the file put back is the same player";
+        EXPECT_FALSE(restored.services.credentialSetAside());
+
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bad;
+        Client twice(server->port(), folder);
+        EXPECT_EQ(twice.signIn(), false);
+        EXPECT_EQ(fileText(path + ".damaged"), bad) << "the first file set aside stays";
+        EXPECT_EQ(fileText(path + ".damaged-2"), bad);
+        std::optional<bool> fresh;
+        twice.services.signInAsNewPlayer([&](bool ok) { fresh = ok; });
+        ASSERT_TRUE(twice.until([&] { return fresh.has_value(); }));
+        EXPECT_EQ(fresh, true);
+        EXPECT_NE(twice.services.playerId(), id) << "a new player, as chosen";
+        EXPECT_TRUE(std::filesystem::exists(path + ".damaged"));
+        EXPECT_TRUE(std::filesystem::exists(path + ".damaged-2"));
+    }
+}
+
+// Places below 1 and scores below 0 are not shown: the rows that hold them are left out.
+TEST(ServerServices, ALeaderboardRowWithANegativePlaceOrScoreIsLeftOut) {
+    TempDir home;
+    FakeHttp http;
+    http.handler = [](const FakeHttp::Sent& s, HttpRequest& r) {
+        if (s.url.ends_with("/services/signin"))
+            r.body = R"({"id":"g1","token":"t1","name":"Me"})";
+        else if (s.url.find("/services/leaderboard") != std::string::npos)
+            r.body =
+                R"({"top":[{"rank":1,"name":"a","score":90},{"rank":-2,"name":"b","score":80},)"
+                R"({"rank":3,"name":"c","score":-70},{"rank":4294967297,"name":"d","score":60},)"
+                R"({"rank":5,"name":"e","score":50}],"me":{"rank":-1,"score":10}})";
+    };
+    ServerGameServices services(http,
+                                ServerServicesConfig{"http://x", home.path().string(), kBoard});
+    std::optional<LeaderboardScreen> shown;
+    services.setScreens({[&](const LeaderboardScreen& s) { shown = s; }, {}});
+    std::optional<bool> in;
+    services.signIn([&](bool ok) { in = ok; });
+    for (int i = 0; i < 5; ++i) {
+        http.step();
+        services.step();
+    }
+    ASSERT_EQ(in, true);
+    services.showLeaderboard();
+    for (int i = 0; i < 5; ++i) {
+        http.step();
+        services.step();
+    }
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->top.size(), 2u);
+    EXPECT_EQ(shown->top[0].name, "a");
+    EXPECT_EQ(shown->top[1].name, "e");
+    EXPECT_FALSE(shown->own) << "a negative own place is no place";
 }
 
 TEST_F(LiveServices, TheAccountPictureArrivesAsADrawableFile) {

@@ -14,17 +14,20 @@ public:
     static Result<std::unique_ptr<CurlHttp>> create();
     ~CurlHttp() override;
     std::shared_ptr<HttpRequest> post(const std::string& url, const FormFields& fields,
-                                      const Headers& headers) override;
-    std::shared_ptr<HttpRequest> get(const std::string& url, const Headers& headers) override;
+                                      const Headers& headers, const RequestLimits& limits) override;
+    std::shared_ptr<HttpRequest> get(const std::string& url, const Headers& headers,
+                                     const RequestLimits& limits) override;
     std::shared_ptr<HttpRequest> postBody(const std::string& url, const std::string& body,
-                                          const Headers& headers) override;
+                                          const Headers& headers,
+                                          const RequestLimits& limits) override;
     void step() override;
 
-private:
     struct Transfer;
+
+private:
     CurlHttp() = default;
     std::shared_ptr<HttpRequest> start(const std::string& url, const std::string* body,
-                                       const Headers& headers);
+                                       const Headers& headers, const RequestLimits& limits);
     void* multi_ = nullptr;
     std::vector<std::unique_ptr<Transfer>> transfers_;
 };

@@ -16,6 +16,7 @@ public:
         FormFields fields;
         Headers headers;
         std::string body;  // of a postBody
+        RequestLimits limits;
     };
     // Returns the answer body, or sets error; called when the request is stepped.
     using Handler = std::function<void(const Sent&, HttpRequest&)>;
@@ -25,15 +26,18 @@ public:
     bool hold = false;
 
     std::shared_ptr<HttpRequest> post(const std::string& url, const FormFields& fields,
-                                      const Headers& headers) override {
-        return add({"POST", url, fields, headers, {}});
+                                      const Headers& headers,
+                                      const RequestLimits& limits) override {
+        return add({"POST", url, fields, headers, {}, limits});
     }
-    std::shared_ptr<HttpRequest> get(const std::string& url, const Headers& headers) override {
-        return add({"GET", url, {}, headers, {}});
+    std::shared_ptr<HttpRequest> get(const std::string& url, const Headers& headers,
+                                     const RequestLimits& limits) override {
+        return add({"GET", url, {}, headers, {}, limits});
     }
     std::shared_ptr<HttpRequest> postBody(const std::string& url, const std::string& body,
-                                          const Headers& headers) override {
-        return add({"POST", url, {}, headers, body});
+                                          const Headers& headers,
+                                          const RequestLimits& limits) override {
+        return add({"POST", url, {}, headers, body, limits});
     }
     void step() override {
         if (hold) return;

@@ -2,8 +2,8 @@
 
 namespace caseroll {
 
-std::shared_ptr<HttpRequest> Http::postBody(const std::string&, const std::string&,
-                                            const Headers&) {
+std::shared_ptr<HttpRequest> Http::postBody(const std::string&, const std::string&, const Headers&,
+                                            const RequestLimits&) {
     auto r = std::make_shared<HttpRequest>();
     r->done = true;
     r->error = "this HTTP client sends forms only";

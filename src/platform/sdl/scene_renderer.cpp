@@ -144,8 +144,9 @@ void SceneRenderer::drawImage(const Element& e, const Rect& px, const Rect& clip
 void SceneRenderer::drawText(const std::string& text, const Label& l, const Rect& px, int pixels,
                              Color color) {
     if (text.empty() || pixels <= 0 || color.a <= 0) return;
-    TextKey key{text,   pixels, packColor(color), l.bold, static_cast<int>(std::floor(px.w)),
-                l.align};
+    TextKey key{
+        drawnText(text), pixels, packColor(color), l.bold, static_cast<int>(std::floor(px.w)),
+        l.align};
     // A caption too long for its box in some language is drawn smaller, never spilling out.
     key.pixels = text_.fitted(key, static_cast<int>(std::floor(px.h)));
     const TextTexture* t = text_.get(key);
@@ -176,9 +177,10 @@ void SceneRenderer::drawTail(const std::string& text, const Label& l, const Rect
         start = br == std::string_view::npos ? 0 : br;
     }
     if (start > 0) ++start;
+    const std::string tail = drawnTail(v.substr(start));
     std::string shown;
-    shown.reserve(v.size() - start);
-    for (char c : v.substr(start))
+    shown.reserve(tail.size());
+    for (char c : tail)
         if (c != '\r') shown += c;
     if (shown.empty()) return;
     const TextTexture* t = text_.get(TextKey{shown, pixels, packColor(color), l.bold,

@@ -12,8 +12,47 @@ constexpr int kOpenSize = 32;
 // Tiny and huge sizes are clamped: below 4 px nothing is legible, above 512 px a texture of a
 // long text would outgrow what renderers accept.
 constexpr int kMinPixels = 4, kMaxPixels = 512;
+// The longest side of a text's texture: past it renderers refuse the texture, and its pixels
+// alone would take hundreds of megabytes.
+constexpr int kMaxSide = 4096;
+constexpr std::string_view kEllipsis = "\u2026";
+
+bool continuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The first `bytes` of the text or fewer, ending before a character that would be cut.
+std::string_view head(std::string_view text, std::size_t bytes) {
+    if (bytes >= text.size()) return text;
+    while (bytes > 0 && continuation(text[bytes])) --bytes;
+    return text.substr(0, bytes);
+}
+
+// The key with its text cut to what is drawn; the key itself when it is short.
+const TextKey& bounded(const TextKey& key, TextKey& cut) {
+    if (key.text.size() <= kMaxDrawnBytes) return key;
+    cut = key;
+    cut.text = drawnText(key.text);
+    return cut;
+}
 
 }  // namespace
+
+std::string drawnText(std::string_view text) {
+    if (text.size() <= kMaxDrawnBytes) return std::string(text);
+    std::string out(head(text, kMaxDrawnBytes - kEllipsis.size()));
+    out += kEllipsis;
+    return out;
+}
+
+std::string drawnTail(std::string_view text) {
+    if (text.size() <= kMaxDrawnBytes) return std::string(text);
+    std::size_t from = text.size() - (kMaxDrawnBytes - kEllipsis.size());
+    while (from < text.size() && continuation(text[from])) ++from;
+    std::string out(kEllipsis);
+    out += text.substr(from);
+    return out;
+}
 
 std::size_t TextKeyHash::operator()(const TextKey& k) const {
     std::size_t h = std::hash<std::string>{}(k.text);
@@ -52,7 +91,9 @@ TTF_Font* TextCache::font(int pixels, bool bold) {
     return f;
 }
 
-const TextTexture* TextCache::get(const TextKey& key) {
+const TextTexture* TextCache::get(const TextKey& asked) {
+    TextKey cut;
+    const TextKey& key = bounded(asked, cut);
     if (key.text.empty() || key.pixels <= 0) return nullptr;
     if (TextTexture* hit = cache_.find(key)) return hit->texture ? hit : nullptr;
     ++renders_;
@@ -75,8 +116,26 @@ SurfacePtr TextCache::render(const TextKey& key) {
     int w = 0, h = 0;
     const bool breaks = key.text.find('\n') != std::string::npos;
     TTF_SizeUTF8(f, key.text.c_str(), &w, &h);
+    const bool wraps = breaks || (key.maxWidth > 0 && w > key.maxWidth);
+    // The texture's longest side, as wide as the line or as tall as the wrapped lines could be.
+    const auto side = [&](int width, int height) -> long long {
+        if (!wraps) return width;
+        const long long lines = std::count(key.text.begin(), key.text.end(), '\n') + 1 +
+                                (key.maxWidth > 0 ? width / key.maxWidth : 0);
+        return std::max<long long>(std::min(width, key.maxWidth > 0 ? key.maxWidth : width),
+                                   lines * height);
+    };
+    if (const long long longest = side(w, h); longest > kMaxSide) {
+        // Only what fits is drawn: the text is cut in proportion and measured again.
+        TextKey cut = key;
+        const auto keep = static_cast<std::size_t>(static_cast<long long>(key.text.size()) *
+                                                   kMaxSide / longest / 2);
+        cut.text = std::string(head(key.text, keep)) + std::string(kEllipsis);
+        if (cut.text.size() < key.text.size()) return render(cut);
+        return nullptr;
+    }
     SurfacePtr surface;
-    if (breaks || (key.maxWidth > 0 && w > key.maxWidth)) {
+    if (wraps) {
         TTF_SetFontWrappedAlign(f, key.align == Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                    : key.align == Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                : TTF_WRAPPED_ALIGN_CENTER);
@@ -88,7 +147,9 @@ SurfacePtr TextCache::render(const TextKey& key) {
     return surface;
 }
 
-int TextCache::fitted(const TextKey& key, int maxHeight) {
+int TextCache::fitted(const TextKey& asked, int maxHeight) {
+    TextKey cut;
+    const TextKey& key = bounded(asked, cut);
     if (key.text.empty() || key.pixels <= kMinPixels || key.maxWidth <= 0 || maxHeight <= 0)
         return key.pixels;
     TextKey box = key;
@@ -119,7 +180,9 @@ int TextCache::fitted(const TextKey& key, int maxHeight) {
     return pixels;
 }
 
-TextInk TextCache::ink(const TextKey& key) {
+TextInk TextCache::ink(const TextKey& asked) {
+    TextKey cut;
+    const TextKey& key = bounded(asked, cut);
     if (auto it = inks_.find(key); it != inks_.end()) return it->second;
     TextInk ink;
     SurfacePtr s = key.text.empty() || key.pixels <= 0 ? nullptr : render(key);
@@ -151,7 +214,7 @@ TextInk TextCache::ink(const TextKey& key) {
 int TextCache::measure(const std::string& text, int pixels, bool bold) {
     if (text.empty()) return 0;
     int w = 0, h = 0;
-    TTF_SizeUTF8(font(pixels, bold), text.c_str(), &w, &h);
+    TTF_SizeUTF8(font(pixels, bold), drawnText(text).c_str(), &w, &h);
     return w;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/scene/components.hpp"
@@ -13,6 +14,14 @@
 #include "platform/util/result.hpp"
 
 namespace caseroll::sdl {
+
+// What of a text is drawn: a text from the network or a record may be of any length, so past
+// kMaxDrawnBytes it is cut at a character's start and ends with an ellipsis. The text itself is
+// left as it is; only its picture is bounded.
+inline constexpr std::size_t kMaxDrawnBytes = 4096;
+std::string drawnText(std::string_view text);
+// The same for the end of a text, as a log shows it: the last bytes, led by an ellipsis.
+std::string drawnTail(std::string_view text);
 
 struct TextKey {
     std::string text;

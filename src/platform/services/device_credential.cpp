@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -97,7 +98,41 @@ Result<std::optional<std::string>> readCredential(const std::string& path) {
     return std::optional<std::string>(std::move(text));
 }
 
+std::string setAsideName(const std::string& path, int n) {
+    return path + ".damaged" + (n > 1 ? "-" + std::to_string(n) : std::string());
+}
+
+// Moves a damaged file to the first free name beside it; link() never replaces a file, so an
+// earlier file set aside stays as it is.
+Result<std::string> setAside(const std::string& path) {
+    for (int n = 1; n < 1000; ++n) {
+        const std::string name = setAsideName(path, n);
+        if (::link(path.c_str(), name.c_str()) == 0) {
+            ::unlink(path.c_str());
+            return name;
+        }
+        if (errno != EEXIST) return Error{systemError("cannot set " + path + " aside")};
+    }
+    return Error{"cannot set " + path + " aside: every name beside it is taken"};
+}
+
+Error damaged(const std::string& kept) {
+    return Error{"the device credential is damaged; it is kept as " +
+                 std::filesystem::path(kept).filename().string()};
+}
+
 }  // namespace
+
+std::string setAsideCredential(const std::string& path) {
+    std::string newest;
+    std::error_code ec;
+    for (int n = 1; n < 1000; ++n) {
+        const std::string name = setAsideName(path, n);
+        if (!std::filesystem::exists(name, ec)) break;
+        newest = name;
+    }
+    return newest;
+}
 
 Status writeFileAtomically(const std::string& path, const std::string& bytes) {
     auto tmp = writeTemporary(path, bytes, 0644);
@@ -110,37 +145,36 @@ Status writeFileAtomically(const std::string& path, const std::string& bytes) {
     return Ok{};
 }
 
-Result<std::string> loadOrMakeDeviceCredential(const std::string& path) {
+Result<std::string> loadOrMakeDeviceCredential(const std::string& path, bool newPlayer) {
     auto existing = readCredential(path);
     if (!existing) return Error{existing.error()};
     if (existing.value() && plausible(**existing)) return std::move(**existing);
-    // No file, or one nobody could sign in with: a new secret, that is, a new player.
+    if (existing.value()) {
+        auto kept = setAside(path);
+        if (!kept) return Error{kept.error()};
+        return damaged(*kept);
+    }
+    if (const std::string kept = setAsideCredential(path); !kept.empty() && !newPlayer)
+        return damaged(kept);
+    // No file: a new secret, that is, a new player.
     auto secret = randomSecret();
     if (!secret) return Error{secret.error()};
     auto tmp = writeTemporary(path, *secret + "\n", 0600);
     if (!tmp) return Error{tmp.error()};
-    if (!existing.value()) {
-        // link() never replaces: when another launch made the file meanwhile, its secret wins.
-        const bool linked = ::link(tmp->c_str(), path.c_str()) == 0;
-        const int linkError = errno;
-        ::unlink(tmp->c_str());
-        if (!linked) {
-            if (linkError != EEXIST) {
-                errno = linkError;
-                return Error{systemError("cannot create " + path)};
-            }
-            auto winner = readCredential(path);
-            if (!winner) return Error{winner.error()};
-            if (!winner.value() || !plausible(**winner))
-                return Error{"the device credential in " + path + " is unreadable"};
-            return std::move(**winner);
+    // link() never replaces: when another launch made the file meanwhile, its secret wins.
+    const bool linked = ::link(tmp->c_str(), path.c_str()) == 0;
+    const int linkError = errno;
+    ::unlink(tmp->c_str());
+    if (!linked) {
+        if (linkError != EEXIST) {
+            errno = linkError;
+            return Error{systemError("cannot create " + path)};
         }
-        return secret;
-    }
-    if (::rename(tmp->c_str(), path.c_str()) != 0) {
-        const std::string message = systemError("cannot replace " + path);
-        ::unlink(tmp->c_str());
-        return Error{message};
+        auto winner = readCredential(path);
+        if (!winner) return Error{winner.error()};
+        if (!winner.value() || !plausible(**winner))
+            return Error{"the device credential in " + path + " is unreadable"};
+        return std::move(**winner);
     }
     return secret;
 }

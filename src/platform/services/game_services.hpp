@@ -43,6 +43,11 @@ public:
     // Why the last sign-in failed, in words a player can act on; empty when it did not fail or
     // the service cannot tell.
     virtual std::string lastError() const { return {}; }
+    // True when the last sign-in failed because this device's credential was damaged and is
+    // set aside: nothing is signed in until the player tries again or starts a new player.
+    virtual bool credentialSetAside() const { return false; }
+    // Signs in as a new player; a credential set aside stays where it is.
+    virtual void signInAsNewPlayer(std::function<void(bool)> done) { signIn(std::move(done)); }
     virtual std::string playerId() const = 0;
     virtual std::string playerName() const = 0;
     // The account picture; absent until the service has loaded it.
@@ -77,6 +82,10 @@ public:
     std::string token = "token-a1";
     std::optional<Picture> picture;
     int signIns = 0;
+    // Sign-ins asked as a new player, counted in signIns too.
+    int newPlayerSignIns = 0;
+    // What credentialSetAside() tells after a failed sign-in.
+    bool setAside = false;
     int leaderboardScreens = 0;
     std::function<void(bool)> pendingSignIn;
     bool succeed = true;
@@ -98,8 +107,13 @@ public:
         signedInFlag = signInSucceeds;
         if (done) done(signInSucceeds);
     }
+    void signInAsNewPlayer(std::function<void(bool)> done) override {
+        ++newPlayerSignIns;
+        signIn(std::move(done));
+    }
     bool signedIn() const override { return signedInFlag; }
     std::string lastError() const override { return signedInFlag ? std::string() : failure; }
+    bool credentialSetAside() const override { return !signedInFlag && setAside; }
     std::string playerId() const override { return signedInFlag ? id : std::string(); }
     std::string playerName() const override { return signedInFlag ? name : std::string(); }
     std::optional<Picture> playerPicture() const override { return picture; }

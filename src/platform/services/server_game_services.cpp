@@ -1,5 +1,6 @@
 #include "platform/services/server_game_services.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string_view>
@@ -43,8 +44,12 @@ bool answeredOk(const HttpRequest& r) {
     return it != answer->end() && it->is_boolean() && it->get<bool>();
 }
 
-LeaderboardEntry entry(const json& row, std::string name) {
-    return {static_cast<int>(intField(row, "rank")), std::move(name), intField(row, "score")};
+// A place from 1 up and a score from 0 up, or no row: a place the server could not have given
+// is not shown as the player's.
+std::optional<LeaderboardEntry> entry(const json& row, std::string name) {
+    const long long rank = intField(row, "rank"), score = intField(row, "score");
+    if (rank < 1 || rank > INT32_MAX || score < 0) return std::nullopt;
+    return LeaderboardEntry{static_cast<int>(rank), std::move(name), score};
 }
 
 // The id names a file and a URL path: only the server's own id characters are taken.
@@ -100,6 +105,14 @@ Headers ServerGameServices::bearer() const {
 }
 
 void ServerGameServices::signIn(std::function<void(bool)> done) {
+    signIn(std::move(done), false);
+}
+
+void ServerGameServices::signInAsNewPlayer(std::function<void(bool)> done) {
+    signIn(std::move(done), true);
+}
+
+void ServerGameServices::signIn(std::function<void(bool)> done, bool newPlayer) {
     const int generation = ++generation_;
     auto finish = [this, generation, done = std::move(done)](const HttpRequest& r) {
         if (generation != generation_) return;
@@ -107,7 +120,8 @@ void ServerGameServices::signIn(std::function<void(bool)> done) {
     };
     std::error_code ec;
     std::filesystem::create_directories(config_.dataDir, ec);
-    auto credential = loadOrMakeDeviceCredential(credentialPath());
+    auto credential = loadOrMakeDeviceCredential(credentialPath(), newPlayer);
+    credentialSetAside_ = !credential && !setAsideCredential(credentialPath()).empty();
     if (!credential) {
         send(failed(credential.error()), std::move(finish));
         return;
@@ -147,7 +161,8 @@ void ServerGameServices::signedInAs(const HttpRequest& r, const std::function<vo
 void ServerGameServices::fetchPicture() {
     const std::string id = id_;
     const int generation = generation_;
-    send(http_.get(config_.backend + "/services/avatar/" + id + ".png"),
+    send(http_.get(config_.backend + "/services/avatar/" + id + ".png", {},
+                   RequestLimits::picture()),
          [this, id, generation](const HttpRequest& r) {
              if (generation != generation_ || !r.ok() || !looksLikePng(r.body)) return;
              const std::string folder = config_.dataDir + "/avatars";
@@ -199,7 +214,8 @@ void ServerGameServices::showLeaderboard() {
              if (const auto top = answer->find("top"); top != answer->end() && top->is_array())
                  for (const auto& row : *top)
                      if (row.is_object())
-                         screen.top.push_back(entry(row, stringField(row, "name")));
+                         if (auto e = entry(row, stringField(row, "name")))
+                             screen.top.push_back(*e);
              if (const auto me = answer->find("me"); me != answer->end() && me->is_object())
                  screen.own = entry(*me, name_);
              screens_.leaderboard(screen);

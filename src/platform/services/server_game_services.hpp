@@ -28,6 +28,8 @@ public:
     ServerGameServices(Http& http, ServerServicesConfig config);
 
     void signIn(std::function<void(bool)> done) override;
+    void signInAsNewPlayer(std::function<void(bool)> done) override;
+    bool credentialSetAside() const override { return credentialSetAside_; }
     bool signedIn() const override { return !token_.empty(); }
     std::string lastError() const override { return error_; }
     std::string playerId() const override { return id_; }
@@ -46,6 +48,7 @@ public:
     std::string credentialPath() const;
 
 private:
+    void signIn(std::function<void(bool)> done, bool newPlayer);
     using Answer = PendingRequests::Answer;
 
     void send(std::shared_ptr<HttpRequest> request, Answer answer);
@@ -61,6 +64,7 @@ private:
     int generation_ = 0;
     std::string id_, name_, token_;
     std::string error_;
+    bool credentialSetAside_ = false;
     std::optional<Picture> picture_;
 };
 

@@ -30,7 +30,17 @@ Status BackgroundFile::remove() {
 
 bool BackgroundFile::durable() const {
     std::lock_guard lock(mutex_);
-    return done_ == asked_;
+    return done_ == asked_ && error_.empty();
+}
+
+bool BackgroundFile::writing() const {
+    std::lock_guard lock(mutex_);
+    return done_ != asked_;
+}
+
+std::string BackgroundFile::failure() const {
+    std::lock_guard lock(mutex_);
+    return error_;
 }
 
 Status BackgroundFile::queue(std::optional<std::string> bytes) {
@@ -39,7 +49,7 @@ Status BackgroundFile::queue(std::optional<std::string> bytes) {
         std::lock_guard lock(mutex_);
         waiting_ = std::move(bytes);
         ++asked_;
-        failed.swap(error_);
+        failed = error_;
     }
     changed_.notify_all();
     if (!failed.empty()) return Error{failed};
@@ -57,7 +67,7 @@ void BackgroundFile::run() {
         lock.unlock();
         const Status st = change ? inner_->write(*change) : inner_->remove();
         lock.lock();
-        if (!st) error_ = st.error();
+        error_ = st ? std::string() : st.error();
         done_ = ticket;
         changed_.notify_all();
     }

@@ -29,6 +29,8 @@ public:
     Status write(const std::string& bytes) override;
     Status remove() override;
     bool durable() const override;
+    bool writing() const override;
+    std::string failure() const override;
     std::string where() const override { return inner_->where(); }
 
 private:
@@ -41,7 +43,7 @@ private:
     // The newest change not yet taken by the thread: bytes, or nothing for a removal.
     std::optional<std::optional<std::string>> waiting_;
     std::uint64_t asked_ = 0, done_ = 0;
-    std::string error_;
+    std::string error_;  // of the newest write done; a later one that succeeds clears it
     bool stopping_ = false;
     std::thread thread_;
 };

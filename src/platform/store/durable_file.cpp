@@ -26,24 +26,29 @@ Result<std::optional<std::string>> FolderFile::read() const {
     return std::optional<std::string>(text.str());
 }
 
+Status FolderFile::remember(Status st) {
+    failure_ = st ? std::string() : st.error();
+    return st;
+}
+
 Status FolderFile::write(const std::string& bytes) {
-    if (auto st = writeFileAtomically(path_, bytes); !st) return st;
+    if (auto st = writeFileAtomically(path_, bytes); !st) return remember(std::move(st));
     // The rename is only as durable as the folder entry that records it.
     const std::string dir = std::filesystem::path(path_).parent_path().string();
     const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return Error{"cannot open " + dir + ": " + std::strerror(errno)};
+    if (fd < 0) return remember(Error{"cannot open " + dir + ": " + std::strerror(errno)});
     const bool synced = ::fsync(fd) == 0;
     const int err = errno;
     ::close(fd);
-    if (!synced) return Error{"fsync " + dir + ": " + std::strerror(err)};
-    return Ok{};
+    if (!synced) return remember(Error{"fsync " + dir + ": " + std::strerror(err)});
+    return remember(Ok{});
 }
 
 Status FolderFile::remove() {
     std::error_code ec;
     std::filesystem::remove(path_, ec);
-    if (ec) return Error{"cannot remove " + path_ + ": " + ec.message()};
-    return Ok{};
+    if (ec) return remember(Error{"cannot remove " + path_ + ": " + ec.message()});
+    return remember(Ok{});
 }
 
 }  // namespace caseroll

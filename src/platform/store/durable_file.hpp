@@ -17,8 +17,13 @@ public:
     virtual Result<std::optional<std::string>> read() const = 0;
     virtual Status write(const std::string& bytes) = 0;
     virtual Status remove() = 0;
-    // True once every write asked for so far is on disk (or has failed).
+    // True once every write asked for so far is on disk; false while one is under way and
+    // when the newest one failed.
     virtual bool durable() const { return true; }
+    // True while a write asked for is still under way.
+    virtual bool writing() const { return false; }
+    // Why the newest write failed; empty when it did not.
+    virtual std::string failure() const { return {}; }
     // Where it lives, for log lines.
     virtual std::string where() const = 0;
 };
@@ -31,10 +36,15 @@ public:
     Result<std::optional<std::string>> read() const override;
     Status write(const std::string& bytes) override;
     Status remove() override;
+    bool durable() const override { return failure_.empty(); }
+    std::string failure() const override { return failure_; }
     std::string where() const override { return path_; }
 
 private:
+    Status remember(Status st);
+
     std::string path_;
+    std::string failure_;
 };
 
 // For tests: the bytes live in a shared slot, so a "relaunch" can find what the last run left.

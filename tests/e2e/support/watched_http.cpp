@@ -5,17 +5,20 @@
 namespace caseroll::test {
 
 std::shared_ptr<HttpRequest> WatchedHttp::post(const std::string& url, const FormFields& fields,
-                                               const Headers& headers) {
-    return track({"POST", url, fields}, inner_->post(url, fields, headers));
+                                               const Headers& headers,
+                                               const RequestLimits& limits) {
+    return track({"POST", url, fields}, inner_->post(url, fields, headers, limits));
 }
 
-std::shared_ptr<HttpRequest> WatchedHttp::get(const std::string& url, const Headers& headers) {
-    return track({"GET", url, {}}, inner_->get(url, headers));
+std::shared_ptr<HttpRequest> WatchedHttp::get(const std::string& url, const Headers& headers,
+                                              const RequestLimits& limits) {
+    return track({"GET", url, {}}, inner_->get(url, headers, limits));
 }
 
 std::shared_ptr<HttpRequest> WatchedHttp::postBody(const std::string& url, const std::string& body,
-                                                   const Headers& headers) {
-    return track({"POST", url, {}}, inner_->postBody(url, body, headers));
+                                                   const Headers& headers,
+                                                   const RequestLimits& limits) {
+    return track({"POST", url, {}}, inner_->postBody(url, body, headers, limits));
 }
 
 std::shared_ptr<HttpRequest> WatchedHttp::track(Sent s, std::shared_ptr<HttpRequest> r) {

@@ -23,10 +23,12 @@ public:
     explicit WatchedHttp(std::unique_ptr<Http> inner) : inner_(std::move(inner)) {}
 
     std::shared_ptr<HttpRequest> post(const std::string& url, const FormFields& fields,
-                                      const Headers& headers) override;
-    std::shared_ptr<HttpRequest> get(const std::string& url, const Headers& headers) override;
+                                      const Headers& headers, const RequestLimits& limits) override;
+    std::shared_ptr<HttpRequest> get(const std::string& url, const Headers& headers,
+                                     const RequestLimits& limits) override;
     std::shared_ptr<HttpRequest> postBody(const std::string& url, const std::string& body,
-                                          const Headers& headers) override;
+                                          const Headers& headers,
+                                          const RequestLimits& limits) override;
     void step() override;
 
     std::size_t inFlight() const { return pending_.size(); }

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/save_load.hpp"
+#include "platform/sdl/input_router.hpp"
+#include "platform/sdl/screen.hpp"
+#include "platform/sdl/sdl_system.hpp"
+#include "platform/sdl/text_cache.hpp"
+#include "state/pref_keys.hpp"
+#include "state/save_data.hpp"
+#include "support/test_game.hpp"
+
+namespace caseroll {
+namespace {
+
+std::string repeated(std::string_view part, std::size_t bytes) {
+    std::string s;
+    s.reserve(bytes + part.size());
+    while (s.size() < bytes) s += part;
+    return s;
+}
+
+// A record whose name is ten megabytes is drawn in the first frame like any other: the picture
+// of the name is bounded, the name itself is kept whole and saved back as it came.
+TEST(LongText, ARecordWithATenMegabyteNameIsDrawnAndKeptWhole) {
+    auto system = sdl::System::start({true});
+    ASSERT_TRUE(system.ok()) << system.error();
+    sdl::DisplayOptions d;
+    d.software = true;
+    auto screen = sdl::Screen::open(d, CASEROLL_ASSET_DIR);
+    ASSERT_TRUE(screen.ok()) << screen.error();
+    const std::size_t tenMb = 10u << 20;
+    const struct {
+        const char* what;
+        std::string name;
+    } names[] = {
+        {"one word", repeated("x", tenMb)},
+        {"words", repeated("name ", tenMb)},
+        {"lines of three-byte characters", repeated("测试名字测试名字\n", tenMb)},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.what);
+        SaveData record;
+        record.money = 500;
+        record.rank = 1;
+        record.name2 = n.name;
+        const std::string text = toJson(record);
+        test::TestGame g = test::startedGame();
+        ASSERT_TRUE(g.game);
+        g.http->handler = [&text](const FakeHttp::Sent& s, HttpRequest& r) {
+            if (s.url.ends_with("/vault/db/lognew3.php")) r.body = text;
+        };
+        sdl::InputRouter input(*g.game);
+        ASSERT_TRUE(g->press("podklbut").ok());
+        g.frames(5);
+        ASSERT_EQ(g.prefs->getString(keys::AnotherName), n.name) << "the fetch was applied";
+        Element* shown = g->scene().findByName("playername");
+        ASSERT_TRUE(shown && shown->label);
+        EXPECT_EQ(shown->label->text, n.name) << "the label keeps the whole name";
+
+        auto frame = (*screen)->capture(g->scene(), input.state());
+        ASSERT_TRUE(frame.ok()) << frame.error();
+        const Rect r = shown->worldRect();
+        int ink = 0;
+        for (int y = static_cast<int>(r.y); y < static_cast<int>(r.bottom()); ++y)
+            for (int x = static_cast<int>(r.x); x < static_cast<int>(r.right()); ++x)
+                ink += frame->at(x, y).r > 128 ? 1 : 0;
+        EXPECT_GT(ink, 0) << "the start of the name is drawn";
+
+        // A save puts the name back as it came.
+        g->slots.saveload.get()->Saving();
+        auto saved = fromJson(g.prefs->getString(keys::SaveDataKey));
+        ASSERT_TRUE(saved) << saved.error();
+        EXPECT_EQ(saved->name2, n.name);
+    }
+}
+
+TEST(LongText, WhatIsDrawnOfALongTextEndsOnAWholeCharacter) {
+    const std::string cjk = repeated("测", sdl::kMaxDrawnBytes * 2);
+    for (const std::string& s : {cjk, "a" + cjk, "ab" + cjk}) {
+        const std::string head = sdl::drawnText(s), tail = sdl::drawnTail(s);
+        EXPECT_LE(head.size(), sdl::kMaxDrawnBytes);
+        EXPECT_LE(tail.size(), sdl::kMaxDrawnBytes);
+        EXPECT_TRUE(head.ends_with("测\u2026")) << "cut before a whole character";
+        EXPECT_TRUE(tail.starts_with("\u2026测"));
+    }
+    EXPECT_EQ(sdl::drawnText("short"), "short");
+}
+
+}  // namespace
+}  // namespace caseroll
