@@ -34,6 +34,7 @@
 #include "shop/knifeshop.hpp"
 #include "shop/shop_manager.hpp"
 #include "shop/shopmenu.hpp"
+#include "state/notices.hpp"
 #include "state/player_state.hpp"
 
 namespace caseroll {
@@ -118,6 +119,7 @@ Result<std::unique_ptr<Game>> buildGame(Services services, std::shared_ptr<const
     if (!services.chat) services.chat = std::make_unique<FakeChatService>();
     auto game = std::make_unique<Game>(std::move(services), data, screen);
     game->addPart(std::make_unique<PlayerState>(game->prefs()));
+    game->addPart(std::make_unique<Notices>());
     const ControllerFactory factory = makeControllerFactory();
     SceneBuilder builder(game->scene(), factory, data->layoutDir);
     if (auto st = builder.buildFile("scene.json", game->scene().root()); !st)

@@ -12,7 +12,6 @@
 #include "core/rarity_label.hpp"
 #include "core/save_load.hpp"
 #include "inventory/save_weapon.hpp"
-#include "menu/buttons_audio.hpp"
 #include "menu/main_menu.hpp"
 #include "online/db_manager.hpp"
 #include "online/history_recorder.hpp"
@@ -26,6 +25,7 @@
 #include "rules/prices.hpp"
 #include "rules/rarity.hpp"
 #include "state/game_data.hpp"
+#include "state/notices.hpp"
 #include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "state/text.hpp"
@@ -169,7 +169,7 @@ bool CaseScript::paidOpeningKept() {
     CLoseAll();
     if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(true);
     if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();
-    if (MainMenu* menu = g.slots.mainMenu.get()) menu->note(text(g, msg::OpenNotSaved));
+    notices(g).tell(text(g, msg::OpenNotSaved));
     return false;
 }
 
@@ -235,8 +235,7 @@ void CaseScript::Sellknife() {
     startAdvertising();
     playerState(game()).addCoins(sellcost);
     blockimage.hide();
-    if (MainMenu* menu = g.slots.mainMenu.get())
-        menu->note(nametemp + text(g, "item_sold") + std::to_string(sellcost));
+    notices(g).tell(nametemp + text(g, "item_sold") + std::to_string(sellcost));
     if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();
     CLoseAll();
 }
@@ -261,7 +260,7 @@ void CaseScript::CLoseAll() {
 void CaseScript::Notetxt(std::string_view namemed) {
     notetxt.setText(text(game(), "you_got") + std::string(namemed));
     startRoutine("NoteApp");
-    if (ButtonsAudio* audio = game().slots.buttonsAudio.get()) audio->SoundError();
+    notices(game()).play(Cue::Error);
 }
 
 Routine CaseScript::NoteApp() {

@@ -9,7 +9,6 @@
 #include "cases/scroll.hpp"
 #include "core/save_load.hpp"
 #include "inventory/save_weapon.hpp"
-#include "menu/main_menu.hpp"
 #include "online/db_manager.hpp"
 #include "online/history_recorder.hpp"
 #include "platform/runtime/binder.hpp"
@@ -21,6 +20,7 @@
 #include "rules/rarity.hpp"
 #include "state/game_data.hpp"
 #include "state/messages.hpp"
+#include "state/notices.hpp"
 #include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "state/text.hpp"
@@ -222,7 +222,7 @@ void QuickOpen::waitForOutbox() {
     if (RankManager* ranks = g.slots.rankManager.get()) ranks->Levels();
     if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(true);
     if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();
-    if (MainMenu* menu = g.slots.mainMenu.get()) menu->note(text(g, msg::OpenNotSaved));
+    notices(g).tell(text(g, msg::OpenNotSaved));
 }
 
 void QuickOpen::showDrops() {
@@ -294,8 +294,7 @@ void QuickOpen::SellOne(int i) {
     playerState(game()).addCoins(o.sellcost);
     HistoryRecorder::recordIn(
         g, {"sale", -1, o.sprite, o.name, o.rarity, o.stattrack, 0, o.sellcost, std::nullopt});
-    if (MainMenu* menu = g.slots.mainMenu.get())
-        menu->note(o.name + text(g, msg::ItemSold) + std::to_string(o.sellcost));
+    notices(g).tell(o.name + text(g, msg::ItemSold) + std::to_string(o.sellcost));
     if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();
     settle(i);
     finishIfSettled();
@@ -329,8 +328,7 @@ void QuickOpen::SellAll() {
         }
     if (count > 0) {
         playerState(game()).addCoins(coins);
-        if (MainMenu* menu = g.slots.mainMenu.get())
-            menu->note(std::to_string(count) + text(g, msg::DropsSold) + std::to_string(coins));
+        notices(g).tell(std::to_string(count) + text(g, msg::DropsSold) + std::to_string(coins));
         if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();
     }
     finishIfSettled();

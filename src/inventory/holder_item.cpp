@@ -11,7 +11,6 @@
 #include "core/save_load.hpp"
 #include "inventory/inventory_manager.hpp"
 #include "inventory/save_weapon.hpp"
-#include "menu/buttons_audio.hpp"
 #include "menu/main_menu.hpp"
 #include "online/history_recorder.hpp"
 #include "platform/runtime/binder.hpp"
@@ -20,6 +19,7 @@
 #include "rules/experience.hpp"
 #include "rules/item_value.hpp"
 #include "state/game_data.hpp"
+#include "state/notices.hpp"
 #include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "state/text.hpp"
@@ -161,7 +161,7 @@ bool HolderItem::inContract() const {
 
 void HolderItem::ViewBuy() {
     Game& g = game();
-    if (ButtonsAudio* audio = g.slots.buttonsAudio.get()) audio->Sound();
+    notices(g).play(Cue::Click);
     cost.setText(std::to_string(saleValue(wholeNumber(itemPrice.text()))));
     if (cost.text() == "0")
         if (Element* window = sellbutton.get())
@@ -229,7 +229,7 @@ void HolderItem::closeWindow() {
 
 void HolderItem::CancelBuy() {
     closeWindow();
-    if (ButtonsAudio* audio = game().slots.buttonsAudio.get()) audio->Sound();
+    notices(game()).play(Cue::Click);
 }
 
 // The window's sell control: sell, then close as CancelBuy does but without its click, since
@@ -244,7 +244,6 @@ void HolderItem::SellWeap() {
     Game& g = game();
     PreferenceStore& prefs = g.prefs();
     SaveWeapon* list = g.slots.saveWeapon.get();
-    MainMenu* menu = g.slots.mainMenu.get();
     if (list) {
         auto& items = list->invitems;
         // Lookups over a list take the last match.
@@ -254,7 +253,7 @@ void HolderItem::SellWeap() {
             playerState(game()).addExp(experienceFor(ExpAction::InventorySale, it->type));
             const int half = saleValue(wholeNumber(itemPrice.text()));
             playerState(game()).addCoins(half);
-            if (menu) menu->note(it->weapName + text(g, "item_sold") + std::to_string(half));
+            notices(g).tell(it->weapName + text(g, "item_sold") + std::to_string(half));
             HistoryRecorder::recordIn(g, {"sale", -1, it->SpriteName, it->weapName, it->type,
                                           it->stattrack, 0, half, std::nullopt});
             if (RankManager* ranks = g.slots.rankManager.get()) ranks->Levels();
@@ -263,8 +262,8 @@ void HolderItem::SellWeap() {
         }
     }
     g.scene().remove(element());
-    if (menu && menu->makeRoutine("Ads")) menu->startRoutine("Ads");
-    if (ButtonsAudio* audio = g.slots.buttonsAudio.get()) audio->SoundError();
+    notices(g).adMoment();
+    notices(g).play(Cue::Error);
     if (SaveLoad* save = g.slots.saveload.get()) save->Saving();
     if (list) {
         list->rebuildAfterSave();

@@ -2,6 +2,7 @@
 
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
+#include "state/notices.hpp"
 #include "state/pref_keys.hpp"
 
 namespace caseroll {
@@ -22,6 +23,27 @@ void ButtonsAudio::declare(Binder& b) {
 void ButtonsAudio::awake() {
     player_ = game().audio().createSource();
     player_->setVolume(initialVolume);
+    notices(game()).raised.connect(lifetime(), [this](const Notice& n) {
+        switch (n.sound) {
+            case Cue::None:
+                break;
+            case Cue::Click:
+                Sound();
+                break;
+            case Cue::Error:
+                SoundError();
+                break;
+            case Cue::Buy:
+                BuyS();
+                break;
+            case Cue::Coin:
+                upcoin();
+                break;
+            case Cue::Contract:
+                Contractaft();
+                break;
+        }
+    });
 }
 
 void ButtonsAudio::start() {

@@ -119,6 +119,7 @@ void MainMenu::declare(Binder& b) {
 
 void MainMenu::awake() {
     Game& g = game();
+    listenToNotices();
     // Nothing a previous run stored survives a launch: the record on the server is the
     // player's progress.
     g.prefs().deleteAll();

@@ -73,6 +73,8 @@ public:
     void adsBought();
     // Writes the main note and starts "NoteApp", which shows it for 4.5 seconds.
     void note(std::string_view text);
+    // Shows the notes the screens raise and takes the moments an interstitial may show.
+    void listenToNotices();
 
     // Clocks: the free-opening countdown and the twelve-hour pass.
     void update() override;

@@ -6,7 +6,6 @@
 #include "cases/case_script.hpp"
 #include "core/save_load.hpp"
 #include "inventory/save_weapon.hpp"
-#include "menu/buttons_audio.hpp"
 #include "menu/main_menu.hpp"
 #include "monetization/purchase_manager.hpp"
 #include "net/endpoints.hpp"
@@ -15,6 +14,7 @@
 #include "progression/rank_manager.hpp"
 #include "state/game_data.hpp"
 #include "state/messages.hpp"
+#include "state/notices.hpp"
 #include "state/pref_keys.hpp"
 #include "state/text.hpp"
 
@@ -339,8 +339,7 @@ std::optional<OutboxEntry> DBManager::keptOutbox(const std::string& account,
     auto entry = decodeOutbox(**text);
     if (!entry) {
         g.log().write("outbox ignored: " + file->where() + " is " + entry.error());
-        if (MainMenu* menu = g.slots.mainMenu.get())
-            menu->note(caseroll::text(g, msg::RecordRefused) + entry.error());
+        notices(g).tell(caseroll::text(g, msg::RecordRefused) + entry.error());
         return std::nullopt;
     }
     if (entry->account != account) {
@@ -370,8 +369,7 @@ void DBManager::Reconnect() {
     if (!g.device().hasNetwork()) {
         tellFailure(text(g, msg::NoGameServices));
         progressbar.hide();
-        if (ButtonsAudio* audio = g.slots.buttonsAudio.get()) audio->SoundError();
-        if (MainMenu* menu = g.slots.mainMenu.get()) menu->note(text(g, "no_game_services"));
+        notices(g).tell(text(g, "no_game_services"), Cue::Error);
         return;
     }
     if (g.gameServices().signedIn()) {

@@ -6,7 +6,6 @@
 
 #include "core/picture_lookup.hpp"
 #include "core/save_load.hpp"
-#include "menu/buttons_audio.hpp"
 #include "menu/main_menu.hpp"
 #include "online/db_manager.hpp"
 #include "platform/runtime/binder.hpp"
@@ -14,6 +13,7 @@
 #include "rules/experience.hpp"
 #include "state/game_data.hpp"
 #include "state/messages.hpp"
+#include "state/notices.hpp"
 #include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "state/text.hpp"
@@ -160,8 +160,7 @@ void RankManager::AchivBut() {
     Game& g = game();
     g.gameServices().showAchievements();
     if (g.device().hasNetwork() && g.gameServices().signedIn()) return;
-    if (ButtonsAudio* audio = g.slots.buttonsAudio.get()) audio->SoundError();
-    if (MainMenu* menu = g.slots.mainMenu.get()) menu->note(text(g, "no_game_services"));
+    notices(g).tell(text(g, "no_game_services"), Cue::Error);
 }
 
 std::string progressText(float fraction) {

@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "inventory/save_weapon.hpp"
-#include "menu/buttons_audio.hpp"
-#include "menu/main_menu.hpp"
 #include "online/history_recorder.hpp"
 #include "platform/runtime/game.hpp"
 #include "rules/item_value.hpp"
@@ -14,6 +12,7 @@
 #include "shop/knifeshop.hpp"
 #include "state/game_data.hpp"
 #include "state/messages.hpp"
+#include "state/notices.hpp"
 #include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "state/text.hpp"
@@ -82,13 +81,12 @@ void Buybutton::PlusWeap() {
         IF.setText("1");
     else if (*q < kMaxQuantity)
         showQuantity(*q + 1);
-    if (ButtonsAudio* audio = game().slots.buttonsAudio.get()) audio->Sound();
+    notices(game()).play(Cue::Click);
 }
 
 void Buybutton::MinusWeap(int k) {
     if (const auto q = quantity(); q && *q > 1) showQuantity(*q - 1);
-    if (k == 0)
-        if (ButtonsAudio* audio = game().slots.buttonsAudio.get()) audio->Sound();
+    if (k == 0) notices(game()).play(Cue::Click);
 }
 
 void Buybutton::DelNull() {
@@ -106,8 +104,7 @@ void Buybutton::BuyKnife() {
     Knifeshop* shop = g.slots.knifeshop.get();
     if (!shop) return;
     PreferenceStore& prefs = g.prefs();
-    MainMenu* menu = g.slots.mainMenu.get();
-    ButtonsAudio* audio = g.slots.buttonsAudio.get();
+    Notices& tell = notices(g);
     // Cards that share the id are each charged in turn against the coins left.
     for (std::size_t i = 0; i < shop->itemHolderList.size(); ++i) {
         ItemHolder* card = shop->card(i);
@@ -117,11 +114,10 @@ void Buybutton::BuyKnife() {
         const int total = unit * q;
         if (prefs.getInt(keys::Coins) >= total) {
             playerState(game()).addCoins(-total);
-            if (audio) audio->BuyS();
-            if (menu && menu->makeRoutine("Ads")) menu->startRoutine("Ads");
-            if (menu)
-                menu->note(card->weapName + " (" + std::to_string(q) + text(g, msg::ItemBought) +
-                           std::to_string(total));
+            tell.adMoment();
+            tell.tell(card->weapName + " (" + std::to_string(q) + text(g, msg::ItemBought) +
+                          std::to_string(total),
+                      Cue::Buy);
             {
                 const bool stat = !card->itemStat.text().empty();
                 const Knifes* entry = catalogueBySprite(g.data().catalogue, card->SpriteName);
@@ -138,8 +134,7 @@ void Buybutton::BuyKnife() {
             }
         } else {
             g.log().write("NOT ENOUGH MONEY!");
-            if (menu) menu->note(text(g, msg::NoCoins));
-            if (audio) audio->SoundError();
+            tell.tell(text(g, msg::NoCoins), Cue::Error);
         }
     }
 }

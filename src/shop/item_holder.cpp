@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "core/picture_lookup.hpp"
-#include "menu/buttons_audio.hpp"
 #include "menu/main_menu.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "shop/buybutton.hpp"
 #include "state/messages.hpp"
+#include "state/notices.hpp"
 #include "state/text.hpp"
 
 namespace caseroll {
@@ -84,7 +84,7 @@ void ItemHolder::Translate(int) {
 
 void ItemHolder::ViewBuy() {
     Game& g = game();
-    if (ButtonsAudio* audio = g.slots.buttonsAudio.get()) audio->Sound();
+    notices(g).play(Cue::Click);
     leftblock.show();
     upblock.show();
     parent = shop;

@@ -2,6 +2,7 @@
 // the screens, whoever makes it.
 #include <gtest/gtest.h>
 
+#include "state/notices.hpp"
 #include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "support/test_game.hpp"
@@ -39,6 +40,23 @@ TEST(PlayerState, TheHeaderShowsEveryChangeOfTheCoinsAtOnce) {
     EXPECT_EQ(shown(), "1234");
     playerState(*t.game).addCoins(-34);
     EXPECT_EQ(shown(), "1200");
+}
+
+// A screen tells the player through the notices alone: the shell shows the note and the
+// sounds play its cue.
+TEST(Notices, TheShellShowsTheNoteAndTheSoundsPlayTheCue) {
+    test::TestGame t = test::startedGame(1);
+    t.prefs->setInt(keys::Sound, 1);
+    const std::size_t before = t.audio->plays().size();
+    notices(*t.game).tell("A note for the player", Cue::Error);
+    t.frames(1);
+    EXPECT_EQ(ElementRef(t->scene().findByName("notetxt")).text(), "A note for the player");
+    EXPECT_TRUE(t->scene().findByName("Note")->shownInHierarchy());
+    ASSERT_EQ(t.audio->plays().size(), before + 1);
+    notices(*t.game).play(Cue::Click);
+    EXPECT_EQ(t.audio->plays().size(), before + 2);
+    EXPECT_EQ(ElementRef(t->scene().findByName("notetxt")).text(), "A note for the player")
+        << "a sound alone leaves the note";
 }
 
 }  // namespace
