@@ -83,6 +83,9 @@ Status applySetting(Settings& s, std::string_view key, std::string_view value) {
     if (key == "storage-threads")
         return parseNumber<unsigned>(key, value, 1, 1024, s.storageThreads);
     if (key == "body-budget") return parseBytes(key, value, s.bodyBudget);
+    if (key == "body-share") return parseBytes(key, value, s.bodyShare);
+    if (key == "max-requests-per-account")
+        return parseNumber<std::size_t>(key, value, 1, 1'000'000, s.maxRequestsPerAccount);
     if (key == "header-timeout-ms") return parseMillis(key, value, s.headerTimeout);
     if (key == "min-body-rate") return parseBytes(key, value, s.minBodyRate);
     if (key == "max-connections-per-address")
@@ -233,10 +236,18 @@ std::string usageText() {
                          (default 64)
   --body-limit BYTES     largest record request body, K/M/G suffixes allowed (default 32M);
                          other endpoints take a few kilobytes
-  --body-budget BYTES    all request bodies being read at once; beyond it 503 (default 512M)
+  --body-budget BYTES    all request bodies being read at once, counted as their bytes
+                         arrive; beyond it 503 (default 512M)
+  --body-share BYTES     the most of the budget one account or one client address holds;
+                         beyond it 503 (default: an eighth of the budget; keep it above
+                         --body-limit, and raise it behind a reverse proxy)
+  --max-requests-per-account N
+                         requests of one account being read or handled at once; beyond it
+                         503 (default 16)
   --header-limit BYTES   largest request header (default 16K)
   --header-timeout-ms MS time to send a request's headers (default 10000)
-  --min-body-rate BYTES  slowest body upload kept, per second, after the header time (default 4K)
+  --min-body-rate BYTES  slowest body upload kept, per second, after the header time
+                         (default 16K)
   --read-timeout-ms MS   longest pause while a body is read or an answer written (default 30000)
   --idle-timeout-ms MS   time a kept-alive connection may wait for its next request (default 60000)
   --max-connections N    open connections at once; beyond it 503 (default 1024)

@@ -19,6 +19,8 @@ protected:
         ASSERT_TRUE(applySetting(s, "product.ads", "2.49 EUR"));
         ASSERT_TRUE(applySetting(s, "product.bundle", "1.49 USD unavailable"));
         ASSERT_TRUE(applySetting(s, "grant.500000", "coins 777 item some_item no-ads"));
+        // A hundred saves of one account at once all reach the order check.
+        s.maxRequestsPerAccount = 128;
     }
 
     // A completed checkout's receipt; null on any failure.

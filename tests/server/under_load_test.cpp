@@ -140,7 +140,8 @@ TEST_P(UnderLoadTest, BodiesBeyondTheBudgetAreToldToComeBack) {
     const std::string head =
         "POST /vault/db/getdata5.php HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + p->token +
         "\r\nX-Record-Revision: 1\r\nContent-Length: ";
-    // Eighty kilobytes promised and not yet sent hold most of the budget.
+    // Eighty kilobytes promised and not yet sent hold nothing; forty thousand that arrive pass
+    // the account's share, an eighth of the budget.
     IdleConnection slow(s->port(), head + "81920\r\n\r\nId=");
     ASSERT_EQ(slow.received(200), "");
     const std::string answer =
