@@ -1,6 +1,7 @@
 #include "monetization/purchase_manager.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/pref_keys.hpp"
 #include "core/save_load.hpp"
@@ -201,7 +202,8 @@ void PurchaseManager::Grant(const std::string& id, const PurchaseGrant& grant) {
     MainMenu* menu = g.slots.mainMenu.get();
     SaveLoad* saver = g.slots.saveload.get();
     // The amounts are the server's; the steps and their order are the game's.
-    const int coins = static_cast<int>(std::clamp<long long>(grant.coins, 0, kBanLimit + 1));
+    const int coins =
+        static_cast<int>(std::clamp<long long>(grant.coins, 0, std::numeric_limits<int>::max()));
     const bool paid = coins > 0 || !grant.item.empty();
     if (paid) {
         if (guardTrips()) return;
