@@ -232,8 +232,8 @@ std::string usageText() {
   --bind ADDR            listening address (default 127.0.0.1)
   --config FILE          "key = value" lines with the settings below; flags override it
   --threads N            network threads (default: one per core, at most 4)
-  --storage-threads N    threads that run storage work; concurrent writes commit together
-                         (default 64)
+  --storage-threads N    threads that run storage work; concurrent writes commit together,
+                         at most this many in one commit (default 256)
   --body-limit BYTES     largest record request body, K/M/G suffixes allowed (default 32M);
                          other endpoints take a few kilobytes
   --body-budget BYTES    all request bodies being read at once, counted as their bytes

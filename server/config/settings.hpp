@@ -19,9 +19,11 @@ struct Settings {
 
     std::string bind = "127.0.0.1";
     std::uint16_t port = 8480;
-    std::string db;                         // a file path (SQLite) or a postgresql:// URL
-    unsigned threads = 0;                   // network threads; 0: up to four, one per core
-    unsigned storageThreads = 64;           // threads that wait on storage; they bound a batch
+    std::string db;        // a file path (SQLite) or a postgresql:// URL
+    unsigned threads = 0;  // network threads; 0: up to four, one per core
+    // Threads that wait on storage. A batch holds at most this many writes: fewer threads than
+    // clients saving at once split them into commits one after another.
+    unsigned storageThreads = 256;
     std::uint64_t bodyLimit = 32ull << 20;  // url-encoding a 10,000-item record can triple it
     std::uint32_t headerLimit = 16 << 10;
     // Every request body being read at once, together; beyond it new requests get 503.
