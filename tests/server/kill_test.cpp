@@ -301,7 +301,9 @@ TEST(KillTest, OrdersAreConsumedOnceThroughKills) {
         EXPECT_EQ(ledger, inRecord);
         auto open = c.get("/services/store/orders", bearer(b.player.token));
         ASSERT_EQ(statusOf(open), 200);
-        for (const auto& o : nlohmann::json::parse(open->body)["orders"])
+        const auto openOrders = nlohmann::json::parse(open->body, nullptr, false);
+        ASSERT_TRUE(openOrders.is_object());
+        for (const auto& o : openOrders["orders"])
             EXPECT_EQ(std::find(inRecord.begin(), inRecord.end(), o["orderId"]), inRecord.end())
                 << "an order the record grants is still open: " << o["orderId"];
     }
