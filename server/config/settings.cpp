@@ -266,13 +266,13 @@ std::string usageText() {
   --product.ID "PRICE CURRENCY [unavailable]"
                          a product of the store stand-in, e.g. --product.ads "1.99 USD"
   --grant.ID "[coins N] [item NAME] [no-ads] [pass]"
-                         what a purchase of the product grants ("nothing" for nothing;
-                         the pass only alone);
-                         the receipt check answers it and the save's ledger row keeps it.
-                         Defaults: 100000, 500000, 1000000: those coins; 2000000: coins
-                         1500000 no-ads; ads: no-ads; twvh: pass; bundle: coins 15000 item
-                         anvil_maul_carnation_engine. A product added with --product.ID
-                         grants nothing until its --grant.ID follows it.
+                         what a purchase of the product grants ("nothing" for nothing; the
+                         pass comes alone); the receipt check answers it and the save's
+                         ledger row keeps it. Defaults: 100000, 500000, 1000000: those
+                         coins; 2000000: coins 1500000 no-ads; ads: no-ads; twvh: pass;
+                         bundle: coins 15000 item anvil_maul_carnation_engine. A product
+                         added with --product.ID grants nothing until its --grant.ID
+                         follows it.
   --log-requests-per-second N
                          request lines written each second; the rest are counted in a
                          summary line (default 20; 0: every request). Errors always log.
