@@ -1,6 +1,7 @@
 // Record saves (getdata5.php) against the real server over loopback: 8, 64 and 256 client
 // threads, each its own account, posting records of 1 KB, 100 KB and 1 MB back to back.
-// Reports saves per second and the latency percentiles. In the same run, raw SQLite commits
+// Reports saves per second and the latency percentiles of the saves answered 200; every
+// other answer is counted as failed and printed. In the same run, raw SQLite commits
 // on the same disk (the same table and record sizes, one connection, one commit a save) give
 // the rate the server's group commit is measured against; the ratios are printed at the end.
 // PostgreSQL runs when CASEROLL_TEST_PG (or CASEROLL_BENCH_PG) holds a connection URL.
@@ -52,8 +53,9 @@ public:
     static std::unique_ptr<BenchServer> start(bool postgres, std::string& error) {
         std::unique_ptr<BenchServer> s(new BenchServer());
         s->settings_.port = 0;
-        // The load generator's clients all come from 127.0.0.1.
+        // The load generator's clients all come from 127.0.0.1, as behind a reverse proxy.
         s->settings_.maxConnectionsPerAddress = 1024;
+        s->settings_.bodyShare = s->settings_.bodyBudget;
         if (postgres) {
             s->schema_ = std::make_unique<test::PgSchema>(*postgresUrl());
             if (!s->schema_->ok()) {
@@ -163,9 +165,17 @@ void saves(benchmark::State& state, bool postgres, Rates& rates, const std::stri
             accounts.push_back(*a);
         }
     }
-    std::vector<double> latencies;  // milliseconds
+    std::vector<double> latencies;  // milliseconds, of saves answered 200
     std::mutex latenciesLock;
     std::atomic<long> failures{0};
+    std::map<std::string, long> failedBy;  // what the failed requests were answered
+    const auto failed = [&](const Result<ClientReply>& r) {
+        ++failures;
+        const std::string why =
+            r ? std::to_string(r->status) + " " + r->body.substr(0, 60) : "error " + r.error();
+        std::lock_guard lock(latenciesLock);
+        ++failedBy[why];
+    };
     long total = 0;
     double seconds = 0;
     double newcomerMs = 0;
@@ -187,7 +197,11 @@ void saves(benchmark::State& state, bool postgres, Rates& rates, const std::stri
                                          {"DonateTime", "5"}},
                                         {{"Authorization", "Bearer " + a.token},
                                          {"X-Record-Revision", std::to_string(revision)}});
-                    if (!r || r->status != 200) ++failures;
+                    // Only a stored save counts, in the rate and in the latencies.
+                    if (!r || r->status != 200) {
+                        failed(r);
+                        continue;
+                    }
                     mine.push_back(
                         std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
                 }
@@ -204,7 +218,7 @@ void saves(benchmark::State& state, bool postgres, Rates& rates, const std::stri
                 auto r = fresh.get("/vault/db/time.php");
                 const double ms =
                     std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-                if (!r || r->status != 200) ++failures;
+                if (!r || r->status != 200) failed(r);
                 newcomerMs = std::max(newcomerMs, ms);
             }
         });
@@ -223,6 +237,9 @@ void saves(benchmark::State& state, bool postgres, Rates& rates, const std::stri
     state.counters["failed"] = static_cast<double>(failures.load());
     state.counters["new_client_max_ms"] = newcomerMs;
     state.SetLabel(std::to_string(clients) + " clients");
+    for (const auto& [why, n] : failedBy)
+        std::printf("%s/%ld/%d: %ld failed: %s\n", name.c_str(), static_cast<long>(state.range(0)),
+                    clients, n, why.c_str());
 }
 
 // The server's record upsert on one SQLite connection of its own, in WAL mode with

@@ -9,7 +9,7 @@ bin="${CASEROLL_SERVER:-build/server/caseroll-server}"
 pids=()
 for port in 8481 8482; do
     "$bin" --db "$url" --port "$port" --store-secret-file "$secret" \
-        --max-connections-per-address 100000 --log-requests-per-second 50 \
+        --max-connections-per-address 100000 --body-share 512M --log-requests-per-second 50 \
         2>>"caseroll-$port.log" &
     pids+=("$!")
 done

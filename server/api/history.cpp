@@ -8,6 +8,7 @@
 
 #include "api/auth.hpp"
 #include "api/form.hpp"
+#include "api/json_body.hpp"
 #include "api/json_reply.hpp"
 #include "rules/cell_odds.hpp"
 #include "rules/roll_seed.hpp"
@@ -177,11 +178,10 @@ ApiReply postHistory(const ApiContext& ctx, const ApiRequest& req) {
     auto who = signedIn(ctx, req);
     if (auto* reply = std::get_if<ApiReply>(&who)) return std::move(*reply);
     const std::string& account = std::get<std::string>(who);
-    json body = json::parse(req.body.begin(), req.body.end(), nullptr, false);
-    if (body.is_discarded() || !body.is_object())
-        return jsonError(400, "expected a JSON object", account);
-    const auto list = body.find("entries");
-    if (list == body.end() || !list->is_array() || list->size() > kMaxEntriesPerPost)
+    const auto body = parseJsonObject(req.body);
+    if (!body) return jsonError(400, "expected a JSON object", account);
+    const auto list = body->find("entries");
+    if (list == body->end() || !list->is_array() || list->size() > kMaxEntriesPerPost)
         return jsonError(400, "entries must be a list of at most 25 entries", account);
     std::vector<HistoryEntry> entries;
     for (const auto& item : *list) {

@@ -1,5 +1,6 @@
 #include "api/store.hpp"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <variant>
 
@@ -135,8 +136,18 @@ ApiReply storeVerify(const ApiContext& ctx, const ApiRequest& req) {
     if (!stored) return storageFailure(ctx.log, "verify", stored.error());
     if (!stored.value() || !sameOrder(*stored.value(), claim)) return refuse("unknown order");
     if (stored.value()->accountId != account) return refuse("an order of another account");
+    // What the order grants is the server's to say; the game applies it as it stands.
+    const StoreProduct* product = findProduct(ctx.settings.products, stored.value()->productId);
+    const ProductGrant grant = product ? product->grant : ProductGrant{};
     return jsonReply(200,
-                     json{{"valid", true}, {"consumed", stored.value()->consumed}, {"reason", ""}},
+                     json{{"valid", true},
+                          {"consumed", stored.value()->consumed},
+                          {"reason", ""},
+                          {"grant",
+                           {{"coins", grant.coins},
+                            {"item", grant.item},
+                            {"noAds", grant.noAds},
+                            {"pass", grant.pass}}}},
                      account);
 }
 
@@ -147,6 +158,8 @@ Result<std::vector<std::string>> parseOrderList(std::string_view text) {
         const std::string_view id = text.substr(0, comma);
         if (!validOrderId(id)) return Error{"form field Orders must list order ids"};
         if (out.size() == kMaxOrdersPerSave) return Error{"form field Orders lists too many"};
+        if (std::find(out.begin(), out.end(), id) != out.end())
+            return Error{"form field Orders names an order twice"};
         out.emplace_back(id);
         text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
         if (comma != std::string_view::npos && text.empty())

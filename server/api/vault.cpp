@@ -15,6 +15,7 @@ namespace caseroll::server {
 namespace {
 
 constexpr const char* kRevisionHeader = "X-Record-Revision";
+constexpr const char* kRefusedOrdersHeader = "X-Refused-Orders";
 
 // A client counts its revisions up by one a save: 2^53 - 1 is out of its reach, and stays
 // exact wherever the number passes through a double. A revision at the top of the range
@@ -122,8 +123,22 @@ ApiReply saveRecord(const ApiContext& ctx, const ApiRequest& req) {
         rec.consumesOrders = std::move(ids.value());
     }
 
-    auto outcome = ctx.store.saveRecord(account, rec);
+    auto outcome = ctx.store.saveRecord(account, rec, ctx.settings.products);
     if (!outcome) return storageFailure(ctx.log, "save record", outcome.error());
+    if (!outcome->refused.empty()) {
+        // 422, not 409: the game tells a refused order from a newer stored revision, and the
+        // header names the orders it must stop naming.
+        std::string why = "the save was refused for its orders:", ids;
+        for (const RefusedOrder& o : outcome->refused) {
+            why += " " + o.orderId + " (" + o.reason + ")";
+            ids += (ids.empty() ? "" : ",") + o.orderId;
+        }
+        ctx.log.message(LogLevel::Warn, "save refused", "account=" + account + " orders=" + ids);
+        ApiReply r = textReply(422, std::move(why));
+        r.headers.emplace_back(kRefusedOrdersHeader, std::move(ids));
+        r.account = account;
+        return r;
+    }
     ApiReply r = outcome->saved ? textReply(200, "saved")
                                 : textReply(409, "a newer revision of this record is stored");
     r.account = account;

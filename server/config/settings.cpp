@@ -83,6 +83,9 @@ Status applySetting(Settings& s, std::string_view key, std::string_view value) {
     if (key == "storage-threads")
         return parseNumber<unsigned>(key, value, 1, 1024, s.storageThreads);
     if (key == "body-budget") return parseBytes(key, value, s.bodyBudget);
+    if (key == "body-share") return parseBytes(key, value, s.bodyShare);
+    if (key == "max-requests-per-account")
+        return parseNumber<std::size_t>(key, value, 1, 1'000'000, s.maxRequestsPerAccount);
     if (key == "header-timeout-ms") return parseMillis(key, value, s.headerTimeout);
     if (key == "min-body-rate") return parseBytes(key, value, s.minBodyRate);
     if (key == "max-connections-per-address")
@@ -127,6 +130,7 @@ Status applySetting(Settings& s, std::string_view key, std::string_view value) {
         return success();
     }
     if (key.starts_with("product.")) return applyProductSetting(s.products, key.substr(8), value);
+    if (key.starts_with("grant.")) return applyGrantSetting(s.products, key.substr(6), value);
     if (key == "store-secret-file") {
         std::ifstream in{std::string(value), std::ios::binary};
         std::stringstream text;
@@ -228,14 +232,22 @@ std::string usageText() {
   --bind ADDR            listening address (default 127.0.0.1)
   --config FILE          "key = value" lines with the settings below; flags override it
   --threads N            network threads (default: one per core, at most 4)
-  --storage-threads N    threads that run storage work; concurrent writes commit together
-                         (default 64)
+  --storage-threads N    threads that run storage work; concurrent writes commit together,
+                         at most this many in one commit (default 256)
   --body-limit BYTES     largest record request body, K/M/G suffixes allowed (default 32M);
                          other endpoints take a few kilobytes
-  --body-budget BYTES    all request bodies being read at once; beyond it 503 (default 512M)
+  --body-budget BYTES    all request bodies being read at once, counted as their bytes
+                         arrive; beyond it 503 (default 512M)
+  --body-share BYTES     the most of the budget one account or one client address holds;
+                         beyond it 503 (default: an eighth of the budget; keep it above
+                         --body-limit, and raise it behind a reverse proxy)
+  --max-requests-per-account N
+                         requests of one account being read or handled at once; beyond it
+                         503 (default 16)
   --header-limit BYTES   largest request header (default 16K)
   --header-timeout-ms MS time to send a request's headers (default 10000)
-  --min-body-rate BYTES  slowest body upload kept, per second, after the header time (default 4K)
+  --min-body-rate BYTES  slowest body upload kept, per second, after the header time
+                         (default 16K)
   --read-timeout-ms MS   longest pause while a body is read or an answer written (default 30000)
   --idle-timeout-ms MS   time a kept-alive connection may wait for its next request (default 60000)
   --max-connections N    open connections at once; beyond it 503 (default 1024)
@@ -253,6 +265,14 @@ std::string usageText() {
   --store-secret-file F  the key that signs store receipts (at least 16 bytes; keep it private)
   --product.ID "PRICE CURRENCY [unavailable]"
                          a product of the store stand-in, e.g. --product.ads "1.99 USD"
+  --grant.ID "[coins N] [item NAME] [no-ads] [pass]"
+                         what a purchase of the product grants ("nothing" for nothing; the
+                         pass comes alone); the receipt check answers it and the save's
+                         ledger row keeps it. Defaults: 100000, 500000, 1000000: those
+                         coins; 2000000: coins 1500000 no-ads; ads: no-ads; twvh: pass;
+                         bundle: coins 15000 item anvil_maul_carnation_engine. A product
+                         added with --product.ID grants nothing until its --grant.ID
+                         follows it.
   --log-requests-per-second N
                          request lines written each second; the rest are counted in a
                          summary line (default 20; 0: every request). Errors always log.

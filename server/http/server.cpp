@@ -22,12 +22,59 @@ unsigned networkThreads(const Settings& s) {
 
 }  // namespace
 
-bool ConnectionShared::reserveBody(std::uint64_t bytes) {
-    std::uint64_t now = bodyBytes.load();
-    do {
-        if (now + bytes > settings.bodyBudget) return false;
-    } while (!bodyBytes.compare_exchange_weak(now, now + bytes));
+bool ConnectionShared::chargeBody(const std::string& address, const std::string& account,
+                                  std::uint64_t bytes) {
+    const std::uint64_t share = settings.bodyShareBytes();
+    std::lock_guard lock(shareMutex_);
+    if (bodyBytes_ + bytes > settings.bodyBudget) return false;
+    std::uint64_t& byAddress = bodyByAddress_[address];
+    if (byAddress + bytes > share) {
+        if (byAddress == 0) bodyByAddress_.erase(address);
+        return false;
+    }
+    if (!account.empty()) {
+        std::uint64_t& byAccount = bodyByAccount_[account];
+        if (byAccount + bytes > share) {
+            if (byAccount == 0) bodyByAccount_.erase(account);
+            if (byAddress == 0) bodyByAddress_.erase(address);
+            return false;
+        }
+        byAccount += bytes;
+    }
+    byAddress += bytes;
+    bodyBytes_ += bytes;
     return true;
+}
+
+void ConnectionShared::releaseBody(const std::string& address, const std::string& account,
+                                   std::uint64_t bytes) {
+    std::lock_guard lock(shareMutex_);
+    bodyBytes_ -= bytes;
+    const auto drop = [bytes](auto& map, const std::string& key) {
+        if (auto it = map.find(key); it != map.end() && (it->second -= bytes) == 0) map.erase(it);
+    };
+    drop(bodyByAddress_, address);
+    if (!account.empty()) drop(bodyByAccount_, account);
+}
+
+bool ConnectionShared::enterAccount(const std::string& account) {
+    std::lock_guard lock(shareMutex_);
+    std::size_t& n = requestsByAccount_[account];
+    if (n >= settings.maxRequestsPerAccount) return false;
+    ++n;
+    return true;
+}
+
+void ConnectionShared::leaveAccount(const std::string& account) {
+    std::lock_guard lock(shareMutex_);
+    if (auto it = requestsByAccount_.find(account);
+        it != requestsByAccount_.end() && --it->second == 0)
+        requestsByAccount_.erase(it);
+}
+
+std::uint64_t ConnectionShared::bodyBytes() {
+    std::lock_guard lock(shareMutex_);
+    return bodyBytes_;
 }
 
 HttpServer::HttpServer(const Settings& settings, const Router& router, Logger& log)
@@ -83,14 +130,20 @@ void HttpServer::accept() {
             boost::system::error_code peerEc;
             const auto peer = socket.remote_endpoint(peerEc);
             std::string address = peerEc ? std::string() : peer.address().to_string();
-            // Over a limit the connection still gets a 503, so the client learns why.
-            bool over = shared_.open.fetch_add(1) >= shared_.settings.maxConnections;
+            // Over a limit the connection still gets a 503, so the client learns why. One
+            // refused for its address's limit holds no slot of the global limit meanwhile, so
+            // a client reconnecting at its limit locks out nobody else.
+            bool overAddress = false;
             {
                 std::lock_guard lock(shared_.addressMutex);
-                if (++shared_.perAddress[address] > shared_.settings.maxConnectionsPerAddress)
-                    over = true;
+                overAddress =
+                    ++shared_.perAddress[address] > shared_.settings.maxConnectionsPerAddress;
             }
-            std::make_shared<Session>(std::move(socket), shared_, std::move(address), over)->run();
+            const bool counted = !overAddress;
+            const bool over =
+                overAddress || shared_.open.fetch_add(1) >= shared_.settings.maxConnections;
+            std::make_shared<Session>(std::move(socket), shared_, std::move(address), over, counted)
+                ->run();
             accept();
             return;
         }

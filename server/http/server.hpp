@@ -29,14 +29,25 @@ struct ConnectionShared {
     const Router& router;
     Logger& log;
     boost::asio::thread_pool* storage = nullptr;  // the storage executor
-    std::atomic<std::size_t> open{0};
-    std::atomic<std::uint64_t> bodyBytes{0};  // reserved by the bodies being read now
+    std::atomic<std::size_t> open{0};             // connections counted against the limit
     std::mutex addressMutex;
     std::unordered_map<std::string, std::size_t> perAddress;
 
-    // Takes room for a body within the budget; false when there is none.
-    bool reserveBody(std::uint64_t bytes);
-    void releaseBody(std::uint64_t bytes) { bodyBytes.fetch_sub(bytes); }
+    // Charges body bytes that arrived to the budget, to their client address and to their
+    // account (empty: none known); false, charging nothing, when the budget or one of the two
+    // shares would be passed.
+    bool chargeBody(const std::string& address, const std::string& account, std::uint64_t bytes);
+    void releaseBody(const std::string& address, const std::string& account, std::uint64_t bytes);
+    // Counts a request of the account being read or handled; false beyond the account's share.
+    bool enterAccount(const std::string& account);
+    void leaveAccount(const std::string& account);
+    std::uint64_t bodyBytes();
+
+private:
+    std::mutex shareMutex_;
+    std::uint64_t bodyBytes_ = 0;
+    std::unordered_map<std::string, std::uint64_t> bodyByAddress_, bodyByAccount_;
+    std::unordered_map<std::string, std::size_t> requestsByAccount_;
 };
 
 // The HTTP/1.1 listener. A few network threads accept, read, check and answer; they never

@@ -43,15 +43,17 @@ ApiReply handleSafely(const Router& router, Logger& log, const ApiRequest& req) 
 }  // namespace
 
 Session::Session(asio::ip::tcp::socket&& socket, ConnectionShared& shared, std::string address,
-                 bool overLimit)
+                 bool overLimit, bool counted)
     : stream_(std::move(socket)),
       shared_(shared),
       address_(std::move(address)),
-      overLimit_(overLimit) {}
+      overLimit_(overLimit),
+      counted_(counted) {}
 
 Session::~Session() {
     releaseBody();
-    shared_.open.fetch_sub(1);
+    leaveAccount();
+    if (counted_) shared_.open.fetch_sub(1);
     std::lock_guard lock(shared_.addressMutex);
     if (auto it = shared_.perAddress.find(address_);
         it != shared_.perAddress.end() && --it->second == 0)
@@ -117,12 +119,8 @@ void Session::onHeader(beast::error_code ec, std::size_t) {
     // The size is known before any of the body is read; too large ends the connection here.
     if (length && *length > plan_.bodyLimit) return refuse(http::error::body_limit);
     parser_->body_limit(plan_.bodyLimit);
-    if (hasBody) {
-        // A chunked body may grow to the endpoint's limit, so that much is set aside for it.
-        const std::uint64_t want = length ? *length : plan_.bodyLimit;
-        if (!shared_.reserveBody(want)) return busy("the server is reading too many requests");
-        reserved_ = want;
-    }
+    // The body is charged to the budget as it arrives (onBody), not at its declared size: a
+    // promise of megabytes trickled in holds only what has come.
     if (!plan_.needsToken) return onAccount(std::optional<std::string>());
     // The token is looked up on the storage executor; the body waits in the socket.
     asio::post(*shared_.storage, [self = shared_from_this(),
@@ -143,6 +141,9 @@ void Session::onAccount(Result<std::optional<std::string>> account) {
             return reply(storageFailure(shared_.log, "session lookup", account.error()), false);
         if (!account.value()) return reply(unauthorized(), req.keep_alive() && !hasBody);
         account_ = std::move(*account.value());
+        if (!shared_.enterAccount(account_))
+            return busy("this account has too many requests under way");
+        entered_ = account_;
     }
     if (hasBody && beast::iequals(req[http::field::expect], "100-continue")) {
         continue_ = {http::status::continue_, req.version()};
@@ -182,6 +183,13 @@ void Session::readBody() {
 void Session::onBody(beast::error_code ec, std::size_t bytes) {
     if (ec) return refuse(ec);
     bodyRead_ += bytes;
+    const std::uint64_t have = parser_->get().body().size();
+    if (have > charged_) {
+        if (!shared_.chargeBody(address_, entered_, have - charged_))
+            return busy("the server is reading too many requests");
+        charged_ = have;
+        chargedTo_ = entered_;
+    }
     readBody();
 }
 
@@ -243,6 +251,7 @@ void Session::reply(ApiReply r, bool keepAlive) {
 
 void Session::onWrite(bool keepAlive, beast::error_code ec, std::size_t) {
     releaseBody();
+    leaveAccount();
     res_ = {};
     if (ec) {
         beast::error_code ignored;
@@ -254,8 +263,14 @@ void Session::onWrite(bool keepAlive, beast::error_code ec, std::size_t) {
 }
 
 void Session::releaseBody() {
-    if (reserved_) shared_.releaseBody(reserved_);
-    reserved_ = 0;
+    if (charged_) shared_.releaseBody(address_, chargedTo_, charged_);
+    charged_ = 0;
+    chargedTo_.clear();
+}
+
+void Session::leaveAccount() {
+    if (!entered_.empty()) shared_.leaveAccount(entered_);
+    entered_.clear();
 }
 
 void Session::drain() {

@@ -19,8 +19,9 @@ namespace caseroll::server {
 // its answer comes back to the strand.
 class Session : public std::enable_shared_from_this<Session> {
 public:
+    // `counted`: the connection holds one of the global connection slots.
     Session(boost::asio::ip::tcp::socket&& socket, ConnectionShared& shared, std::string address,
-            bool overLimit);
+            bool overLimit, bool counted);
     ~Session();
     void run();
 
@@ -43,6 +44,7 @@ private:
     void reply(ApiReply reply, bool keepAlive);
     void onWrite(bool keepAlive, boost::beast::error_code ec, std::size_t);
     void releaseBody();
+    void leaveAccount();
     // Stops sending, then reads what the client still sends for a moment before closing, so
     // that it sees the answer instead of a reset.
     void drain();
@@ -53,9 +55,12 @@ private:
     ConnectionShared& shared_;
     std::string address_;
     bool overLimit_;
+    bool counted_;
     std::optional<RequestParser> parser_;
     RequestPlan plan_;
-    std::uint64_t reserved_ = 0;  // of the body budget, for this request's body
+    std::uint64_t charged_ = 0;  // of the body budget and the shares, for this request's body
+    std::string chargedTo_;      // the account charged, if any
+    std::string entered_;        // the account whose request count holds this request
     HttpResponse res_;
     boost::beast::http::response<boost::beast::http::empty_body> continue_;
     std::string account_;

@@ -17,8 +17,9 @@ Result<std::unique_ptr<RecordStore>> openStore(const Settings& s) {
         if (!pg) return Error{pg.error()};
         return std::unique_ptr<RecordStore>(std::move(pg.value()));
     }
-    // One reading connection for each storage thread, so no reader waits for another.
-    auto lite = SqliteStore::open(s.db, std::max(1u, s.storageThreads));
+    // A reading connection for each storage thread up to 64: more cost file handles and
+    // memory, and reads beyond that many at once are rare.
+    auto lite = SqliteStore::open(s.db, std::clamp(s.storageThreads, 1u, 64u));
     if (!lite) return Error{lite.error()};
     return std::unique_ptr<RecordStore>(std::move(lite.value()));
 }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "store/save_rule.hpp"
+
 namespace caseroll::server {
 namespace {
 
@@ -32,6 +34,11 @@ CREATE TABLE IF NOT EXISTS store_orders(
   price TEXT NOT NULL, currency TEXT NOT NULL, purchased_at BIGINT NOT NULL,
   consumed BOOLEAN NOT NULL DEFAULT FALSE);
 CREATE INDEX IF NOT EXISTS store_orders_open ON store_orders(account_id, consumed, purchased_at);
+CREATE TABLE IF NOT EXISTS store_ledger(
+  seq BIGSERIAL UNIQUE, order_id TEXT PRIMARY KEY, account_id TEXT NOT NULL,
+  product_id TEXT NOT NULL, revision BIGINT NOT NULL, coins BIGINT NOT NULL, item TEXT NOT NULL,
+  no_ads BOOLEAN NOT NULL, pass BOOLEAN NOT NULL, consumed_at BIGINT NOT NULL);
+CREATE INDEX IF NOT EXISTS store_ledger_by_account ON store_ledger(account_id, seq);
 CREATE TABLE IF NOT EXISTS history(
   seq BIGSERIAL PRIMARY KEY, account_id TEXT NOT NULL, entry_id TEXT NOT NULL,
   kind TEXT NOT NULL, at BIGINT NOT NULL, case_number BIGINT NOT NULL, sprite TEXT NOT NULL,
@@ -118,8 +125,21 @@ constexpr PgStatement kStatements[] = {
     {"open_orders",
      "SELECT order_id, account_id, product_id, price, currency, purchased_at, consumed"
      " FROM store_orders WHERE account_id = $1 AND NOT consumed ORDER BY purchased_at, order_id"},
+    // Only the account's own order row is locked, so a save naming another account's order
+    // never waits on (or holds up) that account's saves.
+    {"lock_own_order",
+     "SELECT order_id, account_id, product_id, price, currency, purchased_at, consumed"
+     " FROM store_orders WHERE order_id = $1 AND account_id = $2 FOR UPDATE"},
     {"consume_order",
-     "UPDATE store_orders SET consumed = TRUE WHERE order_id = $1 AND account_id = $2"},
+     "UPDATE store_orders SET consumed = TRUE WHERE order_id = $1 AND account_id = $2"
+     " AND NOT consumed"},
+    {"insert_ledger",
+     "INSERT INTO store_ledger(order_id, account_id, product_id, revision, coins, item, no_ads,"
+     " pass, consumed_at) VALUES($1, $2, $3, $4, $5, $6, $7, $8, extract(epoch from "
+     "now())::bigint)"},
+    {"ledger",
+     "SELECT order_id, account_id, product_id, revision, coins, item, no_ads, pass"
+     " FROM store_ledger WHERE account_id = $1 ORDER BY seq"},
     {"insert_history",
      "INSERT INTO history(account_id, entry_id, kind, at, case_number, sprite, name, rarity,"
      " stattrack, paid, value, fair_nonce, fair_client_seed, fair_seed_hash, fair_column)"
@@ -281,18 +301,16 @@ Result<std::optional<StoredRecord>> PgStore::fetchRecord(std::string_view id) {
                                                     {}});
 }
 
-Result<SaveOutcome> PgStore::saveRecord(std::string_view id, const StoredRecord& rec) {
+Result<SaveOutcome> PgStore::saveRecord(std::string_view id, const StoredRecord& rec,
+                                        const std::vector<StoreProduct>& products) {
     SaveOutcome outcome;
     // The record and the consumption of the orders it grants commit together or not at all.
     auto st = writer_->run(
         [&](PgConn& conn) -> Status {
-            auto stored = storeRecord(conn, id, rec);
-            if (!stored) return Error{stored.error()};
-            outcome = stored.value();
-            if (outcome.saved)
-                for (const auto& order : rec.consumesOrders)
-                    if (auto r = conn.run("consume_order", {{order}, {id}}); !r)
-                        return Error{r.error()};
+            PgSaveTx tx{conn};
+            auto applied = applySaveRule(tx, id, rec, products);
+            if (!applied) return Error{applied.error()};
+            outcome = std::move(applied.value());
             return success();
         },
         std::string(id));
@@ -310,11 +328,11 @@ Result<SaveOutcome> PgStore::storeRecord(PgConn& conn, std::string_view id,
                                       {rec.donateTime, true},
                                       {num(rec.revision)}});
     if (!r) return Error{r.error()};
-    if (PQntuples(r->get()) == 1) return SaveOutcome{true, rec.revision};
+    if (PQntuples(r->get()) == 1) return SaveOutcome{true, rec.revision, {}};
     auto cur = conn.run("record_revision", {{id}});
     if (!cur) return Error{cur.error()};
     if (PQntuples(cur->get()) != 1) return Error{"PostgreSQL: the record is missing"};
-    return SaveOutcome{false, pgTextInt(cur->get(), 0, 0)};
+    return SaveOutcome{false, pgTextInt(cur->get(), 0, 0), {}};
 }
 
 Status PgStore::reportAchievement(std::string_view accountId, std::string_view achievementId,
@@ -376,6 +394,55 @@ StoreOrderRow pgOrderRow(const PGresult* r, int row) {
 }
 
 }  // namespace
+
+Result<std::optional<StoreOrderRow>> PgSaveTx::lockOrder(std::string_view accountId,
+                                                         std::string_view orderId) {
+    auto own = conn.run("lock_own_order", {{orderId}, {accountId}});
+    if (!own) return Error{own.error()};
+    if (PQntuples(own->get()) == 1) return std::optional<StoreOrderRow>(pgOrderRow(own->get(), 0));
+    // Not this account's: read only to tell an unknown order from another account's.
+    auto any = conn.run("find_order", {{orderId}});
+    if (!any) return Error{any.error()};
+    if (PQntuples(any->get()) == 0) return std::optional<StoreOrderRow>();
+    return std::optional<StoreOrderRow>(pgOrderRow(any->get(), 0));
+}
+
+Result<SaveOutcome> PgSaveTx::storeRecord(std::string_view accountId, const StoredRecord& record) {
+    return PgStore::storeRecord(conn, accountId, record);
+}
+
+Status PgSaveTx::consumeOrder(const LedgerRow& row) {
+    auto up = conn.run("consume_order", {{row.orderId}, {row.accountId}});
+    if (!up) return Error{up.error()};
+    if (std::string_view(PQcmdTuples(up->get())) != "1")
+        return Error{"order " + row.orderId + " was not open to consume"};
+    const ProductGrant& g = row.grant;
+    if (auto r = conn.run("insert_ledger", {{row.orderId},
+                                            {row.accountId},
+                                            {row.productId},
+                                            {num(row.revision)},
+                                            {num(g.coins)},
+                                            {g.item},
+                                            {g.noAds ? "true" : "false"},
+                                            {g.pass ? "true" : "false"}});
+        !r)
+        return Error{r.error()};
+    return success();
+}
+
+Result<std::vector<LedgerRow>> PgStore::ledger(std::string_view accountId) {
+    auto conn = pool_.borrow();
+    auto r = conn->run("ledger", {{accountId}});
+    if (!r) return Error{r.error()};
+    std::vector<LedgerRow> out;
+    const PGresult* res = r->get();
+    for (int i = 0; i < PQntuples(res); ++i)
+        out.push_back({pgValue(res, i, 0), pgValue(res, i, 1), pgValue(res, i, 2),
+                       pgTextInt(res, i, 3),
+                       ProductGrant{pgTextInt(res, i, 4), pgValue(res, i, 5),
+                                    pgValue(res, i, 6) == "t", pgValue(res, i, 7) == "t"}});
+    return out;
+}
 
 Status PgStore::addOrder(const StoreOrderRow& o) {
     return writer_->run(

@@ -10,6 +10,17 @@
 
 namespace caseroll::server {
 
+// The save rule's statements (store/save_rule.hpp) inside the writer's transaction. Order rows
+// are locked FOR UPDATE, so instances sharing the database consume an order once.
+struct PgSaveTx {
+    PgConn& conn;
+
+    Result<std::optional<StoreOrderRow>> lockOrder(std::string_view accountId,
+                                                   std::string_view orderId);
+    Result<SaveOutcome> storeRecord(std::string_view accountId, const StoredRecord& record);
+    Status consumeOrder(const LedgerRow& row);
+};
+
 // PostgreSQL through a small pool of reading connections and one writing connection that
 // commits concurrent writes together, so several server instances can share one database. Row
 // locks of the upserts keep concurrent saves ordered by revision, across instances too.
@@ -26,7 +37,8 @@ public:
                                                       std::int64_t notBefore) override;
     Result<bool> createRecord(std::string_view id) override;
     Result<std::optional<StoredRecord>> fetchRecord(std::string_view id) override;
-    Result<SaveOutcome> saveRecord(std::string_view id, const StoredRecord& record) override;
+    Result<SaveOutcome> saveRecord(std::string_view id, const StoredRecord& record,
+                                   const std::vector<StoreProduct>& products) override;
     Status reportAchievement(std::string_view accountId, std::string_view achievementId,
                              double percent, std::int64_t at) override;
     Result<std::vector<AchievementEntry>> achievements(std::string_view accountId) override;
@@ -36,6 +48,7 @@ public:
     Status addOrder(const StoreOrderRow& order) override;
     Result<std::optional<StoreOrderRow>> findOrder(std::string_view orderId) override;
     Result<std::vector<StoreOrderRow>> unconsumedOrders(std::string_view accountId) override;
+    Result<std::vector<LedgerRow>> ledger(std::string_view accountId) override;
     Result<std::int64_t> addHistory(std::string_view accountId,
                                     const std::vector<HistoryEntry>& entries) override;
     Result<HistoryPage> history(std::string_view accountId, std::int64_t offset,
@@ -50,10 +63,12 @@ public:
     Result<std::vector<RevealedSeed>> revealedSeeds(std::string_view accountId,
                                                     std::int64_t limit) override;
 
-private:
-    PgStore() = default;
+    // The record upsert alone, inside the writer's transaction.
     static Result<SaveOutcome> storeRecord(PgConn& conn, std::string_view id,
                                            const StoredRecord& record);
+
+private:
+    PgStore() = default;
 
     Pool<PgConn> pool_;
     std::unique_ptr<WriteBatcher<PgConn>> writer_;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/store_products.hpp"
 #include "util/result.hpp"
 
 namespace caseroll::server {
@@ -23,8 +24,8 @@ struct StoredRecord {
     std::int64_t donate = 0;
     std::string donateTime;
     std::int64_t revision = 0;
-    // Store orders this record grants: marked consumed in the same transaction that stores
-    // the record, and only when it is stored. Ids of other accounts' orders change nothing.
+    // Store orders this record grants: each must be this account's and unconsumed, or the
+    // save is refused; they are consumed in the transaction that stores the record.
     std::vector<std::string> consumesOrders;
 };
 
@@ -39,9 +40,27 @@ struct StoreOrderRow {
     bool consumed = false;
 };
 
+// An order a save named that it may not consume, and why.
+struct RefusedOrder {
+    std::string orderId;
+    std::string reason;
+
+    bool operator==(const RefusedOrder&) const = default;
+};
+
 struct SaveOutcome {
-    bool saved = false;         // false: the stored revision was not older, nothing changed
-    std::int64_t revision = 0;  // the stored revision after the call
+    bool saved = false;  // false: refused orders or a stored revision not older; nothing changed
+    std::int64_t revision = 0;  // the stored revision after the call; 0 when orders were refused
+    std::vector<RefusedOrder> refused;
+};
+
+// A consumed order with what it granted, written by the save that consumed it.
+struct LedgerRow {
+    std::string orderId;
+    std::string accountId;
+    std::string productId;
+    std::int64_t revision = 0;  // the record revision that carries the grant
+    ProductGrant grant;
 };
 
 struct AchievementEntry {
@@ -141,8 +160,9 @@ public:
     // Creates an empty record at revision 0; false when the account already has one.
     virtual Result<bool> createRecord(std::string_view id) = 0;
     virtual Result<std::optional<StoredRecord>> fetchRecord(std::string_view id) = 0;
-    // Stores the record only when `record.revision` is greater than the stored revision.
-    virtual Result<SaveOutcome> saveRecord(std::string_view id, const StoredRecord& record) = 0;
+    // Applies the save rule of store/save_rule.hpp; `products` say what each order grants.
+    virtual Result<SaveOutcome> saveRecord(std::string_view id, const StoredRecord& record,
+                                           const std::vector<StoreProduct>& products) = 0;
 
     // Keeps the highest percent reported for each achievement.
     virtual Status reportAchievement(std::string_view accountId, std::string_view achievementId,
@@ -160,6 +180,8 @@ public:
     virtual Result<std::optional<StoreOrderRow>> findOrder(std::string_view orderId) = 0;
     // The account's orders not yet consumed, oldest first.
     virtual Result<std::vector<StoreOrderRow>> unconsumedOrders(std::string_view accountId) = 0;
+    // The account's consumed orders with their grants, in the order they were consumed.
+    virtual Result<std::vector<LedgerRow>> ledger(std::string_view accountId) = 0;
 
     // The account's history: entries whose id it already holds are left out; the number of
     // entries stored comes back. Each also goes into the tallies, in the same transaction.

@@ -16,7 +16,13 @@ constexpr const char* kOpenOrders =
     "SELECT order_id, account_id, product_id, price, currency, purchased_at, consumed"
     " FROM store_orders WHERE account_id = ? AND consumed = 0 ORDER BY purchased_at, order_id";
 constexpr const char* kConsumeOrder =
-    "UPDATE store_orders SET consumed = 1 WHERE order_id = ? AND account_id = ?";
+    "UPDATE store_orders SET consumed = 1 WHERE order_id = ? AND account_id = ? AND consumed = 0";
+constexpr const char* kInsertLedger =
+    "INSERT INTO store_ledger(order_id, account_id, product_id, revision, coins, item, no_ads,"
+    " pass, consumed_at) VALUES(?, ?, ?, ?, ?, ?, ?, ?, strftime('%s'))";
+constexpr const char* kLedger =
+    "SELECT order_id, account_id, product_id, revision, coins, item, no_ads, pass"
+    " FROM store_ledger WHERE account_id = ? ORDER BY rowid";
 
 StoreOrderRow orderRow(SqliteStmt& s) {
     return StoreOrderRow{s.columnText(0), s.columnText(1), s.columnText(2),    s.columnText(3),
@@ -25,14 +31,34 @@ StoreOrderRow orderRow(SqliteStmt& s) {
 
 }  // namespace
 
-Status consumeOrders(SqliteConn& conn, std::string_view accountId,
-                     const std::vector<std::string>& orderIds) {
-    for (const auto& id : orderIds) {
-        auto up = conn.prepare(kConsumeOrder);
-        if (!up) return conn.error("prepare");
-        up->text(id).text(accountId);
-        if (up->step() != SQLITE_DONE) return conn.error("consume order");
-    }
+Result<std::optional<StoreOrderRow>> SqliteSaveTx::lockOrder(std::string_view,
+                                                             std::string_view orderId) {
+    auto sel = conn.prepare(kFindOrder);
+    if (!sel) return conn.error("prepare");
+    sel->text(orderId);
+    const int rc = sel->step();
+    if (rc == SQLITE_DONE) return std::optional<StoreOrderRow>();
+    if (rc != SQLITE_ROW) return conn.error("find order");
+    return std::optional<StoreOrderRow>(orderRow(*sel));
+}
+
+Result<SaveOutcome> SqliteSaveTx::storeRecord(std::string_view accountId,
+                                              const StoredRecord& record) {
+    return SqliteStore::storeRecord(conn, accountId, record);
+}
+
+Status SqliteSaveTx::consumeOrder(const LedgerRow& row) {
+    auto up = conn.prepare(kConsumeOrder);
+    if (!up) return conn.error("prepare");
+    up->text(row.orderId).text(row.accountId);
+    if (up->step() != SQLITE_DONE) return conn.error("consume order");
+    if (conn.changes() != 1) return Error{"order " + row.orderId + " was not open to consume"};
+    auto ins = conn.prepare(kInsertLedger);
+    if (!ins) return conn.error("prepare");
+    ins->text(row.orderId).text(row.accountId).text(row.productId).integer(row.revision);
+    ins->integer(row.grant.coins).text(row.grant.item).integer(row.grant.noAds ? 1 : 0);
+    ins->integer(row.grant.pass ? 1 : 0);
+    if (ins->step() != SQLITE_DONE) return conn.error("write ledger");
     return success();
 }
 
@@ -67,6 +93,22 @@ Result<std::vector<StoreOrderRow>> SqliteStore::unconsumedOrders(std::string_vie
     int rc;
     while ((rc = sel->step()) == SQLITE_ROW) out.push_back(orderRow(*sel));
     if (rc != SQLITE_DONE) return conn->error("list orders");
+    return out;
+}
+
+Result<std::vector<LedgerRow>> SqliteStore::ledger(std::string_view accountId) {
+    auto conn = pool_.borrow();
+    auto sel = conn->prepare(kLedger);
+    if (!sel) return conn->error("prepare");
+    sel->text(accountId);
+    std::vector<LedgerRow> out;
+    int rc;
+    while ((rc = sel->step()) == SQLITE_ROW)
+        out.push_back({sel->columnText(0), sel->columnText(1), sel->columnText(2),
+                       sel->columnInt(3),
+                       ProductGrant{sel->columnInt(4), sel->columnText(5), sel->columnInt(6) != 0,
+                                    sel->columnInt(7) != 0}});
+    if (rc != SQLITE_DONE) return conn->error("read ledger");
     return out;
 }
 

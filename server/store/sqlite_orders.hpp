@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "store/record_store.hpp"
 #include "store/sqlite_conn.hpp"
 
 namespace caseroll::server {
@@ -24,8 +26,15 @@ auto inTransaction(SqliteConn& conn, F&& body) -> decltype(body()) {
     return result;
 }
 
-// Marks the account's orders of these ids consumed; ids of other accounts are left alone.
-Status consumeOrders(SqliteConn& conn, std::string_view accountId,
-                     const std::vector<std::string>& orderIds);
+// The save rule's statements (store/save_rule.hpp) inside the writer's transaction, which
+// BEGIN IMMEDIATE makes the only writer of the file.
+struct SqliteSaveTx {
+    SqliteConn& conn;
+
+    Result<std::optional<StoreOrderRow>> lockOrder(std::string_view accountId,
+                                                   std::string_view orderId);
+    Result<SaveOutcome> storeRecord(std::string_view accountId, const StoredRecord& record);
+    Status consumeOrder(const LedgerRow& row);
+};
 
 }  // namespace caseroll::server

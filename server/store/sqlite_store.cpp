@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "store/save_rule.hpp"
 #include "store/sqlite_orders.hpp"
 
 namespace caseroll::server {
@@ -29,6 +30,11 @@ CREATE TABLE IF NOT EXISTS store_orders(
   price TEXT NOT NULL, currency TEXT NOT NULL, purchased_at INTEGER NOT NULL,
   consumed INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX IF NOT EXISTS store_orders_open ON store_orders(account_id, consumed, purchased_at);
+CREATE TABLE IF NOT EXISTS store_ledger(
+  order_id TEXT PRIMARY KEY, account_id TEXT NOT NULL, product_id TEXT NOT NULL,
+  revision INTEGER NOT NULL, coins INTEGER NOT NULL, item TEXT NOT NULL, no_ads INTEGER NOT NULL,
+  pass INTEGER NOT NULL, consumed_at INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS store_ledger_by_account ON store_ledger(account_id);
 CREATE TABLE IF NOT EXISTS history(
   seq INTEGER PRIMARY KEY AUTOINCREMENT, account_id TEXT NOT NULL, entry_id TEXT NOT NULL,
   kind TEXT NOT NULL, at INTEGER NOT NULL, case_number INTEGER NOT NULL, sprite TEXT NOT NULL,
@@ -206,15 +212,15 @@ Result<std::optional<StoredRecord>> SqliteStore::fetchRecord(std::string_view id
                                                     {}});
 }
 
-Result<SaveOutcome> SqliteStore::saveRecord(std::string_view id, const StoredRecord& r) {
+Result<SaveOutcome> SqliteStore::saveRecord(std::string_view id, const StoredRecord& r,
+                                            const std::vector<StoreProduct>& products) {
     SaveOutcome outcome;
     // The record and the consumption of the orders it grants commit together or not at all.
     auto st = writer_->run([&](SqliteConn& conn) -> Status {
-        auto stored = storeRecord(conn, id, r);
-        if (!stored) return Error{stored.error()};
-        outcome = stored.value();
-        if (outcome.saved && !r.consumesOrders.empty())
-            return consumeOrders(conn, id, r.consumesOrders);
+        SqliteSaveTx tx{conn};
+        auto applied = applySaveRule(tx, id, r, products);
+        if (!applied) return Error{applied.error()};
+        outcome = std::move(applied.value());
         return success();
     });
     if (!st) return Error{st.error()};
@@ -229,13 +235,13 @@ Result<SaveOutcome> SqliteStore::storeRecord(SqliteConn& conn, std::string_view 
         up->text(id).blob(r.saveFile).blob(r.lastSeen).integer(r.coins).integer(r.donate);
         up->blob(r.donateTime).integer(r.revision);
         if (up->step() != SQLITE_DONE) return conn.error("save record");
-        if (conn.changes() == 1) return SaveOutcome{true, r.revision};
+        if (conn.changes() == 1) return SaveOutcome{true, r.revision, {}};
     }
     auto sel = conn.prepare(kRecordRevision);
     if (!sel) return conn.error("prepare");
     sel->text(id);
     if (sel->step() != SQLITE_ROW) return conn.error("read revision");
-    return SaveOutcome{false, sel->columnInt(0)};
+    return SaveOutcome{false, sel->columnInt(0), {}};
 }
 
 Status SqliteStore::reportAchievement(std::string_view accountId, std::string_view achievementId,

@@ -26,7 +26,8 @@ public:
                                                       std::int64_t notBefore) override;
     Result<bool> createRecord(std::string_view id) override;
     Result<std::optional<StoredRecord>> fetchRecord(std::string_view id) override;
-    Result<SaveOutcome> saveRecord(std::string_view id, const StoredRecord& record) override;
+    Result<SaveOutcome> saveRecord(std::string_view id, const StoredRecord& record,
+                                   const std::vector<StoreProduct>& products) override;
     Status reportAchievement(std::string_view accountId, std::string_view achievementId,
                              double percent, std::int64_t at) override;
     Result<std::vector<AchievementEntry>> achievements(std::string_view accountId) override;
@@ -36,6 +37,7 @@ public:
     Status addOrder(const StoreOrderRow& order) override;
     Result<std::optional<StoreOrderRow>> findOrder(std::string_view orderId) override;
     Result<std::vector<StoreOrderRow>> unconsumedOrders(std::string_view accountId) override;
+    Result<std::vector<LedgerRow>> ledger(std::string_view accountId) override;
     Result<std::int64_t> addHistory(std::string_view accountId,
                                     const std::vector<HistoryEntry>& entries) override;
     Result<HistoryPage> history(std::string_view accountId, std::int64_t offset,
@@ -50,11 +52,12 @@ public:
     Result<std::vector<RevealedSeed>> revealedSeeds(std::string_view accountId,
                                                     std::int64_t limit) override;
 
-private:
-    SqliteStore() = default;
     // The record upsert alone, inside the writer's transaction.
     static Result<SaveOutcome> storeRecord(SqliteConn& conn, std::string_view id,
                                            const StoredRecord& record);
+
+private:
+    SqliteStore() = default;
     // Brings a history table of an older file up to the current columns.
     static Status addFairColumns(SqliteConn& conn);
 

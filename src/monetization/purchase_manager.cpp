@@ -1,6 +1,7 @@
 #include "monetization/purchase_manager.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/save_load.hpp"
 #include "inventory/save_weapon.hpp"
@@ -17,15 +18,10 @@ namespace {
 
 constexpr int kBanLimit = 9'999'999;
 
-struct Pack {
-    const char* id;
-    int coins;
-};
-// "2000000" grants 1,500,000 coins, as it always has.
-constexpr Pack kPacks[] = {{PurchaseManager::Product_100, 100'000},
-                           {PurchaseManager::Product_500, 500'000},
-                           {PurchaseManager::Product_1000, 1'000'000},
-                           {PurchaseManager::Product_2000, 1'500'000}};
+constexpr const char* kProducts[] = {PurchaseManager::Product_100,  PurchaseManager::Product_500,
+                                     PurchaseManager::Product_1000, PurchaseManager::Product_2000,
+                                     PurchaseManager::Disable_ads,  PurchaseManager::Twelve_hours,
+                                     PurchaseManager::Bundle_buy};
 
 }  // namespace
 
@@ -55,9 +51,7 @@ void PurchaseManager::InitializePurchasing() {
     if (IsInitialized() || initializing_) return;
     initializing_ = true;
     Purchasing& store = game().purchasing();
-    for (const char* id : {Product_100, Product_500, Product_1000, Product_2000, Disable_ads,
-                           Twelve_hours, Bundle_buy})
-        store.addProduct(id, ProductType::Consumable);
+    for (const char* id : kProducts) store.addProduct(id, ProductType::Consumable);
     store.initialize(*this, lifetime());
 }
 
@@ -151,7 +145,7 @@ void PurchaseManager::verdict(const StorePurchase& purchase, const ReceiptVerdic
     } else {
         // Named before the grant's save, so that very save consumes it.
         unsaved_.push_back(order);
-        Grant(purchase.receipt.productId);
+        Grant(purchase.receipt.productId, v.grant);
     }
     controller_->confirmPendingPurchase(purchase);
 }
@@ -202,52 +196,42 @@ void PurchaseManager::save() {
     if (SaveLoad* saver = game().slots.saveload.get()) saver->Saving();
 }
 
-void PurchaseManager::Grant(const std::string& id) {
+void PurchaseManager::Grant(const std::string& id, const PurchaseGrant& grant) {
+    if (std::find(std::begin(kProducts), std::end(kProducts), id) == std::end(kProducts)) return;
     Game& g = game();
     PreferenceStore& prefs = g.prefs();
     MainMenu* menu = g.slots.mainMenu.get();
-    const auto done = [&] {
-        if (menu) menu->purchaseIndicator(false);
-    };
-    for (const Pack& pack : kPacks) {
-        if (id != pack.id) continue;
+    SaveLoad* saver = g.slots.saveload.get();
+    // The amounts are the server's; the steps and their order are the game's.
+    const int coins =
+        static_cast<int>(std::clamp<long long>(grant.coins, 0, std::numeric_limits<int>::max()));
+    const bool paid = coins > 0 || !grant.item.empty();
+    if (paid) {
         if (guardTrips()) return;
-        addCoins(pack.coins);
-        banIfOverLimit();
-        if (id != Product_2000) {
-            save();
-            done();
-            return;
+        addCoins(coins);
+        if (SaveWeapon* inv = g.slots.saveWeapon.get(); inv && !grant.item.empty())
+            inv->SavingWeap2(Picture{grant.item, "Sprites/" + grant.item}, false);
+        if (saver && id == Bundle_buy) {
+            saver->bundle.hide();
+            saver->blockimage.hide();
         }
-        break;
+        banIfOverLimit();
     }
-    if (id == Product_2000 || id == Disable_ads) {
+    if (grant.noAds) {
         prefs.setInt(keys::noads, 1);
         if (menu) menu->adsBought();
-        save();
-        done();
-    } else if (id == Twelve_hours) {
+    }
+    if (paid || grant.noAds) save();
+    // After the save: its pass test would end a pass whose moment is not stamped yet.
+    if (grant.pass) {
         prefs.setInt(keys::Free, 1);
         if (menu) {
             // The routine stamps the moment from the server's clock and saves.
             menu->startRoutine("CheckOnline");
             menu->passOn();
         }
-        done();
-    } else if (id == Bundle_buy) {
-        if (guardTrips()) return;
-        SaveLoad* saver = g.slots.saveload.get();
-        addCoins(saver ? saver->money : 0);
-        if (SaveWeapon* inv = g.slots.saveWeapon.get(); inv && saver)
-            inv->SavingWeap2(saver->bundleim, false);
-        if (saver) {
-            saver->bundle.hide();
-            saver->blockimage.hide();
-        }
-        banIfOverLimit();
-        save();
-        done();
     }
+    if (menu) menu->purchaseIndicator(false);
 }
 
 bool PurchaseManager::invoke(std::string_view op, std::string_view) {

@@ -57,8 +57,8 @@ public:
 
 private:
     void verdict(const StorePurchase& purchase, const ReceiptVerdict& v);
-    // The product's effect, as the store's report of a purchase grants it.
-    void Grant(const std::string& productId);
+    // The product's effect: what the store's receipt check says the order grants.
+    void Grant(const std::string& productId, const PurchaseGrant& grant);
     // True when a coin grant follows the previous one too closely: the ban is then set.
     bool guardTrips();
     void addCoins(int coins);

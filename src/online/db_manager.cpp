@@ -26,6 +26,16 @@ namespace {
 constexpr float kFirstRetryPause = 1;
 constexpr float kLongestRetryPause = 30;
 
+std::vector<std::string> splitList(std::string_view text) {
+    std::vector<std::string> out;
+    while (!text.empty()) {
+        const std::size_t comma = text.find(',');
+        if (comma) out.emplace_back(text.substr(0, comma));
+        text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+    }
+    return out;
+}
+
 std::string header(const HttpRequest& r, std::string_view name) {
     for (const auto& [k, v] : r.headers)
         if (k.size() == name.size() &&
@@ -221,6 +231,20 @@ Routine DBManager::SetCoin() {
         // refused as not newer, and the server names it as the one it holds.
         const bool heldAlready =
             req->status == 409 && header(*req, "X-Record-Revision") == std::to_string(sent);
+        // Orders the server will never consume for this account (consumed by a post whose
+        // answer was lost, or not its own) are named no more, and the record goes again.
+        if (req->status == 422) {
+            std::vector<std::string> refused;
+            for (const auto& id : splitList(header(*req, "X-Refused-Orders")))
+                if (std::find(orders.begin(), orders.end(), id) != orders.end())
+                    refused.push_back(id);
+            if (!refused.empty()) {
+                g.log().write("SAVE Сервер ответил: " + req->body);
+                if (PurchaseManager* pm = g.slots.Instance.get()) pm->ordersSaved(refused);
+                postWaiting_ = true;
+                continue;
+            }
+        }
         if (!req->ok() && !heldAlready) {
             g.log().write("Ошибка" + req->error);
             // An answer is not a lost connection: say what the server said.

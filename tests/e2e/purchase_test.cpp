@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/save_load.hpp"
 #include "inventory/save_weapon.hpp"
 #include "monetization/purchase_manager.hpp"
 #include "state/pref_keys.hpp"
@@ -271,6 +272,49 @@ TEST_P(Purchases, AGameKilledBeforeTheGrantIsSavedGetsTheOrderAgainOnce) {
     }
 }
 
+// The server stored the grant's save and consumed its order, but the answer never came back
+// (a server killed between the two): the game's next saves still name the order, the server
+// refuses them for it, and the game stops naming it. Granted once, saved, nothing left open.
+TEST_P(Purchases, AGrantWhoseSaveAnswerWasLostIsGrantedOnce) {
+    for (const bool newerSave : {false, true}) {
+        SCOPED_TRACE(newerSave ? "a newer save follows" : "the same save again");
+        auto p = account(newerSave ? 61 : 60);
+        ASSERT_TRUE(p);
+        LiveGame g = launchSignedIn(*p);
+        ASSERT_TRUE(g.game);
+        int lost = 0;
+        g.http->answer = [&](const WatchedHttp::Sent& s, HttpRequest& r) {
+            if (lost || !s.url.ends_with("/vault/db/getdata5.php")) return;
+            for (const auto& [name, value] : s.fields)
+                if (name == "Orders" && r.status == 200) {
+                    ++lost;
+                    r = HttpRequest{true, "Connection reset by peer", "", 0, {}};
+                }
+        };
+        buy(g, "Buy100");
+        ASSERT_EQ(lost, 1);
+        EXPECT_TRUE(g.shown("errorpan"));
+        ASSERT_EQ(server().store().ledger(p->id).value().size(), 1u) << "consumed, unanswered";
+        if (newerSave) {
+            g->slots.saveload.get()->Saving();
+        } else {
+            ASSERT_TRUE(g.press("reconnect").ok());
+        }
+        ASSERT_TRUE(g.settle());
+        EXPECT_FALSE(g.shown("errorpan"));
+        EXPECT_EQ(g.prefs->getInt(keys::Coins), kStartCoins + 100'000);
+        EXPECT_EQ(storedCoins(*p), kStartCoins + 100'000);
+        EXPECT_EQ(server().store().ledger(p->id).value().size(), 1u);
+        EXPECT_TRUE(openOrders(*p).empty());
+        EXPECT_TRUE(g->slots.Instance.get()->ordersToSave().empty());
+        g = {};
+
+        LiveGame again = launchSignedIn(*p);
+        ASSERT_TRUE(again.settle());
+        EXPECT_EQ(again.prefs->getInt(keys::Coins), kStartCoins + 100'000);
+    }
+}
+
 TEST_P(Purchases, ForgedAlteredOrOtherAccountsReceiptsGrantNothing) {
     auto p = account(50);
     auto other = account(51);
@@ -299,6 +343,39 @@ TEST_P(Purchases, ForgedAlteredOrOtherAccountsReceiptsGrantNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Purchases, server::test::allBackends(),
+                         server::test::backendParamName);
+
+class ServerGrants : public Purchases {
+protected:
+    void configure(server::Settings& s) override {
+        Purchases::configure(s);
+        ASSERT_TRUE(applySetting(s, "grant.1000000", "coins 4321 item " + kItem + " no-ads"));
+    }
+    const std::string kItem = "anvil_maul_carnation_engine";
+};
+
+TEST_P(ServerGrants, ThePurchaseGrantsWhatTheServersSettingSays) {
+    auto p = account(70);
+    ASSERT_TRUE(p);
+    LiveGame g = launchSignedIn(*p);
+    ASSERT_TRUE(g.game);
+    const std::size_t items = g->slots.saveWeapon.get()->invitems.size();
+    buy(g, "Buy1000");
+    EXPECT_EQ(g.prefs->getInt(keys::Coins), kStartCoins + 4321);
+    EXPECT_EQ(g.prefs->getInt(keys::donate), 4321);
+    EXPECT_EQ(g.prefs->getInt(keys::Free), 0);
+    EXPECT_EQ(g.prefs->getInt(keys::noads), 1);
+    EXPECT_TRUE(g.shown("boughtad"));
+    ASSERT_EQ(g->slots.saveWeapon.get()->invitems.size(), items + 1);
+    EXPECT_EQ(g->slots.saveWeapon.get()->invitems.back().SpriteName, kItem);
+    EXPECT_EQ(storedCoins(*p), kStartCoins + 4321);
+    const auto ledger = server().store().ledger(p->id);
+    ASSERT_TRUE(ledger);
+    ASSERT_EQ(ledger->size(), 1u);
+    EXPECT_EQ(ledger.value()[0].grant, (server::ProductGrant{4321, kItem, true, false}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ServerGrants, server::test::allBackends(),
                          server::test::backendParamName);
 
 }  // namespace

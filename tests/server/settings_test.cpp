@@ -34,7 +34,10 @@ TEST(SettingsTest, FlagsSetEverySetting) {
                      "2K",       "--max-connections-per-address",
                      "5",        "--log-requests-per-second",
                      "0",        "--sessions-per-account",
-                     "1"});
+                     "1",        "--body-share",
+                     "3M",       "--max-requests-per-account",
+                     "6",        "--grant.ads",
+                     "coins 9"});
     ASSERT_TRUE(cl) << cl.error();
     const Settings& s = cl->settings;
     EXPECT_EQ(s.db, "x.db");
@@ -58,6 +61,10 @@ TEST(SettingsTest, FlagsSetEverySetting) {
     EXPECT_EQ(s.maxConnectionsPerAddress, 5u);
     EXPECT_EQ(s.logRequestsPerSecond, 0u);
     EXPECT_EQ(s.sessionsPerAccount, 1u);
+    EXPECT_EQ(s.bodyShareBytes(), 3u << 20);
+    EXPECT_EQ(s.maxRequestsPerAccount, 6u);
+    EXPECT_EQ(findProduct(s.products, "ads")->grant, (ProductGrant{9, "", false, false}));
+    EXPECT_EQ(Settings{}.bodyShareBytes(), Settings{}.bodyBudget / 8);
 }
 
 TEST(SettingsTest, ConfigFileIsReadAndFlagsOverrideIt) {

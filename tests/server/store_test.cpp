@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "config/settings.hpp"
 #include "support/backend_test.hpp"
@@ -17,6 +18,9 @@ protected:
     void configure(Settings& s) override {
         ASSERT_TRUE(applySetting(s, "product.ads", "2.49 EUR"));
         ASSERT_TRUE(applySetting(s, "product.bundle", "1.49 USD unavailable"));
+        ASSERT_TRUE(applySetting(s, "grant.500000", "coins 777 item some_item no-ads"));
+        // A hundred saves of one account at once all reach the order check.
+        s.maxRequestsPerAccount = 128;
     }
 
     // A completed checkout's receipt; null on any failure.
@@ -98,7 +102,12 @@ TEST_P(StoreTest, AnOrderIsOpenUntilTheSaveThatGrantsItIsStored) {
     EXPECT_NE(a["orderId"], b["orderId"]);
     EXPECT_EQ(a["account"], p->id);
     EXPECT_EQ(b["price"], "2.49");
-    EXPECT_EQ(verify(*p, a), (json{{"valid", true}, {"consumed", false}, {"reason", ""}}));
+    EXPECT_EQ(
+        verify(*p, a),
+        (json{{"valid", true},
+              {"consumed", false},
+              {"reason", ""},
+              {"grant", {{"coins", 100000}, {"item", ""}, {"noAds", false}, {"pass", false}}}}));
     std::vector<std::string> both{a["orderId"], b["orderId"]};
     std::sort(both.begin(), both.end());
     EXPECT_EQ(openOrders(*p), both);
@@ -150,13 +159,144 @@ TEST_P(StoreTest, AlteredReceiptsAndOtherAccountsOrdersDoNotVerify) {
     EXPECT_NE(server().logText().find("receipt refused"), std::string::npos);
     EXPECT_EQ(server().logText().find(server().settings().storeSecret), std::string::npos);
 
-    // Naming another account's order in a save does not consume it.
+    // Naming another account's order in a save refuses the save and does not consume it.
     FieldList fields = saveFields(other->id, "{}");
     fields.emplace_back("Orders", good["orderId"]);
     ASSERT_EQ(statusOf(server().client().postForm("/vault/db/getdata5.php", fields,
                                                   saveHeaders(other->token, 1))),
-              200);
+              422);
     EXPECT_EQ(openOrders(*p), (std::vector<std::string>{good["orderId"]}));
+}
+
+TEST_P(StoreTest, ASaveNamingAnOrderItMayNotConsumeIsRefusedWholeAndStoresNothing) {
+    auto p = server().newPlayer();
+    auto other = server().newPlayer();
+    ASSERT_TRUE(p && other);
+    const json consumed = checkout(*p, "100000"), open = checkout(*p, "ads"),
+               theirs = checkout(*other, "500000");
+    ASSERT_FALSE(consumed.is_null() || open.is_null() || theirs.is_null());
+    ASSERT_EQ(save(*p, 1, consumed["orderId"]), 200);
+    const std::string unknown = "CR.00000000000000000000";
+    const std::string c = consumed["orderId"], o = open["orderId"], t = theirs["orderId"];
+    struct Case {
+        const char* what;
+        std::string orders;
+        int status;
+        std::string refused;  // the X-Refused-Orders header
+        const char* reason;
+    };
+    for (const Case& k : {Case{"consumed", c, 422, c, "consumed already"},
+                          Case{"another account's", t, 422, t, "another account"},
+                          Case{"unknown", unknown, 422, unknown, "unknown order"},
+                          Case{"one good, one unknown", o + "," + unknown, 422, unknown, "unknown"},
+                          Case{"malformed", "CR.1;drop", 400, "", "must list order ids"},
+                          Case{"named twice", o + "," + o, 400, "", "twice"}}) {
+        SCOPED_TRACE(k.what);
+        FieldList fields = saveFields(p->id, R"({"refused":true})", 5);
+        fields.emplace_back("Orders", k.orders);
+        auto r =
+            server().client().postForm("/vault/db/getdata5.php", fields, saveHeaders(p->token, 2));
+        EXPECT_EQ(statusOf(r), k.status) << bodyOf(r);
+        EXPECT_EQ(r ? r->header("x-refused-orders") : "?", k.refused);
+        EXPECT_NE(bodyOf(r).find(k.reason), std::string::npos) << bodyOf(r);
+        auto stored = server().store().fetchRecord(p->id);
+        ASSERT_TRUE(stored && stored.value());
+        EXPECT_EQ(stored.value()->revision, 1) << "nothing is stored";
+        EXPECT_EQ(stored.value()->saveFile, R"({"money":100000})");
+        auto ledger = server().store().ledger(p->id);
+        ASSERT_TRUE(ledger);
+        ASSERT_EQ(ledger->size(), 1u) << "nothing is consumed";
+        EXPECT_EQ(ledger.value()[0].orderId, c);
+        EXPECT_EQ(openOrders(*p), (std::vector<std::string>{o}));
+        EXPECT_EQ(openOrders(*other), (std::vector<std::string>{t}));
+    }
+    // The refusal is no revision conflict: the same save without the bad order is stored.
+    EXPECT_EQ(save(*p, 2, o), 200);
+    EXPECT_TRUE(openOrders(*p).empty());
+}
+
+TEST_P(StoreTest, OfAHundredParallelSavesCarryingOneOrderOneIsStored) {
+    auto p = server().newPlayer();
+    ASSERT_TRUE(p);
+    const json order = checkout(*p, "1000000");
+    ASSERT_FALSE(order.is_null());
+    constexpr int kSaves = 100;
+    std::vector<int> status(kSaves);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kSaves; ++i)
+        threads.emplace_back([&, i] { status[i] = save(*p, i + 1, order["orderId"]); });
+    for (auto& t : threads) t.join();
+    int stored = 0;
+    for (int i = 0; i < kSaves; ++i) {
+        if (status[i] == 200) {
+            ++stored;
+            auto rec = server().store().fetchRecord(p->id);
+            ASSERT_TRUE(rec && rec.value());
+            EXPECT_EQ(rec.value()->revision, i + 1) << "the record is the one answered 200";
+        } else {
+            EXPECT_EQ(status[i], 422) << "save " << i + 1;
+        }
+    }
+    EXPECT_EQ(stored, 1);
+    auto ledger = server().store().ledger(p->id);
+    ASSERT_TRUE(ledger);
+    EXPECT_EQ(ledger->size(), 1u);
+    EXPECT_TRUE(openOrders(*p).empty());
+}
+
+TEST_P(StoreTest, AnOrderGrantsWhatTheSettingSaysAndTheLedgerKeepsIt) {
+    // configure() made "500000" grant coins 777, an item and no-ads.
+    auto p = server().newPlayer();
+    ASSERT_TRUE(p);
+    const json changed = checkout(*p, "500000"), plain = checkout(*p, "2000000");
+    ASSERT_FALSE(changed.is_null() || plain.is_null());
+    EXPECT_EQ(verify(*p, changed)["grant"],
+              (json{{"coins", 777}, {"item", "some_item"}, {"noAds", true}, {"pass", false}}));
+    EXPECT_EQ(verify(*p, plain)["grant"],
+              (json{{"coins", 1500000}, {"item", ""}, {"noAds", true}, {"pass", false}}));
+    ASSERT_EQ(save(*p, 7, std::string(changed["orderId"]) + "," + std::string(plain["orderId"])),
+              200);
+    auto ledger = server().store().ledger(p->id);
+    ASSERT_TRUE(ledger);
+    ASSERT_EQ(ledger->size(), 2u);
+    const LedgerRow& first =
+        ledger.value()[0].orderId == changed["orderId"] ? ledger.value()[0] : ledger.value()[1];
+    const LedgerRow& second = &first == &ledger.value()[0] ? ledger.value()[1] : ledger.value()[0];
+    EXPECT_EQ(first.orderId, changed["orderId"]);
+    EXPECT_EQ(first.productId, "500000");
+    EXPECT_EQ(first.accountId, p->id);
+    EXPECT_EQ(first.revision, 7);
+    EXPECT_EQ(first.grant, (ProductGrant{777, "some_item", true, false}));
+    EXPECT_EQ(second.orderId, plain["orderId"]);
+    EXPECT_EQ(second.grant, (ProductGrant{1'500'000, "", true, false}));
+}
+
+// A server killed after it stored a save and consumed its order, before its answer left: the
+// game never hears of the first post and sends the same record again. The order is consumed
+// once, and the answers tell the game to stop naming it and that its record is held.
+TEST_P(StoreTest, ASaveWhoseAnswerWasLostConsumesItsOrderOnce) {
+    auto p = server().newPlayer();
+    ASSERT_TRUE(p);
+    const json order = checkout(*p, "100000");
+    ASSERT_FALSE(order.is_null());
+    ASSERT_EQ(save(*p, 3, order["orderId"]), 200);
+    FieldList fields = saveFields(p->id, R"({"money":100000})", 100000);
+    fields.emplace_back("Orders", order["orderId"]);
+    auto again =
+        server().client().postForm("/vault/db/getdata5.php", fields, saveHeaders(p->token, 3));
+    EXPECT_EQ(statusOf(again), 422);
+    EXPECT_NE(bodyOf(again).find("consumed already"), std::string::npos);
+    EXPECT_EQ(again ? again->header("x-refused-orders") : "", order["orderId"]);
+    // Without the order the same revision is the one the server holds.
+    auto held = server().client().postForm("/vault/db/getdata5.php",
+                                           saveFields(p->id, R"({"money":100000})", 100000),
+                                           saveHeaders(p->token, 3));
+    EXPECT_EQ(statusOf(held), 409);
+    EXPECT_EQ(held ? held->header("x-record-revision") : "", "3");
+    auto ledger = server().store().ledger(p->id);
+    ASSERT_TRUE(ledger);
+    EXPECT_EQ(ledger->size(), 1u);
+    EXPECT_TRUE(openOrders(*p).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, allBackends(), backendParamName);
@@ -181,6 +321,32 @@ TEST(StoreSettingsTest, ProductSettingsAndTheSecretFile) {
     EXPECT_EQ(twvh->currency, "JPY");
     EXPECT_FALSE(twvh->available);
     EXPECT_EQ(s.products.size(), 8u);
+
+    // What a product grants is a setting beside its price; a new price keeps the grant.
+    struct GrantCase {
+        const char* id;
+        const char* value;
+        bool ok;
+        ProductGrant grant;
+    };
+    for (const GrantCase& c :
+         {GrantCase{"twvh", "coins 5 item knife_1 no-ads", true, {5, "knife_1", true, false}},
+          GrantCase{"twvh", "coins 5 pass", false, {}}, GrantCase{"bundle", "nothing", true, {}},
+          GrantCase{"ads", "pass", true, {0, "", false, true}},
+          GrantCase{"ads", "coins", false, {}}, GrantCase{"ads", "coins -1", false, {}},
+          GrantCase{"ads", "coins 2000000000", false, {}}, GrantCase{"ads", "pass pass", false, {}},
+          GrantCase{"ads", "item a/b", false, {}}, GrantCase{"ads", "", false, {}},
+          GrantCase{"no_such", "pass", false, {}}}) {
+        EXPECT_EQ(applySetting(s, std::string("grant.") + c.id, c.value).ok(), c.ok)
+            << c.id << " = " << c.value;
+        if (c.ok) {
+            EXPECT_EQ(findProduct(s.products, c.id)->grant, c.grant) << c.id;
+        }
+    }
+    ASSERT_TRUE(applySetting(s, "product.twvh", "2.00 USD"));
+    EXPECT_EQ(findProduct(s.products, "twvh")->grant, (ProductGrant{5, "knife_1", true, false}));
+    EXPECT_EQ(findProduct(Settings{}.products, "2000000")->grant,
+              (ProductGrant{1'500'000, "", true, false}));
 
     TempDir dir;
     const auto shortKey = dir.path() / "short", goodKey = dir.path() / "good";

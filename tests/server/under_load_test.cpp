@@ -43,6 +43,14 @@ TEST_P(UnderLoadTest, NestedBracketSignInsCostLittleMemory) {
     const std::string withinLimit(7 << 10, '[');
     const std::string small = "POST /services/signin HTTP/1.1\r\nHost: x\r\nContent-Length: " +
                               std::to_string(withinLimit.size()) + "\r\n\r\n" + withinLimit;
+    // A history post takes a longer body, under a session.
+    auto p = server().newPlayer();
+    ASSERT_TRUE(p);
+    const std::string deepList = "{\"entries\":" + std::string(60 << 10, '[');
+    const std::string history =
+        "POST /services/history HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + p->token +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(deepList.size()) +
+        "\r\n\r\n" + deepList;
     const struct {
         const char* name;
         const std::string& bytes;
@@ -51,6 +59,7 @@ TEST_P(UnderLoadTest, NestedBracketSignInsCostLittleMemory) {
         {"sixteen_megabytes_announced", sized, "HTTP/1.1 413"},
         {"a_megabyte_chunked", chunked, "HTTP/1.1 413"},
         {"seven_kilobytes_deep", small, "HTTP/1.1 400"},
+        {"a_history_post_sixty_kilobytes_deep", history, "HTTP/1.1 400"},
     };
     const std::size_t before = residentBytes();
     for (const auto& c : cases) {
@@ -140,7 +149,8 @@ TEST_P(UnderLoadTest, BodiesBeyondTheBudgetAreToldToComeBack) {
     const std::string head =
         "POST /vault/db/getdata5.php HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + p->token +
         "\r\nX-Record-Revision: 1\r\nContent-Length: ";
-    // Eighty kilobytes promised and not yet sent hold most of the budget.
+    // Eighty kilobytes promised and not yet sent hold nothing; forty thousand that arrive pass
+    // the account's share, an eighth of the budget.
     IdleConnection slow(s->port(), head + "81920\r\n\r\nId=");
     ASSERT_EQ(slow.received(200), "");
     const std::string answer =

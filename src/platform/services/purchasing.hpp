@@ -32,12 +32,21 @@ struct StorePurchase {
 
 enum class PurchaseProcessingResult { Complete, Pending };
 
+// What a purchase gives the player, as the store says for the order's product.
+struct PurchaseGrant {
+    long long coins = 0;
+    std::string item;  // the picture name of a catalogue item; empty for none
+    bool noAds = false;
+    bool pass = false;
+};
+
 // The store's judgement of a receipt. `answered` is false when the store could not be asked.
 struct ReceiptVerdict {
     bool answered = false;
     bool valid = false;
     bool consumed = false;
     std::string reason;
+    PurchaseGrant grant;  // for a valid receipt
 };
 
 // Product look-up and purchases; handed to the listener when the store has initialised.

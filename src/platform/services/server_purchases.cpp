@@ -35,6 +35,16 @@ std::optional<StorePurchase> purchaseOf(const json& j) {
     return StorePurchase{r.productId, r};
 }
 
+std::optional<PurchaseGrant> grantOf(const json& answer) {
+    const auto g = answer.find("grant");
+    if (g == answer.end() || !g->is_object()) return std::nullopt;
+    const auto coins = g->find("coins");
+    if (coins == g->end() || !coins->is_number_integer() || coins->get<long long>() < 0)
+        return std::nullopt;
+    return PurchaseGrant{coins->get<long long>(), stringField(*g, "item"),
+                         g->value("noAds", false) == true, g->value("pass", false) == true};
+}
+
 json receiptJson(const StoreReceipt& r) {
     return json{{"orderId", r.orderId},    {"productId", r.productId},
                 {"account", r.account},    {"purchaseTime", r.purchaseTime},
@@ -174,11 +184,17 @@ void ServerPurchases::validateReceipt(const StoreReceipt& receipt,
     send(http_.postBody(backend_ + "/services/store/verify", dumped(receiptJson(receipt)), headers),
          [done = std::move(done)](const HttpRequest& r) {
              ReceiptVerdict v;
-             if (const auto answer = jsonObject(r)) {
+             const auto answer = jsonObject(r);
+             const auto grant = answer ? grantOf(*answer) : std::nullopt;
+             if (answer && (grant || answer->value("valid", false) != true)) {
                  v.answered = true;
                  v.valid = answer->value("valid", false) == true;
                  v.consumed = answer->value("consumed", false) == true;
                  v.reason = stringField(*answer, "reason");
+                 if (grant) v.grant = *grant;
+             } else if (answer) {
+                 // A valid order whose grant cannot be read stays open for a later check.
+                 v.reason = "the store's answer has no readable grant";
              } else {
                  v.reason = failure(r);
              }
