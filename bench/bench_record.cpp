@@ -46,8 +46,10 @@ void BM_RecordWrite(benchmark::State& state) {
 
 void BM_RecordRead(benchmark::State& state) {
     const std::string text = toJson(record(static_cast<std::size_t>(state.range(0))));
+    // As the game reads it: one reader kept between loads.
+    RecordReader reader;
     for (auto _ : state) {
-        auto r = fromJson(text);
+        auto r = reader.read(text);
         benchmark::DoNotOptimize(r);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(text.size() * state.iterations()));
@@ -55,8 +57,9 @@ void BM_RecordRead(benchmark::State& state) {
 
 void BM_RecordRoundTrip(benchmark::State& state) {
     const SaveData r = record(static_cast<std::size_t>(state.range(0)));
+    RecordReader reader;
     for (auto _ : state) {
-        auto back = fromJson(toJson(r));
+        auto back = reader.read(toJson(r));
         benchmark::DoNotOptimize(back);
     }
 }

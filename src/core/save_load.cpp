@@ -115,7 +115,7 @@ bool SaveLoad::Loading() {
         prefs.setInt(keys::GoToTimer, 1);
         return true;
     }
-    auto read = fromJson(text);
+    auto read = reader_->read(text);
     if (!read) {
         g.log().write("SaveData is not a readable record: " + read.error());
         return false;

@@ -38,6 +38,8 @@ public:
 private:
     // The record of the last save that wrote the whole inventory, without its items, and its
     // text: what LoadingWritten compares against.
+    // Shared by copies of this controller: a parser cannot be copied, and one is enough.
+    std::shared_ptr<RecordReader> reader_ = std::make_shared<RecordReader>();
     SaveData written_;
     std::string writtenText_;
     std::size_t writtenCount_ = 0;

@@ -187,9 +187,21 @@ std::string toJson(const SaveData& r) {
     return o.take();
 }
 
-Result<SaveData> fromJson(std::string_view text) {
+struct RecordReader::Parser {
     // simdjson reads the record fastest of the libraries we measured (bench/bench_record).
-    simdjson::dom::parser parser;
+    simdjson::dom::parser dom;
+};
+
+RecordReader::RecordReader() : parser_(std::make_unique<Parser>()) {}
+RecordReader::~RecordReader() = default;
+
+Result<SaveData> fromJson(std::string_view text) {
+    RecordReader reader;
+    return reader.read(text);
+}
+
+Result<SaveData> RecordReader::read(std::string_view text) {
+    simdjson::dom::parser& parser = parser_->dom;
     Element doc;
     if (auto err = parser.parse(text.data(), text.size()).get(doc); err != simdjson::SUCCESS)
         return Error{std::string("record is not JSON: ") + simdjson::error_message(err)};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,22 @@ std::string toJson(const SaveData& record);
 // Missing keys keep their new-record value and unknown keys are ignored; text that is not a
 // readable record (bad syntax, a value of the wrong kind) is an error and yields nothing.
 Result<SaveData> fromJson(std::string_view text);
+
+// fromJson with a parser kept between reads, so reading a large record again allocates
+// nothing for the parse.
+class RecordReader {
+public:
+    RecordReader();
+    ~RecordReader();
+    RecordReader(const RecordReader&) = delete;
+    RecordReader& operator=(const RecordReader&) = delete;
+
+    Result<SaveData> read(std::string_view text);
+
+private:
+    struct Parser;
+    std::unique_ptr<Parser> parser_;
+};
 
 // Whether a record from outside this run (the outbox, the server) may stand for the player's
 // progress: a JSON object holding every key toJson writes, each of its kind, items with every
