@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace caseroll::sdl {
 
@@ -165,34 +166,54 @@ void SceneRenderer::drawText(const std::string& text, const Label& l, const Rect
 void SceneRenderer::drawTail(const std::string& text, const Label& l, const Rect& px, int pixels,
                              Color color) {
     if (text.empty() || pixels <= 0 || color.a <= 0 || px.h <= 0) return;
-    // Only as many lines as the rectangle holds are rendered, so a long log costs no more to
-    // draw than a full screen of it.
+    // Each line is a texture of its own, newest first, until the rectangle is full: a log that
+    // grows by a line renders that line alone, and a long log costs no more to draw than a
+    // full screen of it.
     const int lineHeight = std::max(1, text_.lineHeight(pixels, l.bold));
-    const int rows = std::max(1, static_cast<int>(px.h) / lineHeight);
+    const int height = static_cast<int>(std::floor(px.h));
+    const int width = static_cast<int>(std::floor(px.w));
     std::string_view v(text);
     while (!v.empty() && (v.back() == '\n' || v.back() == '\r')) v.remove_suffix(1);
-    std::size_t start = v.size();
-    for (int n = 0; n < rows && start > 0; ++n) {
-        const std::size_t br = v.rfind('\n', start - 1);
-        start = br == std::string_view::npos ? 0 : br;
+    struct Row {
+        const TextTexture* t;  // null for an empty line
+        int h;
+    };
+    std::vector<Row> rows;  // newest first
+    int filled = 0;
+    while (filled < height) {
+        const std::size_t br = v.rfind('\n');
+        std::string_view line = br == std::string_view::npos ? v : v.substr(br + 1);
+        std::string shown;
+        shown.reserve(line.size());
+        for (char c : drawnTail(line))
+            if (c != '\r') shown += c;
+        const TextTexture* t =
+            shown.empty()
+                ? nullptr
+                : text_.get(TextKey{shown, pixels, packColor(color), l.bold, width, Align::Left});
+        const int h = t ? t->h : lineHeight;
+        rows.push_back({t, h});
+        filled += h;
+        if (br == std::string_view::npos) break;
+        v = v.substr(0, br);
     }
-    if (start > 0) ++start;
-    const std::string tail = drawnTail(v.substr(start));
-    std::string shown;
-    shown.reserve(tail.size());
-    for (char c : tail)
-        if (c != '\r') shown += c;
-    if (shown.empty()) return;
-    const TextTexture* t = text_.get(TextKey{shown, pixels, packColor(color), l.bold,
-                                             static_cast<int>(std::floor(px.w)), Align::Left});
-    if (!t) return;
-    // Wrapped lines may still outgrow the rectangle: the bottom of the texture is shown.
-    const int h = std::min(t->h, static_cast<int>(std::floor(px.h)));
-    const SDL_Rect src{0, t->h - h, t->w, h};
-    const SDL_FRect d{std::round(px.x), std::round(px.y), static_cast<float>(t->w),
-                      static_cast<float>(h)};
-    SDL_RenderCopyF(renderer_, t->texture.get(), &src, &d);
-    ++stats_.labels;
+    // Lines start at the top; once they overflow, the newest line sits at the bottom and the
+    // oldest one shown is cut at the top.
+    float y =
+        filled <= height ? px.y + static_cast<float>(filled) : px.y + static_cast<float>(height);
+    bool drawn = false;
+    for (const Row& r : rows) {
+        y -= static_cast<float>(r.h);
+        if (!r.t) continue;
+        const int cut = std::max(0, static_cast<int>(std::ceil(px.y - y)));
+        if (cut >= r.t->h) break;
+        const SDL_Rect src{0, cut, r.t->w, r.t->h - cut};
+        const SDL_FRect d{std::round(px.x), std::round(y + static_cast<float>(cut)),
+                          static_cast<float>(r.t->w), static_cast<float>(r.t->h - cut)};
+        SDL_RenderCopyF(renderer_, r.t->texture.get(), &src, &d);
+        drawn = true;
+    }
+    if (drawn) ++stats_.labels;
 }
 
 void SceneRenderer::drawInput(const Element& e, const Rect& px, const Style& s) {
