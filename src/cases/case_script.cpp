@@ -10,7 +10,6 @@
 #include "cases/scroll.hpp"
 #include "core/picture_lookup.hpp"
 #include "core/rarity_label.hpp"
-#include "core/save_load.hpp"
 #include "inventory/save_weapon.hpp"
 #include "menu/main_menu.hpp"
 #include "online/db_manager.hpp"
@@ -148,7 +147,7 @@ void CaseScript::openNow(int caseint, bool pay) {
         paidForRoll = casePrice(g.data().cases, caseint);
         // The balance was tested by podtv; the payment is saved before the roll starts.
         playerState(game()).addCoins(-casePrice(g.data().cases, caseint));
-        if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();
+        playerState(g).save();
         outboxWait_ = g.outbox() != nullptr;
     }
     playerState(game()).add(Progress::CaseCount, 1);
@@ -168,7 +167,7 @@ bool CaseScript::paidOpeningKept() {
     state.add(Progress::CaseCount, -1);
     CLoseAll();
     if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(true);
-    if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();
+    playerState(g).save();
     notices(g).tell(text(g, msg::OpenNotSaved));
     return false;
 }
@@ -236,7 +235,7 @@ void CaseScript::Sellknife() {
     playerState(game()).addCoins(sellcost);
     blockimage.hide();
     notices(g).tell(nametemp + text(g, "item_sold") + std::to_string(sellcost));
-    if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();
+    playerState(g).save();
     CLoseAll();
 }
 

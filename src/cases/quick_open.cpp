@@ -7,7 +7,6 @@
 #include "cases/case_choose.hpp"
 #include "cases/case_script.hpp"
 #include "cases/scroll.hpp"
-#include "core/save_load.hpp"
 #include "inventory/save_weapon.hpp"
 #include "online/db_manager.hpp"
 #include "online/history_recorder.hpp"
@@ -157,7 +156,7 @@ void QuickOpen::openTenNow(int k, const std::vector<FairRoll>& rolls) {
                     {}};
     if (paying) {
         playerState(game()).addCoins(-(kTen * casePrice(g.data().cases, k)));
-        if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();
+        playerState(g).save();
     }
     drops.clear();
     Element* row = cs->strip.get();
@@ -221,7 +220,7 @@ void QuickOpen::waitForOutbox() {
     state.setRank(w.rank);
     if (RankManager* ranks = g.slots.rankManager.get()) ranks->Levels();
     if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(true);
-    if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();
+    playerState(g).save();
     notices(g).tell(text(g, msg::OpenNotSaved));
 }
 
@@ -295,7 +294,7 @@ void QuickOpen::SellOne(int i) {
     HistoryRecorder::recordIn(
         g, {"sale", -1, o.sprite, o.name, o.rarity, o.stattrack, 0, o.sellcost, std::nullopt});
     notices(g).tell(o.name + text(g, msg::ItemSold) + std::to_string(o.sellcost));
-    if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();
+    playerState(g).save();
     settle(i);
     finishIfSettled();
 }
@@ -329,7 +328,7 @@ void QuickOpen::SellAll() {
     if (count > 0) {
         playerState(game()).addCoins(coins);
         notices(g).tell(std::to_string(count) + text(g, msg::DropsSold) + std::to_string(coins));
-        if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();
+        playerState(g).save();
     }
     finishIfSettled();
 }

@@ -18,6 +18,7 @@
 #include "rules/contract_table.hpp"
 #include "state/game_data.hpp"
 #include "state/messages.hpp"
+#include "state/player_state.hpp"
 #include "state/text.hpp"
 
 namespace caseroll {
@@ -262,7 +263,7 @@ void ContractManager::exchange(const std::optional<FairRoll>& roll) {
         scene.setParent(*contractdrop, element());
         block->show();
     }
-    if (SaveLoad* save = g.slots.saveload.get()) save->Saving();
+    playerState(g).save();
     if (ButtonsAudio* audio = g.slots.buttonsAudio.get()) audio->Contractaft();
     Advert();
     showExchange();

@@ -30,6 +30,7 @@ void SaveLoad::declare(Binder& b) {
 void SaveLoad::awake() {
     Game& g = game();
     g.slots.saveload.set(this);
+    playerState(g).saveRequested.connect(lifetime(), [this] { Saving(); });
     pisec.hide();
     // The bundle's coins and item are deployment data.
     money = g.data().settings.bundleCoins;

@@ -8,7 +8,6 @@
 #include "contract/contract_manager.hpp"
 #include "core/picture_lookup.hpp"
 #include "core/rarity_label.hpp"
-#include "core/save_load.hpp"
 #include "inventory/inventory_manager.hpp"
 #include "inventory/save_weapon.hpp"
 #include "menu/main_menu.hpp"
@@ -264,7 +263,7 @@ void HolderItem::SellWeap() {
     g.scene().remove(element());
     notices(g).adMoment();
     notices(g).play(Cue::Error);
-    if (SaveLoad* save = g.slots.saveload.get()) save->Saving();
+    playerState(g).save();
     if (list) {
         list->rebuildAfterSave();
         playerState(game()).setWeapCount(static_cast<int>(list->invitems.size()));

@@ -132,7 +132,7 @@ void SaveWeapon::SavingWeap2(const Picture& picture, bool stat) {
         if (k.SpriteName == picture.name)
             invitems.emplace_back(picture.name, static_cast<std::int32_t>(invitems.size()), k.type,
                                   k.weapName, itemValue(k.knifePrice, stat), stat);
-    if (SaveLoad* save = game().slots.saveload.get()) save->Saving();
+    playerState(game()).save();
     rebuildAfterSave();
 }
 
@@ -142,7 +142,7 @@ void SaveWeapon::SavingWeaps(const std::vector<std::pair<Picture, bool>>& items)
             if (k.SpriteName == picture.name)
                 invitems.emplace_back(picture.name, static_cast<std::int32_t>(invitems.size()),
                                       k.type, k.weapName, itemValue(k.knifePrice, stat), stat);
-    if (SaveLoad* save = game().slots.saveload.get()) save->Saving();
+    playerState(game()).save();
     rebuildAfterSave();
 }
 
@@ -160,7 +160,7 @@ void SaveWeapon::SavingWeap(int i, int b, bool stattrack) {
     id = i;
     playerState(game()).addExp(b * experienceFor(ExpAction::ShopUnit, card->type));
     if (RankManager* ranks = g.slots.rankManager.get()) ranks->Levels();
-    if (SaveLoad* save = g.slots.saveload.get()) save->Saving();
+    playerState(g).save();
     rebuildAfterSave();
     playerState(game()).setWeapCount(static_cast<int>(invitems.size()));
     if (Buybutton* inUse = g.slots.buybutton.get()) inUse->reset();
@@ -185,7 +185,7 @@ std::optional<InvWeapon> SaveWeapon::SavingWeap3(int it, int id, bool stat) {
     itemStatTrack.setText(stat ? "StatTrack*" : "");
     playerState(game()).addExp(experienceFor(ExpAction::Contract, card->type));
     if (RankManager* ranks = g.slots.rankManager.get()) ranks->Levels();
-    if (SaveLoad* save = g.slots.saveload.get()) save->Saving();
+    playerState(g).save();
     rebuildAfterSave();
     return item;
 }

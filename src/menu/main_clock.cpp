@@ -2,12 +2,12 @@
 // twelve-hour pass judged against the backend's clock.
 #include <string>
 
-#include "core/save_load.hpp"
 #include "menu/main_menu.hpp"
 #include "net/server_clock.hpp"
 #include "platform/runtime/game.hpp"
 #include "state/game_data.hpp"
 #include "state/messages.hpp"
+#include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "state/text.hpp"
 
@@ -96,7 +96,7 @@ Routine MainMenu::CheckOnline() {
         co_return;
     }
     g.prefs().setString(keys::BuyMoment, req->body);
-    if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();
+    playerState(g).save();
 }
 
 Routine MainMenu::Sravn() {

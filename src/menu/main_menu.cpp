@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "core/save_load.hpp"
 #include "menu/buttons_audio.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
@@ -253,7 +252,7 @@ void MainMenu::ChangeName() {
     for (const auto& e : {IF, playername, playername2}) e.setText(stored);
     // A chosen name is saved at once: left for the next save, it was lost at the next launch
     // whenever nothing else happened to save first.
-    if (SaveLoad* save = game().slots.saveload.get()) save->Saving();
+    playerState(game()).save();
 }
 
 void MainMenu::Copy() {

@@ -2,7 +2,6 @@
 // one request after another; the first slot that matches pays once per account.
 #include <array>
 
-#include "core/save_load.hpp"
 #include "menu/main_menu.hpp"
 #include "net/endpoints.hpp"
 #include "platform/runtime/game.hpp"
@@ -106,7 +105,7 @@ void MainMenu::CheckPromo(int money, const std::string& fromserver) {
     Game& g = game();
     playerState(game()).addCoins(money);
     promo.push_back({1, fromserver});
-    if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();
+    playerState(g).save();
     closePromoEntry();
     note(text(g, msg::PromoOk) + std::to_string(money));
 }

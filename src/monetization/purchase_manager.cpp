@@ -193,7 +193,7 @@ void PurchaseManager::banIfOverLimit() {
 }
 
 void PurchaseManager::save() {
-    if (SaveLoad* saver = game().slots.saveload.get()) saver->Saving();
+    playerState(game()).save();
 }
 
 void PurchaseManager::Grant(const std::string& id, const PurchaseGrant& grant) {

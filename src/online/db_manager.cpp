@@ -15,6 +15,7 @@
 #include "state/game_data.hpp"
 #include "state/messages.hpp"
 #include "state/notices.hpp"
+#include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "state/text.hpp"
 
@@ -405,7 +406,7 @@ void DBManager::Reconnect() {
             startRoutine("GetUser");
             return;
         }
-        if (SaveLoad* saver = g.slots.saveload.get()) saver->Saving();
+        playerState(g).save();
         return;
     }
     if (SaveWeapon* inv = g.slots.saveWeapon.get()) {

@@ -44,8 +44,13 @@ public:
     void set(Progress p, int value);
     void add(Progress p, int delta) { set(p, get(p) + delta); }
 
+    // Asks for the record to be saved now: the save flow builds it from this state and the
+    // inventory, writes it through and posts it.
+    void save() { saveRequested.emit(); }
+
     // Raised after each change, with what changed.
     Signal<Progress> changed;
+    Signal<> saveRequested;
 
 private:
     PreferenceStore& prefs_;
