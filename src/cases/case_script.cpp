@@ -16,7 +16,6 @@
 #include "online/history_recorder.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
-#include "progression/rank_manager.hpp"
 #include "rules/cell_odds.hpp"
 #include "rules/experience.hpp"
 #include "rules/fair_draw.hpp"
@@ -590,7 +589,7 @@ void CaseScript::stop(Element& cell) {
                 }
             }
         }
-        if (RankManager* ranks = g.slots.rankManager.get()) ranks->Levels();
+        playerState(g).weighRank();
         recordOpening(cell);
     }
     temp = 1;

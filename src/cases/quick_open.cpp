@@ -12,7 +12,6 @@
 #include "online/history_recorder.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
-#include "progression/rank_manager.hpp"
 #include "rules/experience.hpp"
 #include "rules/item_value.hpp"
 #include "rules/prices.hpp"
@@ -176,7 +175,7 @@ void QuickOpen::openTenNow(int k, const std::vector<FairRoll>& rolls) {
         o->exp = prefs.getInt(keys::Exp);
         if (rarityOf(o->rarity))
             playerState(game()).setExp(o->exp + experienceFor(ExpAction::Roll, o->rarity));
-        if (RankManager* ranks = g.slots.rankManager.get()) ranks->Levels();
+        playerState(g).weighRank();
         Drop d;
         d.opening = *o;
         if (const Knifes* entry = catalogueBySprite(g.data().catalogue, o->sprite))
@@ -218,7 +217,7 @@ void QuickOpen::waitForOutbox() {
     state.setCaseCount(w.cases);
     state.setExp(w.exp);
     state.setRank(w.rank);
-    if (RankManager* ranks = g.slots.rankManager.get()) ranks->Levels();
+    playerState(g).weighRank();
     if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(true);
     playerState(g).save();
     notices(g).tell(text(g, msg::OpenNotSaved));

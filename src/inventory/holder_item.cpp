@@ -14,7 +14,6 @@
 #include "online/history_recorder.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
-#include "progression/rank_manager.hpp"
 #include "rules/experience.hpp"
 #include "rules/item_value.hpp"
 #include "state/game_data.hpp"
@@ -255,7 +254,7 @@ void HolderItem::SellWeap() {
             notices(g).tell(it->weapName + text(g, "item_sold") + std::to_string(half));
             HistoryRecorder::recordIn(g, {"sale", -1, it->SpriteName, it->weapName, it->type,
                                           it->stattrack, 0, half, std::nullopt});
-            if (RankManager* ranks = g.slots.rankManager.get()) ranks->Levels();
+            playerState(g).weighRank();
             g.log().write(std::to_string(prefs.getInt(keys::Exp)));
             items.erase(std::next(it).base());
         }

@@ -10,7 +10,6 @@
 #include "menu/main_menu.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
-#include "progression/rank_manager.hpp"
 #include "rules/experience.hpp"
 #include "rules/item_value.hpp"
 #include "rules/rarity.hpp"
@@ -159,7 +158,7 @@ void SaveWeapon::SavingWeap(int i, int b, bool stattrack) {
                               card->type, card->weapName, unit, stattrack);
     id = i;
     playerState(game()).addExp(b * experienceFor(ExpAction::ShopUnit, card->type));
-    if (RankManager* ranks = g.slots.rankManager.get()) ranks->Levels();
+    playerState(g).weighRank();
     playerState(g).save();
     rebuildAfterSave();
     playerState(game()).setWeapCount(static_cast<int>(invitems.size()));
@@ -184,7 +183,7 @@ std::optional<InvWeapon> SaveWeapon::SavingWeap3(int it, int id, bool stat) {
     invitems.push_back(item);
     itemStatTrack.setText(stat ? "StatTrack*" : "");
     playerState(game()).addExp(experienceFor(ExpAction::Contract, card->type));
-    if (RankManager* ranks = g.slots.rankManager.get()) ranks->Levels();
+    playerState(g).weighRank();
     playerState(g).save();
     rebuildAfterSave();
     return item;

@@ -38,6 +38,7 @@ void RankManager::declare(Binder& b) {
 
 void RankManager::awake() {
     game().slots.rankManager.set(this);
+    playerState(game()).rankDue.connect(lifetime(), [this] { Levels(); });
     ranks = game().pictures().loadFolder("RanksIco/");
     progressbar.hide();
 }

@@ -47,10 +47,14 @@ public:
     // Asks for the record to be saved now: the save flow builds it from this state and the
     // inventory, writes it through and posts it.
     void save() { saveRequested.emit(); }
+    // Asks for the rank to be weighed against the experience now (a roll's end, a sale, a
+    // purchase, a contract): the ranks listen and step up when it is due.
+    void weighRank() { rankDue.emit(); }
 
     // Raised after each change, with what changed.
     Signal<Progress> changed;
     Signal<> saveRequested;
+    Signal<> rankDue;
 
 private:
     PreferenceStore& prefs_;
