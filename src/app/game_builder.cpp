@@ -19,6 +19,7 @@
 #include "monetization/checkout_sheet_view.hpp"
 #include "monetization/house_ads_view.hpp"
 #include "monetization/purchase_manager.hpp"
+#include "net/history.hpp"
 #include "online/check_version.hpp"
 #include "online/db_manager.hpp"
 #include "online/history_recorder.hpp"
@@ -120,6 +121,7 @@ Result<std::unique_ptr<Game>> buildGame(Services services, std::shared_ptr<const
     auto game = std::make_unique<Game>(std::move(services), data, screen);
     game->addPart(std::make_unique<PlayerState>(game->prefs()));
     game->addPart(std::make_unique<Notices>());
+    game->addPart(std::make_unique<History>());
     const ControllerFactory factory = makeControllerFactory();
     SceneBuilder builder(game->scene(), factory, data->layoutDir);
     if (auto st = builder.buildFile("scene.json", game->scene().root()); !st)

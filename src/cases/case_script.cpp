@@ -12,8 +12,8 @@
 #include "core/rarity_label.hpp"
 #include "inventory/save_weapon.hpp"
 #include "menu/main_menu.hpp"
+#include "net/history.hpp"
 #include "online/db_manager.hpp"
-#include "online/history_recorder.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "rules/cell_odds.hpp"
@@ -218,15 +218,15 @@ void CaseScript::recordOpening(const Element& cell) {
         a.name = entry->weapName;
         a.value = itemValue(entry->knifePrice, a.stattrack);
     }
-    HistoryRecorder::recordIn(g, a);
+    history(g).record(a);
 }
 
 void CaseScript::Sellknife() {
     Game& g = game();
     if (const Element* cell = hit2.get())
-        HistoryRecorder::recordIn(
-            g, {"sale", -1, cell->image ? cell->image->picture.name : std::string(), nametemp,
-                cell->tag(), cell->childCount() > 0, 0, sellcost, std::nullopt});
+        history(g).record({"sale", -1, cell->image ? cell->image->picture.name : std::string(),
+                           nametemp, cell->tag(), cell->childCount() > 0, 0, sellcost,
+                           std::nullopt});
     DBManager* db = g.slots.dBManager.get();
     DBManager::OutboxBatch batch(db);
     if (db) db->endOpening();

@@ -8,8 +8,8 @@
 #include "cases/case_script.hpp"
 #include "cases/scroll.hpp"
 #include "inventory/save_weapon.hpp"
+#include "net/history.hpp"
 #include "online/db_manager.hpp"
-#include "online/history_recorder.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "rules/experience.hpp"
@@ -93,7 +93,7 @@ void QuickOpen::update() {
 void QuickOpen::quit() {
     // Paid and kept at once: the record of the keep carries payment and drops together.
     if (outboxWait_) {
-        for (const HistoryAction& a : outboxWait_->history) HistoryRecorder::recordIn(game(), a);
+        for (const HistoryAction& a : outboxWait_->history) history(game()).record(a);
         outboxWait_.reset();
     }
     if (!drops.empty()) KeepAll();
@@ -192,7 +192,7 @@ void QuickOpen::openTenNow(int k, const std::vector<FairRoll>& rolls) {
         outboxWait_ = std::move(wait);
         return;
     }
-    for (const HistoryAction& a : wait.history) HistoryRecorder::recordIn(g, a);
+    for (const HistoryAction& a : wait.history) history(g).record(a);
     showDrops();
 }
 
@@ -204,7 +204,7 @@ void QuickOpen::waitForOutbox() {
     OutboxWait w = std::move(*outboxWait_);
     outboxWait_.reset();
     if (!file || file->durable()) {
-        for (const HistoryAction& a : w.history) HistoryRecorder::recordIn(g, a);
+        for (const HistoryAction& a : w.history) history(g).record(a);
         showDrops();
         return;
     }
@@ -290,8 +290,8 @@ void QuickOpen::SellOne(int i) {
     Game& g = game();
     const PendingOpening& o = drops[static_cast<std::size_t>(i)].opening;
     playerState(game()).addCoins(o.sellcost);
-    HistoryRecorder::recordIn(
-        g, {"sale", -1, o.sprite, o.name, o.rarity, o.stattrack, 0, o.sellcost, std::nullopt});
+    history(g).record(
+        {"sale", -1, o.sprite, o.name, o.rarity, o.stattrack, 0, o.sellcost, std::nullopt});
     notices(g).tell(o.name + text(g, msg::ItemSold) + std::to_string(o.sellcost));
     playerState(g).save();
     settle(i);
@@ -319,8 +319,8 @@ void QuickOpen::SellAll() {
         if (!drops[i].settled) {
             const PendingOpening& o = drops[i].opening;
             coins += o.sellcost;
-            HistoryRecorder::recordIn(g, {"sale", -1, o.sprite, o.name, o.rarity, o.stattrack, 0,
-                                          o.sellcost, std::nullopt});
+            history(g).record(
+                {"sale", -1, o.sprite, o.name, o.rarity, o.stattrack, 0, o.sellcost, std::nullopt});
             ++count;
             settle(static_cast<int>(i));
         }

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "net/history.hpp"
 #include "online/fair_seeds.hpp"
-#include "online/history_recorder.hpp"
 #include "platform/net/http.hpp"
 #include "platform/runtime/controller.hpp"
 #include "rules/roll_motion.hpp"

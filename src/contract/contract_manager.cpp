@@ -12,7 +12,7 @@
 #include "inventory/save_weapon.hpp"
 #include "menu/buttons_audio.hpp"
 #include "menu/main_menu.hpp"
-#include "online/history_recorder.hpp"
+#include "net/history.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "rules/contract_table.hpp"
@@ -253,8 +253,8 @@ void ContractManager::exchange(const std::optional<FairRoll>& roll) {
         showResult(*item);
         std::optional<FairTag> tag;
         if (roll) tag = roll->tag(contractColumn(rarity, stattrack));
-        HistoryRecorder::recordIn(g, {"contract", -1, item->SpriteName, item->weapName, item->type,
-                                      item->stattrack, 0, item->knifePrice, tag});
+        history(g).record({"contract", -1, item->SpriteName, item->weapName, item->type,
+                           item->stattrack, 0, item->knifePrice, tag});
     }
     contractdrop.show();
     // The blocker covers the lists but not the result panel.

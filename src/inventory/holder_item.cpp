@@ -11,7 +11,7 @@
 #include "inventory/inventory_manager.hpp"
 #include "inventory/save_weapon.hpp"
 #include "menu/main_menu.hpp"
-#include "online/history_recorder.hpp"
+#include "net/history.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "rules/experience.hpp"
@@ -252,8 +252,8 @@ void HolderItem::SellWeap() {
             const int half = saleValue(wholeNumber(itemPrice.text()));
             playerState(game()).addCoins(half);
             notices(g).tell(it->weapName + text(g, "item_sold") + std::to_string(half));
-            HistoryRecorder::recordIn(g, {"sale", -1, it->SpriteName, it->weapName, it->type,
-                                          it->stattrack, 0, half, std::nullopt});
+            history(g).record({"sale", -1, it->SpriteName, it->weapName, it->type, it->stattrack, 0,
+                               half, std::nullopt});
             playerState(g).weighRank();
             g.log().write(std::to_string(prefs.getInt(keys::Exp)));
             items.erase(std::next(it).base());

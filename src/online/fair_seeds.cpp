@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "net/endpoints.hpp"
-#include "online/history_recorder.hpp"
+#include "net/history.hpp"
 #include "platform/runtime/game.hpp"
 #include "state/game_data.hpp"
 

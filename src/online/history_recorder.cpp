@@ -22,6 +22,7 @@ constexpr int kQueueFormat = 1;
 }  // namespace
 
 void HistoryRecorder::awake() {
+    history(game()).recorded.connect(lifetime(), [this](const HistoryAction& a) { record(a); });
     // Ids only need to differ between runs and devices; the game's own random source stays
     // untouched, so recording changes no roll.
     std::random_device device;
@@ -68,10 +69,6 @@ void HistoryRecorder::keep() {
         written = file->write(text + "]}");
     }
     if (!written) game().log().write("history: the queue could not be kept: " + written.error());
-}
-
-void HistoryRecorder::recordIn(Game& game, const HistoryAction& action) {
-    if (HistoryRecorder* r = game.slots.historyRecorder.get()) r->record(action);
 }
 
 void HistoryRecorder::record(const HistoryAction& a) {

@@ -7,31 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "net/history.hpp"
 #include "platform/net/http.hpp"
 #include "platform/runtime/controller.hpp"
 
 namespace caseroll {
-
-// What lets an action's draw be recomputed once its server seed is revealed.
-struct FairTag {
-    std::uint64_t nonce = 0;
-    std::string clientSeed, seedHash;
-    // A contract's draw also depends on the ten items given: their rarity, with "*" after it
-    // for StatTrack ones. Empty for openings.
-    std::string column;
-};
-
-// One action for the player's history on the server.
-struct HistoryAction {
-    std::string kind;  // "open", "buy", "contract" or "sale"
-    int caseNumber = -1;
-    std::string sprite, name, rarity;
-    bool stattrack = false;
-    long long paid = 0;   // coins paid
-    long long value = 0;  // the item's value, or the coins a sale brought
-    // Set for a draw made from a server roll seed; an action without one is not verifiable.
-    std::optional<FairTag> fair;
-};
 
 // Records every opening, purchase, contract and sale for the history on the server. Recording
 // never holds up play: actions wait in a queue and are posted in small batches once the save
@@ -49,9 +29,8 @@ public:
     void awake() override;
     void update() override;
 
+    // Queues an action recorded through the game's history.
     void record(const HistoryAction& action);
-    // Records through the game's recorder, when there is one.
-    static void recordIn(Game& game, const HistoryAction& action);
     // Actions not yet acknowledged by the server.
     std::size_t queued() const { return queue_.size(); }
     bool posting() const { return inFlight_ != nullptr; }

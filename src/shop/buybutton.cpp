@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "inventory/save_weapon.hpp"
-#include "online/history_recorder.hpp"
+#include "net/history.hpp"
 #include "platform/runtime/game.hpp"
 #include "rules/item_value.hpp"
 #include "shop/item_holder.hpp"
@@ -122,9 +122,9 @@ void Buybutton::BuyKnife() {
                 const bool stat = !card->itemStat.text().empty();
                 const Knifes* entry = catalogueBySprite(g.data().catalogue, card->SpriteName);
                 const long long each = entry ? itemValue(entry->knifePrice, stat) : 0;
-                HistoryRecorder::recordIn(
-                    g, {"buy", -1, card->SpriteName, card->weapName + " x" + std::to_string(q),
-                        card->type, stat, total, each * q, std::nullopt});
+                history(g).record({"buy", -1, card->SpriteName,
+                                   card->weapName + " x" + std::to_string(q), card->type, stat,
+                                   total, each * q, std::nullopt});
             }
             if (SaveWeapon* inv = g.slots.saveWeapon.get())
                 inv->SavingWeap(static_cast<int>(i), q, !card->itemStat.text().empty());
