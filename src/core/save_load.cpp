@@ -68,8 +68,7 @@ void SaveLoad::Saving(int) {
     // Written at 0 too: otherwise selling the last item would leave the old count standing.
     playerState(game()).setWeapCount(static_cast<int>(kept + std::ssize(unshown_)));
     if (menu) menu->UpdateProfile();
-    const std::vector<promolist> noCodes;
-    SaveData record = makeRecord(prefs, {}, menu ? menu->promo : noCodes);
+    SaveData record = makeRecord(prefs, {}, playerState(g).promoCodes());
     writtenWhole_ = kept == static_cast<std::ptrdiff_t>(items.size()) && unshown_.empty();
     std::string text;
     if (writtenWhole_) {
@@ -137,7 +136,7 @@ bool SaveLoad::apply(SaveData& r) {
     }
     unshown_.clear();
     if (r.ban == 1) pisec.show();
-    if (menu) menu->promo = r.promo;
+    playerState(g).setPromoCodes(r.promo);
     playerState(game()).setRank(r.rank);
     playerState(game()).setExp(r.exp);
     playerState(game()).setCoins(r.money);

@@ -92,7 +92,6 @@ public:
     DateTime timerEnd = DateTime::fromCivil(1, 1, 1);
     ElementRef timeto1, timeto2;
     std::vector<ElementRef> twelveoff, twelveon;
-    std::vector<promolist> promo;
     PictureSet smokes;
     PictureSet shopSprite;
     std::array<PictureSet, 4> weaps;  // weaps0 .. weaps3

@@ -2,6 +2,7 @@
 // one request after another; the first slot that matches pays once per account.
 #include <array>
 
+#include "actions/redeem.hpp"
 #include "menu/main_menu.hpp"
 #include "net/endpoints.hpp"
 #include "platform/runtime/game.hpp"
@@ -96,18 +97,11 @@ void MainMenu::closePromoEntry() {
 }
 
 void MainMenu::CheckPromo(int money, const std::string& fromserver) {
-    for (const promolist& p : promo)
-        if (p.name == fromserver) {
-            note(text(game(), msg::PromoUsed));
-            closePromoEntry();
-            return;
-        }
     Game& g = game();
-    playerState(game()).addCoins(money);
-    promo.push_back({1, fromserver});
-    playerState(g).save();
+    const Redeemed r = redeem(playerState(g), fromserver, money);
     closePromoEntry();
-    note(text(g, msg::PromoOk) + std::to_string(money));
+    note(r == Redeemed::AlreadyUsed ? text(g, msg::PromoUsed)
+                                    : text(g, msg::PromoOk) + std::to_string(money));
 }
 
 }  // namespace caseroll

@@ -44,6 +44,12 @@ bool PlayerState::setByKey(std::string_view key, int value) {
     return false;
 }
 
+bool PlayerState::redeemed(std::string_view code) const {
+    for (const promolist& p : promo_)
+        if (p.name == code) return true;
+    return false;
+}
+
 PlayerState& playerState(Game& game) {
     return *game.part<PlayerState>();
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/runtime/signal.hpp"
 #include "platform/store/preference_store.hpp"
+#include "state/record.hpp"
 
 namespace caseroll {
 
@@ -40,6 +43,12 @@ public:
     // progress of this state (scripts set such keys through here, so the screens hear of it).
     bool setByKey(std::string_view key, int value);
 
+    // The promotional codes redeemed, as the record keeps them.
+    const std::vector<promolist>& promoCodes() const { return promo_; }
+    void setPromoCodes(std::vector<promolist> codes) { promo_ = std::move(codes); }
+    bool redeemed(std::string_view code) const;
+    void addPromoCode(std::string code) { promo_.push_back({1, std::move(code)}); }
+
     int get(Progress p) const;
     void set(Progress p, int value);
     void add(Progress p, int delta) { set(p, get(p) + delta); }
@@ -58,6 +67,7 @@ public:
 
 private:
     PreferenceStore& prefs_;
+    std::vector<promolist> promo_;
 };
 
 // The state of the game's player; every built game has one.

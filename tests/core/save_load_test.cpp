@@ -3,6 +3,7 @@
 #include "inventory/inventory_fixture.hpp"
 #include "menu/main_menu.hpp"
 #include "progression/rank_manager.hpp"
+#include "state/player_state.hpp"
 
 namespace caseroll {
 namespace {
@@ -40,7 +41,7 @@ TEST(Loading, SpreadsTheRecordIntoKeysEntriesAndCardsNumberedInOrder) {
     EXPECT_EQ(prefs.getInt(keys::noads), 1);
     EXPECT_EQ(prefs.getInt(keys::donate), 300);
     EXPECT_EQ(prefs.getInt(keys::GoToTimer), 1);
-    EXPECT_EQ(f.t->slots.mainMenu->promo, r.promo);
+    EXPECT_EQ(playerState(*f.t.game).promoCodes(), r.promo);
     EXPECT_EQ(f.text("WeapCount"), "3");
     EXPECT_EQ(f.text("playername"), "Mira");
     EXPECT_EQ(f.text("MoneyCount"), "900");
@@ -170,7 +171,7 @@ TEST(Saving, WritesTheRecordOfTheKeysAndTheItemsNotGivenAway) {
     f.t.prefs->setInt(keys::Coins, 1234);
     f.t.prefs->setString(keys::username, "Steam Fox");
     f.t.prefs->setInt(keys::Ban, 1);
-    f.t->slots.mainMenu->promo = {{1, "SPRING"}};
+    playerState(*f.t.game).setPromoCodes({{1, "SPRING"}});
     const int before = f.saves();
     f.saveload->Saving();
     EXPECT_EQ(f.saves(), before + 1);
@@ -185,7 +186,7 @@ TEST(Saving, WritesTheRecordOfTheKeysAndTheItemsNotGivenAway) {
     EXPECT_EQ(r->money, 1234);
     EXPECT_EQ(r->name, "Steam Fox");
     EXPECT_EQ(r->ban, 1);
-    EXPECT_EQ(r->promo, f.t->slots.mainMenu->promo);
+    EXPECT_EQ(r->promo, playerState(*f.t.game).promoCodes());
 }
 
 TEST(Saving, AnEmptyInventoryWritesACountOfZero) {

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "menu/main_menu.hpp"
+#include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "state/save_data.hpp"
 #include "support/test_game.hpp"
@@ -127,7 +128,7 @@ TEST_F(Promo, ARedeemedCodeIsSavedAndCannotBeUsedTwice) {
     signIn();
     send("ONCE");
     ASSERT_EQ(coins(), 15000);
-    ASSERT_EQ(t->slots.mainMenu->promo, (std::vector<promolist>{{1, "ONCE"}}));
+    ASSERT_EQ(playerState(*t.game).promoCodes(), (std::vector<promolist>{{1, "ONCE"}}));
     // The redeem is posted to the backend with the new balance and the code in the record.
     ASSERT_EQ(saves().size(), 1u);
     EXPECT_EQ(field(*saves()[0], "Coins"), "15000");
@@ -139,7 +140,7 @@ TEST_F(Promo, ARedeemedCodeIsSavedAndCannotBeUsedTwice) {
     send("ONCE");
     EXPECT_EQ(noteText(), "You have already used this promotional code.");
     EXPECT_EQ(coins(), 15000);
-    EXPECT_EQ(t->slots.mainMenu->promo.size(), 1u);
+    EXPECT_EQ(playerState(*t.game).promoCodes().size(), 1u);
     EXPECT_EQ(saves().size(), 1u) << "nothing changed, nothing saved";
     expectEntryClosed();
 }
@@ -161,7 +162,8 @@ TEST_F(Promo, TheRedeemedListComesBackWithTheRecordAndHoldsCodesNotSlots) {
     codes = {{"4", "SPRING"}};
     send("SPRING");
     EXPECT_EQ(coins(), 5100);
-    EXPECT_EQ(t->slots.mainMenu->promo, (std::vector<promolist>{{1, "AUTUMN"}, {1, "SPRING"}}));
+    EXPECT_EQ(playerState(*t.game).promoCodes(),
+              (std::vector<promolist>{{1, "AUTUMN"}, {1, "SPRING"}}));
 }
 
 TEST_F(Promo, AnUnknownCodeAsksAllFifteenSlotsThenSaysSo) {
