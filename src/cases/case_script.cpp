@@ -8,7 +8,6 @@
 
 #include "cases/case_choose.hpp"
 #include "cases/scroll.hpp"
-#include "core/picture_lookup.hpp"
 #include "core/rarity_label.hpp"
 #include "inventory/save_weapon.hpp"
 #include "menu/main_menu.hpp"
@@ -24,6 +23,7 @@
 #include "rules/rarity.hpp"
 #include "state/game_data.hpp"
 #include "state/notices.hpp"
+#include "state/picture_lookup.hpp"
 #include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "state/text.hpp"

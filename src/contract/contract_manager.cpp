@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "contract/contract_odds.hpp"
-#include "core/picture_lookup.hpp"
 #include "core/rarity_label.hpp"
 #include "core/save_load.hpp"
 #include "inventory/holder_item.hpp"
@@ -18,6 +17,7 @@
 #include "rules/contract_table.hpp"
 #include "state/game_data.hpp"
 #include "state/messages.hpp"
+#include "state/picture_lookup.hpp"
 #include "state/player_state.hpp"
 #include "state/text.hpp"
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/picture_lookup.hpp"
 #include "inventory/save_weapon.hpp"
 #include "menu/main_menu.hpp"
 #include "net/server_clock.hpp"
@@ -11,6 +10,7 @@
 #include "platform/runtime/game.hpp"
 #include "progression/rank_manager.hpp"
 #include "state/game_data.hpp"
+#include "state/picture_lookup.hpp"
 #include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "state/save_data.hpp"

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "contract/contract_manager.hpp"
-#include "core/picture_lookup.hpp"
 #include "core/rarity_label.hpp"
 #include "inventory/inventory_manager.hpp"
 #include "inventory/save_weapon.hpp"
@@ -18,6 +17,7 @@
 #include "rules/item_value.hpp"
 #include "state/game_data.hpp"
 #include "state/notices.hpp"
+#include "state/picture_lookup.hpp"
 #include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "state/text.hpp"

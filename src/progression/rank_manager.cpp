@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/picture_lookup.hpp"
 #include "core/save_load.hpp"
 #include "menu/main_menu.hpp"
 #include "online/db_manager.hpp"
@@ -14,6 +13,7 @@
 #include "state/game_data.hpp"
 #include "state/messages.hpp"
 #include "state/notices.hpp"
+#include "state/picture_lookup.hpp"
 #include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "state/text.hpp"

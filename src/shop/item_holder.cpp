@@ -2,13 +2,13 @@
 
 #include <vector>
 
-#include "core/picture_lookup.hpp"
 #include "menu/main_menu.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "shop/buybutton.hpp"
 #include "state/messages.hpp"
 #include "state/notices.hpp"
+#include "state/picture_lookup.hpp"
 #include "state/text.hpp"
 
 namespace caseroll {

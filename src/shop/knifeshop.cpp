@@ -2,7 +2,6 @@
 
 #include <cctype>
 
-#include "core/picture_lookup.hpp"
 #include "core/rarity_label.hpp"
 #include "menu/main_menu.hpp"
 #include "platform/runtime/binder.hpp"
@@ -12,6 +11,7 @@
 #include "shop/item_holder.hpp"
 #include "shop/shop_manager.hpp"
 #include "state/game_data.hpp"
+#include "state/picture_lookup.hpp"
 #include "state/text.hpp"
 
 namespace caseroll {

@@ -1,4 +1,4 @@
-#include "core/picture_lookup.hpp"
+#include "state/picture_lookup.hpp"
 
 #include "rules/rarity.hpp"
 
