@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "online/fair_seeds.hpp"
+#include "net/fair_seeds.hpp"
 #include "platform/media/audio.hpp"
 #include "platform/net/http.hpp"
 #include "platform/runtime/controller.hpp"

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "net/fair_seeds.hpp"
 #include "net/history.hpp"
-#include "online/fair_seeds.hpp"
 #include "platform/net/http.hpp"
 #include "platform/runtime/controller.hpp"
 #include "rules/roll_motion.hpp"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "online/fair_seeds.hpp"
+#include "net/fair_seeds.hpp"
 #include "platform/net/http.hpp"
 #include "platform/runtime/controller.hpp"
 #include "state/record.hpp"

@@ -1,4 +1,4 @@
-#include "online/fair_seeds.hpp"
+#include "net/fair_seeds.hpp"
 
 #include <nlohmann/json.hpp>
 

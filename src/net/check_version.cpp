@@ -1,4 +1,4 @@
-#include "online/check_version.hpp"
+#include "net/check_version.hpp"
 
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
