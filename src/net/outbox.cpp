@@ -41,6 +41,8 @@ std::string encodeOutbox(const OutboxEntry& e) {
                         {"rarity", o->rarity},       {"name", o->name},
                         {"stattrack", o->stattrack}, {"sellcost", o->sellcost},
                         {"cases", o->cases},         {"exp", o->exp}};
+        if (o->paid > 0) j["opening"]["paid"] = o->paid;
+        if (!o->historyId.empty()) j["opening"]["history_id"] = o->historyId;
         if (o->nonce)
             j["opening"]["fair"] = {
                 {"nonce", *o->nonce}, {"client_seed", o->clientSeed}, {"seed_hash", o->seedHash}};
@@ -93,6 +95,9 @@ Result<OutboxEntry> decodeOutbox(const std::string& text) {
             p.sellcost = o.at("sellcost").get<int>();
             p.cases = o.at("cases").get<int>();
             p.exp = o.at("exp").get<int>();
+            p.paid = o.value("paid", 0LL);
+            if (p.paid < 0) return Error{"an opening paid with a negative amount"};
+            p.historyId = o.value("history_id", std::string());
             // Outboxes written before openings carried their seed have none.
             if (o.contains("fair")) {
                 const auto& f = o.at("fair");

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <utility>
 
 #include "net/endpoints.hpp"
 #include "online/db_manager.hpp"
@@ -70,13 +71,28 @@ void HistoryRecorder::keep() {
     if (!written) game().log().write("history: the queue could not be kept: " + written.error());
 }
 
-void HistoryRecorder::recordIn(Game& game, const HistoryAction& action) {
-    if (HistoryRecorder* r = game.slots.historyRecorder.get()) r->record(action);
+void HistoryRecorder::recordIn(Game& game, const HistoryAction& action, std::string id) {
+    if (HistoryRecorder* r = game.slots.historyRecorder.get()) r->record(action, std::move(id));
 }
 
-void HistoryRecorder::record(const HistoryAction& a) {
+std::string HistoryRecorder::newId() {
+    return idPrefix_ + "-" + std::to_string(next_++);
+}
+
+std::string HistoryRecorder::newIdIn(Game& game) {
+    HistoryRecorder* r = game.slots.historyRecorder.get();
+    return r ? r->newId() : std::string();
+}
+
+void HistoryRecorder::record(const HistoryAction& a, std::string id) {
     const long long at = game().clock().now().epochMilliseconds() / 1000;
-    json entry{{"id", idPrefix_ + "-" + std::to_string(next_++)},
+    if (id.empty()) id = newId();
+    // An opening offered again after a quit stops again; the queue holds it once, and the
+    // server stores an id it has once.
+    const std::string idKey = "\"id\":" + json(id).dump();
+    for (const Queued& q : queue_)
+        if (q.json.find(idKey) != std::string::npos) return;
+    json entry{{"id", id},
                {"kind", a.kind},
                {"at", std::max(0LL, at)},
                {"case", a.caseNumber},

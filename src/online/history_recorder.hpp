@@ -49,9 +49,14 @@ public:
     void awake() override;
     void update() override;
 
-    void record(const HistoryAction& action);
+    // `id` is given for an opening, whose id is kept with it in the outbox; a new one is made
+    // otherwise.
+    void record(const HistoryAction& action, std::string id = {});
     // Records through the game's recorder, when there is one.
-    static void recordIn(Game& game, const HistoryAction& action);
+    static void recordIn(Game& game, const HistoryAction& action, std::string id = {});
+    // An id for an action recorded later, unique across runs and devices.
+    std::string newId();
+    static std::string newIdIn(Game& game);
     // Actions not yet acknowledged by the server.
     std::size_t queued() const { return queue_.size(); }
     bool posting() const { return inFlight_ != nullptr; }
