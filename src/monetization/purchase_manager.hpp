@@ -61,6 +61,8 @@ private:
     void Grant(const std::string& productId, const PurchaseGrant& grant);
     // True when a coin grant follows the previous one too closely: the ban is then set.
     bool guardTrips();
+    // The guard, for the grants it covers: coin packs and the bundle.
+    bool guardHolds(const std::string& productId, const PurchaseGrant& grant);
     void addCoins(int coins);
     void banIfOverLimit();
     void save();
