@@ -169,6 +169,11 @@ void PurchaseManager::adoptGranted(const std::vector<std::string>& orders) {
         if (granted_.insert(id).second) unsaved_.push_back(id);
 }
 
+void PurchaseManager::grantsDropped(const std::vector<std::string>& orders) {
+    ordersSaved(orders);
+    for (const auto& id : orders) granted_.erase(id);
+}
+
 bool PurchaseManager::guardHolds(const std::string& id, const PurchaseGrant& grant) {
     const bool known =
         std::find(std::begin(kProducts), std::end(kProducts), id) != std::end(kProducts);

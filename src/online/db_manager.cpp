@@ -556,6 +556,7 @@ void DBManager::applyChoice(bool keepMine) {
         unackedRevision_ = ++revision_;
     } else {
         unacked_.clear();
+        if (PurchaseManager* pm = g.slots.Instance.get()) pm->grantsDropped(c.orders);
     }
     writeOutbox();
     if (keepMine && !postInFlight_) startPost();

@@ -155,6 +155,45 @@ TEST_P(TwoDevices, AnOutboxLeftBehindByAnotherDevicesSaveIsAChoiceAtLaunch) {
               a.prefs->getString(keys::SaveDataKey));
 }
 
+// A coin pack bought on the device whose record the player then gives up is not lost with it:
+// its order stays open and the next launch grants it on the kept record.
+TEST_P(TwoDevices, APackBoughtOnTheRecordNotKeptIsGrantedAtTheNextLaunch) {
+    int theirCoins = 0;
+    {
+        LiveGame a = device(a_, 11), b = device(b_, 23);
+        ASSERT_TRUE(a.game && b.game);
+        openCase(a, 1, true);
+        ASSERT_TRUE(a.settle());
+        theirCoins = a.prefs->getInt(keys::Coins);
+        if (b.shown("closebundle")) {
+            ASSERT_TRUE(b.press("closebundle").ok());
+        }
+        ASSERT_TRUE(b.press("donatebut").ok());
+        ASSERT_TRUE(b.press("Buy100").ok());
+        ASSERT_TRUE(b.settle());
+        ASSERT_TRUE(b.press("checkoutpay").ok());
+        ASSERT_TRUE(b.settle());
+        ASSERT_TRUE(b.shown("conflictpan")) << "the grant's save met device A's";
+        ASSERT_TRUE(b.press("keeptheirs").ok());
+        ASSERT_TRUE(b.settle());
+        EXPECT_EQ(b.prefs->getInt(keys::Coins), theirCoins);
+        // A save on the kept record does not take the pack's order with it.
+        openCase(b, 1, true);
+        ASSERT_TRUE(b.settle());
+        ASSERT_FALSE(b.shown("conflictpan"));
+        theirCoins = b.prefs->getInt(keys::Coins);
+    }
+    LiveGame b = device(b_, 23);
+    ASSERT_TRUE(b.game);
+    ASSERT_TRUE(b.settle());
+    EXPECT_FALSE(b.shown("conflictpan"));
+    EXPECT_EQ(b.prefs->getInt(keys::Coins), theirCoins + 100'000);
+    const Result<SaveData> stored =
+        fromJson(storedRecord(server(), b.prefs->getString(keys::googleid)));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored.value().money, theirCoins + 100'000);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, TwoDevices, server::test::allBackends(),
                          server::test::backendParamName);
 
