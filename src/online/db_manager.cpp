@@ -155,14 +155,12 @@ Routine DBManager::GetUser() {
     const std::optional<OutboxEntry> kept = keptOutbox(account, serverRevision);
     if (kept && kept->record && kept->base) {
         // The server's record is this device's line when it is the one acknowledged, the one
-        // posted last, or the kept record itself; an outbox of an earlier build names no base
-        // and counts when it is newer.
-        const bool heldHere = serverRevision == kept->revision && req->body == *kept->record;
+        // posted last, or the kept record itself. An outbox of an earlier build names no base
+        // and is taken as before: loaded when newer, passed over when older.
         const bool ours =
-            heldHere || (kept->base ? serverRevision == *kept->base ||
-                                          (serverRevision == kept->posted &&
-                                           recordDigest(req->body) == kept->postedDigest)
-                                    : kept->revision > serverRevision);
+            serverRevision == *kept->base ||
+            (serverRevision == kept->revision && req->body == *kept->record) ||
+            (serverRevision == kept->posted && recordDigest(req->body) == kept->postedDigest);
         if (!ours) {
             g.log().write("outbox: revision " + std::to_string(kept->revision) +
                           " was not built on the server's " + std::to_string(serverRevision));
