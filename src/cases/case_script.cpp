@@ -218,7 +218,7 @@ void CaseScript::recordOpening(const Element& cell) {
         a.name = entry->weapName;
         a.value = itemValue(entry->knifePrice, a.stattrack);
     }
-    history(g).record(a);
+    history(g).record(a, std::exchange(historyId_, std::string()));
 }
 
 void CaseScript::Sellknife() {
@@ -299,6 +299,9 @@ void CaseScript::beginRoll(int caseint) {
         PreferenceStore& prefs = game().prefs();
         opening->cases = prefs.getInt(keys::CaseCount);
         opening->exp = prefs.getInt(keys::Exp);
+        opening->paid = paidForRoll;
+        historyId_ = history(game()).newId();
+        opening->historyId = historyId_;
         if (DBManager* db = game().slots.dBManager.get()) db->keepOpening(*opening);
     }
 }
@@ -329,6 +332,8 @@ void CaseScript::resumeOpening(const PendingOpening& o) {
     opencase = true;
     self().show();
     currentCase = o.caseNumber;
+    paidForRoll = static_cast<int>(o.paid);
+    historyId_ = o.historyId;
     // The roll seed itself is spent; what the history needs to check the drop is kept.
     fairRoll.reset();
     if (o.nonce) fairRoll = FairRoll{{}, *o.nonce, o.clientSeed, o.seedHash};

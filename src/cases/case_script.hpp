@@ -67,6 +67,8 @@ public:
     bool waitingForSeed() const override { return seedWait_.has_value() || outboxWait_; }
     // Coins paid for the roll under way, for the history.
     int paidForRoll = 0;
+    // The history id of the opening under way, kept with it in the outbox.
+    std::string historyId_;
     int currentCase = 0;
     bool opencase = false;
     float scrollSpeed = -25;

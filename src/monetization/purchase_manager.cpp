@@ -125,6 +125,8 @@ PurchaseProcessingResult PurchaseManager::ProcessPurchase(const StorePurchase& p
 void PurchaseManager::verdict(const StorePurchase& purchase, const ReceiptVerdict& v) {
     const std::string& order = purchase.receipt.orderId;
     checking_.erase(order);
+    // Whatever the verdict, the purchase under way has ended.
+    if (MainMenu* menu = game().slots.mainMenu.get()) menu->purchaseIndicator(false);
     if (!v.answered) {
         // Left open at the store, which delivers it again.
         game().log().write("Ошибка" + v.reason);
@@ -137,6 +139,12 @@ void PurchaseManager::verdict(const StorePurchase& purchase, const ReceiptVerdic
     if (!v.valid) {
         game().log().write("purchase refused, order " + order + ": " + v.reason);
         controller_->confirmPendingPurchase(purchase);
+        return;
+    }
+    if (!v.consumed && guardHolds(purchase.receipt.productId, v.grant)) {
+        // The repeat guard bans and grants nothing now, but a paid order is never consumed
+        // without its grant: left open at the store, it is granted at the next launch.
+        game().log().write("order " + order + " held back by the repeat guard; left open");
         return;
     }
     granted_.insert(order);
@@ -159,6 +167,17 @@ void PurchaseManager::ordersSaved(const std::vector<std::string>& orders) {
 void PurchaseManager::adoptGranted(const std::vector<std::string>& orders) {
     for (const auto& id : orders)
         if (granted_.insert(id).second) unsaved_.push_back(id);
+}
+
+void PurchaseManager::grantsDropped(const std::vector<std::string>& orders) {
+    ordersSaved(orders);
+    for (const auto& id : orders) granted_.erase(id);
+}
+
+bool PurchaseManager::guardHolds(const std::string& id, const PurchaseGrant& grant) {
+    const bool known =
+        std::find(std::begin(kProducts), std::end(kProducts), id) != std::end(kProducts);
+    return known && (grant.coins > 0 || !grant.item.empty()) && guardTrips();
 }
 
 bool PurchaseManager::guardTrips() {
@@ -207,7 +226,6 @@ void PurchaseManager::Grant(const std::string& id, const PurchaseGrant& grant) {
         static_cast<int>(std::clamp<long long>(grant.coins, 0, std::numeric_limits<int>::max()));
     const bool paid = coins > 0 || !grant.item.empty();
     if (paid) {
-        if (guardTrips()) return;
         addCoins(coins);
         if (SaveWeapon* inv = g.slots.saveWeapon.get(); inv && !grant.item.empty())
             inv->SavingWeap2(Picture{grant.item, "Sprites/" + grant.item}, false);

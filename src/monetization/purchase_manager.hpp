@@ -52,6 +52,9 @@ public:
     void ordersSaved(const std::vector<std::string>& orders);
     // Orders granted by a record of an earlier run that is being posted again.
     void adoptGranted(const std::vector<std::string>& orders);
+    // The record granting `orders` was set aside unsaved: they are named no more and stay
+    // open at the store, which delivers them again at the next launch.
+    void grantsDropped(const std::vector<std::string>& orders);
 
     ElementRef sto, pyatsot, lyam, polliyam, reklof, vipka, bundletext;
 
@@ -61,6 +64,8 @@ private:
     void Grant(const std::string& productId, const PurchaseGrant& grant);
     // True when a coin grant follows the previous one too closely: the ban is then set.
     bool guardTrips();
+    // The guard, for the grants it covers: coin packs and the bundle.
+    bool guardHolds(const std::string& productId, const PurchaseGrant& grant);
     void addCoins(int coins);
     void banIfOverLimit();
     void save();

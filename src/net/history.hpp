@@ -34,8 +34,20 @@ struct HistoryAction {
 // Where every action for the history goes: the recorder listens, queues and posts it.
 class History {
 public:
-    void record(const HistoryAction& action) { recorded.emit(action); }
-    Signal<const HistoryAction&> recorded;
+    History();
+    // `id` is given for an opening, whose id is kept with it in the outbox so that one offered
+    // again is stored once; left empty, the action gets a new one.
+    void record(const HistoryAction& action, const std::string& id = {}) {
+        recorded.emit(action, id);
+    }
+    // An id for an action, unique across runs and devices.
+    std::string newId();
+
+    Signal<const HistoryAction&, const std::string&> recorded;
+
+private:
+    std::string prefix_;
+    long long next_ = 0;
 };
 
 // The history of the game; every built game has one.

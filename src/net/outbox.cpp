@@ -1,5 +1,7 @@
 #include "net/outbox.hpp"
 
+#include <cstdint>
+
 #include <nlohmann/json.hpp>
 
 #include "state/save_data.hpp"
@@ -12,6 +14,19 @@ constexpr int kFormat = 1;
 
 }  // namespace
 
+std::string recordDigest(std::string_view record) {
+    // FNV-1a: the same text gives the same digest in every build.
+    std::uint64_t h = 14695981039346656037ULL;
+    for (const char c : record) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ULL;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out(16, '0');
+    for (int i = 15; i >= 0; --i, h >>= 4) out[static_cast<std::size_t>(i)] = kHex[h & 15];
+    return out;
+}
+
 std::string encodeOutbox(const OutboxEntry& e) {
     nlohmann::ordered_json j;
     j["format"] = kFormat;
@@ -19,11 +34,15 @@ std::string encodeOutbox(const OutboxEntry& e) {
     j["revision"] = e.revision;
     if (e.record) j["record"] = *e.record;
     if (!e.orders.empty()) j["orders"] = e.orders;
+    if (e.base) j["base"] = *e.base;
+    if (e.posted > 0) j["posted"] = {{"revision", e.posted}, {"digest", e.postedDigest}};
     if (const auto& o = e.opening) {
         j["opening"] = {{"case", o->caseNumber},     {"sprite", o->sprite},
                         {"rarity", o->rarity},       {"name", o->name},
                         {"stattrack", o->stattrack}, {"sellcost", o->sellcost},
                         {"cases", o->cases},         {"exp", o->exp}};
+        if (o->paid > 0) j["opening"]["paid"] = o->paid;
+        if (!o->historyId.empty()) j["opening"]["history_id"] = o->historyId;
         if (o->nonce)
             j["opening"]["fair"] = {
                 {"nonce", *o->nonce}, {"client_seed", o->clientSeed}, {"seed_hash", o->seedHash}};
@@ -53,6 +72,17 @@ Result<OutboxEntry> decodeOutbox(const std::string& text) {
             if (Status st = checkRecord(*e.record); !st)
                 return Error{"its record is refused: " + st.error()};
         }
+        if (j.contains("base")) {
+            const auto& base = j.at("base");
+            if (!base.is_number_integer() || base.get<long long>() < 0 ||
+                base.get<long long>() > kMaxRevision)
+                return Error{"its base revision " + base.dump() + " is out of range"};
+            e.base = base.get<long long>();
+        }
+        if (j.contains("posted")) {
+            e.posted = j.at("posted").at("revision").get<long long>();
+            e.postedDigest = j.at("posted").at("digest").get<std::string>();
+        }
         if (j.contains("orders")) e.orders = j.at("orders").get<std::vector<std::string>>();
         if (j.contains("opening")) {
             const auto& o = j.at("opening");
@@ -65,6 +95,9 @@ Result<OutboxEntry> decodeOutbox(const std::string& text) {
             p.sellcost = o.at("sellcost").get<int>();
             p.cases = o.at("cases").get<int>();
             p.exp = o.at("exp").get<int>();
+            p.paid = o.value("paid", 0LL);
+            if (p.paid < 0) return Error{"an opening paid with a negative amount"};
+            p.historyId = o.value("history_id", std::string());
             // Outboxes written before openings carried their seed have none.
             if (o.contains("fair")) {
                 const auto& f = o.at("fair");

@@ -19,8 +19,18 @@ struct OutboxEntry {
     std::optional<PendingOpening> opening;
     // The store orders whose grant the record carries: consumed when it is stored.
     std::vector<std::string> orders;
+    // The newest revision the server acknowledged holding this device's record: a server still
+    // at it holds what the record was built on. Outboxes of earlier builds name none.
+    std::optional<long long> base;
+    // The record last posted and not yet acknowledged, as its revision and digest: the server
+    // may hold it with the answer lost.
+    long long posted = 0;
+    std::string postedDigest;
     bool empty() const { return !record && !opening; }
 };
+
+// A digest of a record's text, to recognise a posted record later without keeping it twice.
+std::string recordDigest(std::string_view record);
 
 std::string encodeOutbox(const OutboxEntry& entry);
 // Refuses a text that is not a whole outbox (a truncated or garbled file), naming why.

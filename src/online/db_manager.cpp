@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "cases/case_script.hpp"
 #include "core/save_load.hpp"
@@ -17,6 +18,7 @@
 #include "state/notices.hpp"
 #include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
+#include "state/save_data.hpp"
 #include "state/text.hpp"
 
 namespace caseroll {
@@ -57,12 +59,33 @@ Result<long long> serverRevision(const HttpRequest& r) {
     return revision;
 }
 
+// One side of a choice between two records: coins, items and rank as the record holds them.
+std::string sideOf(Game& g, std::string_view key, const std::string& record, long long revision,
+                   const std::string& when) {
+    const Result<SaveData> r = fromJson(record);
+    const int coins = r ? r.value().money : 0;
+    const std::size_t items = r ? r.value().shopList.size() : 0;
+    const int rank = r ? r.value().rank : 0;
+    return filledIn(text(g, key), {{"{coins}", std::to_string(coins)},
+                                   {"{items}", std::to_string(items)},
+                                   {"{rank}", std::to_string(rank)},
+                                   {"{revision}", std::to_string(revision)},
+                                   {"{when}", when}});
+}
+
 }  // namespace
 
 void DBManager::declare(Binder& b) {
     b.ref("errorpan", errorpan);
     b.ref("progressbar", progressbar);
     b.optionalRef("errorreason", errorreason);
+    b.optionalRef("conflictpan", conflictpan);
+    b.optionalRef("conflicttext", conflicttext);
+    b.optionalRef("conflictmine", conflictmine);
+    b.optionalRef("conflicttheirs", conflicttheirs);
+    b.optionalRef("conflictkept", conflictkept);
+    b.optionalRef("keepminetext", keepminetext);
+    b.optionalRef("keeptheirstext", keeptheirstext);
 }
 
 void DBManager::awake() {
@@ -131,6 +154,23 @@ Routine DBManager::GetUser() {
     }
     const long long serverRevision = revision.value();
     const std::optional<OutboxEntry> kept = keptOutbox(account, serverRevision);
+    if (kept && kept->record && kept->base) {
+        // The server's record is this device's line when it is the one acknowledged, the one
+        // posted last, or the kept record itself. An outbox of an earlier build names no base
+        // and is taken as before: loaded when newer, passed over when older.
+        const bool ours =
+            serverRevision == *kept->base ||
+            (serverRevision == kept->revision && req->body == *kept->record) ||
+            (serverRevision == kept->posted && recordDigest(req->body) == kept->postedDigest);
+        if (!ours) {
+            g.log().write("outbox: revision " + std::to_string(kept->revision) +
+                          " was not built on the server's " + std::to_string(serverRevision));
+            askWhichToKeep(*kept->record, kept->revision, req->body, serverRevision, true,
+                           kept->opening, kept->orders);
+            progressbar.hide();
+            co_return;
+        }
+    }
     // A record this device saved but the server never acknowledged is newer than its copy.
     const bool restore = kept && kept->record && kept->revision > serverRevision;
     if (restore)
@@ -144,6 +184,7 @@ Routine DBManager::GetUser() {
         co_return;
     }
     revision_ = std::max(serverRevision, kept ? kept->revision : 0);
+    base_ = serverRevision;
     accountLoaded_ = true;
     if (restore) {
         unacked_ = *kept->record;
@@ -153,7 +194,13 @@ Routine DBManager::GetUser() {
         if (PurchaseManager* pm = g.slots.Instance.get()) pm->adoptGranted(kept->orders);
         if (!postInFlight_) startPost();
     }
-    if (kept && kept->opening) restoreOpening(*kept->opening);
+    finishLoad(kept ? kept->opening : std::nullopt);
+}
+
+void DBManager::finishLoad(const std::optional<PendingOpening>& opening) {
+    Game& g = game();
+    SaveLoad* saver = g.slots.saveload.get();
+    if (opening) restoreOpening(*opening);
     const bool offer = saver->vkl == 1;
     for (const auto& e : {saver->bundle, saver->bundlebut, saver->blockimage}) e.setShown(offer);
     if (RankManager* ranks = g.slots.rankManager.get()) ranks->autpan.hide();
@@ -173,6 +220,12 @@ void DBManager::BUTTONFOR() {
     unacked_ = game().prefs().getString(keys::SaveDataKey);
     unackedRevision_ = ++revision_;
     writeOutbox();
+    if (conflict_) {
+        // Held until the player keeps one of the two: this device's side is the newest save.
+        conflict_->mine = unacked_;
+        conflict_->mineRevision = unackedRevision_;
+        return;
+    }
     if (postInFlight_) {
         postWaiting_ = true;
         return;
@@ -191,7 +244,7 @@ Routine DBManager::SetCoin() {
     Game& g = game();
     for (;;) {
         postWaiting_ = false;
-        if (unacked_.empty()) break;
+        if (unacked_.empty() || conflict_) break;
         // Nothing reaches the server before the outbox holds it: a payment the server took
         // always has its opening on disk.
         if (const DurableFile* file = g.outbox()) {
@@ -211,6 +264,9 @@ Routine DBManager::SetCoin() {
         }
         const PreferenceStore& prefs = g.prefs();
         const long long sent = unackedRevision_;
+        const std::string sentRecord = unacked_;
+        posted_ = sent;
+        postedRecord_ = sentRecord;
         auto headers = authHeaders();
         headers.emplace_back("X-Record-Revision", std::to_string(sent));
         FormFields form{{"Id", prefs.getString(keys::googleid)},
@@ -229,9 +285,32 @@ Routine DBManager::SetCoin() {
         auto req = g.http().post(url(endpoint::Save), form, headers, RequestLimits::record());
         co_await waitDone(req);
         // A post whose answer was lost reached the server: sent again, the same revision is
-        // refused as not newer, and the server names it as the one it holds.
-        const bool heldAlready =
-            req->status == 409 && header(*req, "X-Record-Revision") == std::to_string(sent);
+        // refused as not newer. Another device's save of that revision is refused the same
+        // way, so the server's record is fetched: it is ours only when it is the text sent.
+        bool heldAlready = false;
+        if (req->status == 409) {
+            auto fetch = g.http().post(url(endpoint::Fetch),
+                                       {{"Id", prefs.getString(keys::googleid)},
+                                        {"SaveFile", prefs.getString(keys::SaveDataKey)}},
+                                       authHeaders(), RequestLimits::record());
+            co_await waitDone(fetch);
+            const Result<long long> theirs = serverRevision(*fetch);
+            const Status whole = !fetch->ok()          ? Status(Error{fetch->error})
+                                 : !theirs             ? Status(Error{theirs.error()})
+                                 : fetch->body.empty() ? Status(Error{"the server holds no record"})
+                                                       : checkRecord(fetch->body);
+            if (whole && theirs.value() == sent && fetch->body == sentRecord) {
+                heldAlready = true;
+            } else if (whole) {
+                g.log().write("save: the server holds revision " + std::to_string(theirs.value()) +
+                              " of another device");
+                askWhichToKeep(unacked_, unackedRevision_, fetch->body, theirs.value(), false,
+                               std::nullopt, grantedOrders());
+                break;
+            } else {
+                g.log().write("the server's record is refused: " + whole.error());
+            }
+        }
         // Orders the server will never consume for this account (consumed by a post whose
         // answer was lost, or not its own) are named no more, and the record goes again.
         if (req->status == 422) {
@@ -255,8 +334,7 @@ Routine DBManager::SetCoin() {
             tellFailure(text(g, what), req->error);
             errorpan.show();
             progressbar.hide();
-            // A newer revision on the server is not fixed by sending this one again.
-            if (req->status != 409 && !saveFailed_) {
+            if (!saveFailed_) {
                 saveFailed_ = true;
                 startRoutine("RetrySave");
             }
@@ -267,6 +345,7 @@ Routine DBManager::SetCoin() {
         // answer was lost.
         if ((req->status == 200 || heldAlready) && !orders.empty())
             if (PurchaseManager* pm = g.slots.Instance.get()) pm->ordersSaved(orders);
+        base_ = sent;
         if (sent == unackedRevision_) {
             // The server holds the newest record: the outbox needs it no more.
             unacked_.clear();
@@ -287,7 +366,7 @@ Routine DBManager::RetrySave() {
     float pause = kFirstRetryPause;
     while (saveFailed_) {
         co_await waitSeconds(game().time(), pause);
-        if (!saveFailed_ || unacked_.empty()) break;
+        if (!saveFailed_ || unacked_.empty() || conflict_) break;
         // A record the outbox could not hold is written again before it may go out.
         if (const DurableFile* file = game().outbox(); file && !file->writing() && !file->durable())
             writeOutbox();
@@ -298,7 +377,7 @@ Routine DBManager::RetrySave() {
 }
 
 void DBManager::sendNowForQuit() {
-    if (!accountLoaded_ || postInFlight_ || unacked_.empty()) return;
+    if (!accountLoaded_ || postInFlight_ || unacked_.empty() || conflict_) return;
     // The disk gets one more try too: the record goes out only once the outbox holds it.
     if (const DurableFile* file = game().outbox(); file && !file->writing() && !file->durable())
         writeOutbox();
@@ -346,6 +425,11 @@ void DBManager::writeOutbox() {
     if (!unacked_.empty()) e.record = unacked_;
     if (!unacked_.empty()) e.orders = grantedOrders();
     e.opening = opening_;
+    e.base = base_;
+    if (!unacked_.empty() && posted_ > (base_ ? *base_ : 0) && posted_ != unackedRevision_) {
+        e.posted = posted_;
+        e.postedDigest = recordDigest(postedRecord_);
+    }
     const Status st = e.empty() ? file->remove() : file->write(encodeOutbox(e));
     if (!st) g.log().write("outbox not written: " + st.error());
 }
@@ -371,7 +455,9 @@ std::optional<OutboxEntry> DBManager::keptOutbox(const std::string& account,
         g.log().write("outbox ignored: it belongs to another account");
         return std::nullopt;
     }
-    if (entry->revision < serverRevision) {
+    // A record at or below the server's revision that names its base is kept: the caller tells
+    // whether the server holds it or another device's. Earlier builds' outboxes name none.
+    if (entry->revision < serverRevision && (!entry->record || !entry->base)) {
         g.log().write("outbox ignored: its revision " + std::to_string(entry->revision) +
                       " is older than the server's " + std::to_string(serverRevision));
         return std::nullopt;
@@ -387,6 +473,94 @@ void DBManager::restoreOpening(const PendingOpening& opening) {
                        " offered again");
     opening_ = opening;
     cs->resumeOpening(opening);
+}
+
+void DBManager::askWhichToKeep(std::string mine, long long mineRevision, std::string theirs,
+                               long long theirsRevision, bool atLoad,
+                               std::optional<PendingOpening> opening,
+                               std::vector<std::string> orders) {
+    Game& g = game();
+    conflict_ = Conflict{std::move(mine), mineRevision,       std::move(theirs), theirsRevision,
+                         atLoad,          std::move(opening), std::move(orders)};
+    const std::string now = g.clock().now().toText();
+    conflicttext.setText(text(g, msg::SaveConflict));
+    conflictmine.setText(
+        sideOf(g, msg::ConflictThisDevice, conflict_->mine, conflict_->mineRevision, now));
+    conflicttheirs.setText(
+        sideOf(g, msg::ConflictServer, conflict_->theirs, conflict_->theirsRevision, now));
+    conflictkept.setText("");
+    keepminetext.setText(text(g, msg::KeepThisDevice));
+    keeptheirstext.setText(text(g, msg::KeepServer));
+    errorpan.hide();
+    conflictpan.show();
+}
+
+Result<std::string> DBManager::setAside(const std::string& record, long long revision) {
+    DurableFile* outbox = game().outbox();
+    if (!outbox) return Error{"this device has no data folder"};
+    const std::filesystem::path folder = std::filesystem::path(outbox->where()).parent_path();
+    // A free name: no copy set aside earlier is ever written over.
+    for (int n = 1; n < 10000; ++n) {
+        const std::string name = "kept-save-" + std::to_string(revision) +
+                                 (n > 1 ? "-" + std::to_string(n) : std::string()) + ".json";
+        const std::filesystem::path path = folder / name;
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec) || ec) continue;
+        FolderFile file(path.string());
+        if (Status st = file.write(record); !st) return Error{st.error()};
+        return path.string();
+    }
+    return Error{"no free name for a kept save in " + folder.string()};
+}
+
+void DBManager::KeepMine() {
+    applyChoice(true);
+}
+
+void DBManager::KeepTheirs() {
+    applyChoice(false);
+}
+
+void DBManager::applyChoice(bool keepMine) {
+    if (!conflict_) return;
+    Game& g = game();
+    const Conflict c = *conflict_;
+    // The other record is on disk before anything replaces it; until then the choice stays.
+    const Result<std::string> kept =
+        keepMine ? setAside(c.theirs, c.theirsRevision) : setAside(c.mine, c.mineRevision);
+    if (!kept) {
+        g.log().write("kept save not written: " + kept.error());
+        conflictkept.setText(text(g, msg::NoLocalSave) + kept.error());
+        return;
+    }
+    keptCopy_ = kept.value();
+    g.log().write("save set aside in " + keptCopy_);
+    conflict_.reset();
+    conflictpan.hide();
+    PreferenceStore& prefs = g.prefs();
+    prefs.setString(keys::SaveDataKey, keepMine ? c.mine : c.theirs);
+    SaveLoad* saver = g.slots.saveload.get();
+    if (!saver || !saver->Loading()) {
+        errorpan.show();
+        return;
+    }
+    // Both sides now build on the server's revision.
+    revision_ = std::max(revision_, c.theirsRevision);
+    base_ = c.theirsRevision;
+    accountLoaded_ = true;
+    if (keepMine) {
+        if (c.atLoad)
+            if (PurchaseManager* pm = g.slots.Instance.get()) pm->adoptGranted(c.orders);
+        unacked_ = c.mine;
+        unackedRevision_ = ++revision_;
+    } else {
+        unacked_.clear();
+        if (PurchaseManager* pm = g.slots.Instance.get()) pm->grantsDropped(c.orders);
+    }
+    writeOutbox();
+    if (keepMine && !postInFlight_) startPost();
+    notices(g).tell(text(g, msg::ConflictKept) + keptCopy_);
+    if (c.atLoad) finishLoad(c.opening);
 }
 
 void DBManager::Reconnect() {
@@ -434,6 +608,10 @@ bool DBManager::invoke(std::string_view op, std::string_view) {
         Reconnect();
     else if (op == "Aut")
         Aut();
+    else if (op == "KeepMine")
+        KeepMine();
+    else if (op == "KeepTheirs")
+        KeepTheirs();
     else
         return false;
     return true;

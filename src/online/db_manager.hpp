@@ -24,6 +24,13 @@ public:
     // record is sent when the post ends.
     void BUTTONFOR();
     void Reconnect();
+    // The choice between this device's record and another device's on the server: the one
+    // kept goes on, the other is written to a file in the data folder first.
+    void KeepMine();
+    void KeepTheirs();
+    // Where the last record set aside by a choice was written; empty before one.
+    const std::string& keptCopy() const { return keptCopy_; }
+    bool choosing() const { return conflict_.has_value(); }
     // True once the fetch for the signed-in account has been applied; no save is posted before.
     bool accountLoaded() const { return accountLoaded_; }
 
@@ -59,6 +66,8 @@ public:
     // The error panel's line saying why and when the last attempt failed, so a Reconnect that
     // fails again visibly changes it.
     ElementRef errorreason;
+    ElementRef conflictpan, conflicttext, conflictmine, conflicttheirs, conflictkept, keepminetext,
+        keeptheirstext;
 
 private:
     // The error panel's line: `what` went wrong (a connection by default), and `why`.
@@ -78,6 +87,34 @@ private:
     // server's record of that revision; every other outbox is logged and passed over.
     std::optional<OutboxEntry> keptOutbox(const std::string& account, long long serverRevision);
     void restoreOpening(const PendingOpening& opening);
+    // What the fetch applies once the record is chosen: the offers, the menu's timers and an
+    // opening kept by an earlier run.
+    void finishLoad(const std::optional<PendingOpening>& opening);
+    // Holds every save and shows both records until the player keeps one.
+    void askWhichToKeep(std::string mine, long long mineRevision, std::string theirs,
+                        long long theirsRevision, bool atLoad,
+                        std::optional<PendingOpening> opening, std::vector<std::string> orders);
+    // Writes `record` under a free name beside the outbox; the path, or why it failed.
+    Result<std::string> setAside(const std::string& record, long long revision);
+    void applyChoice(bool keepMine);
+
+    struct Conflict {
+        std::string mine;
+        long long mineRevision = 0;
+        std::string theirs;
+        long long theirsRevision = 0;
+        // Chosen before the account was loaded: the menu's start comes after the choice.
+        bool atLoad = false;
+        std::optional<PendingOpening> opening;
+        // The store orders whose grant `mine` carries.
+        std::vector<std::string> orders;
+    };
+    std::optional<Conflict> conflict_;
+    std::string keptCopy_;
+    // The newest revision the server acknowledged holding this device's record.
+    std::optional<long long> base_;
+    long long posted_ = 0;
+    std::string postedRecord_;
 
     bool accountLoaded_ = false;
     bool postInFlight_ = false;

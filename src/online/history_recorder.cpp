@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <utility>
 
 #include "net/endpoints.hpp"
 #include "online/db_manager.hpp"
@@ -22,13 +23,8 @@ constexpr int kQueueFormat = 1;
 }  // namespace
 
 void HistoryRecorder::awake() {
-    history(game()).recorded.connect(lifetime(), [this](const HistoryAction& a) { record(a); });
-    // Ids only need to differ between runs and devices; the game's own random source stays
-    // untouched, so recording changes no roll.
-    std::random_device device;
-    char prefix[24];
-    std::snprintf(prefix, sizeof prefix, "%08x%08x", device(), device());
-    idPrefix_ = prefix;
+    history(game()).recorded.connect(
+        lifetime(), [this](const HistoryAction& a, const std::string& id) { record(a, id); });
     game().slots.historyRecorder.set(this);
     load();
 }
@@ -71,9 +67,15 @@ void HistoryRecorder::keep() {
     if (!written) game().log().write("history: the queue could not be kept: " + written.error());
 }
 
-void HistoryRecorder::record(const HistoryAction& a) {
+void HistoryRecorder::record(const HistoryAction& a, const std::string& given) {
     const long long at = game().clock().now().epochMilliseconds() / 1000;
-    json entry{{"id", idPrefix_ + "-" + std::to_string(next_++)},
+    const std::string id = given.empty() ? history(game()).newId() : given;
+    // An opening offered again after a quit stops again; the queue holds it once, and the
+    // server stores an id it has once.
+    const std::string idKey = "\"id\":" + json(id).dump();
+    for (const Queued& q : queue_)
+        if (q.json.find(idKey) != std::string::npos) return;
+    json entry{{"id", id},
                {"kind", a.kind},
                {"at", std::max(0LL, at)},
                {"case", a.caseNumber},

@@ -29,8 +29,8 @@ public:
     void awake() override;
     void update() override;
 
-    // Queues an action recorded through the game's history.
-    void record(const HistoryAction& action);
+    // Queues an action recorded through the game's history, under `id` when one is given.
+    void record(const HistoryAction& action, const std::string& id = {});
     // Actions not yet acknowledged by the server.
     std::size_t queued() const { return queue_.size(); }
     bool posting() const { return inFlight_ != nullptr; }
@@ -49,8 +49,6 @@ private:
     std::shared_ptr<HttpRequest> inFlight_;
     // Where the batch in flight lies in the queue; only appends happen meanwhile.
     std::vector<std::size_t> inFlightAt_;
-    std::string idPrefix_;
-    long long next_ = 0;
     float pause_ = 0;      // seconds before the next try
     float nextPause_ = 1;  // doubles after each failure, up to 30 s
 };

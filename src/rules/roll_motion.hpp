@@ -54,6 +54,12 @@ struct PendingOpening {
     // opening offered again after a quit stays checkable.
     std::optional<std::uint64_t> nonce;
     std::string clientSeed, seedHash;
+    // What the roll cost, for the history of an opening offered again; 0 in outboxes of
+    // earlier builds.
+    long long paid = 0;
+    // The opening's history id, the same however often it is offered again: the history
+    // holds it once. Empty in outboxes of earlier builds.
+    std::string historyId;
     bool operator==(const PendingOpening&) const = default;
 };
 

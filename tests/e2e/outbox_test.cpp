@@ -207,11 +207,13 @@ TEST_P(Outbox, AnOpeningInterruptedByAQuitIsOfferedAgainAndSavedOnceKept) {
 TEST_P(Outbox, OutboxesOfOtherAccountsOlderRevisionsOrDamagedFilesAreIgnored) {
     SaveData rich = startRecord();
     rich.money = 999999;
-    OutboxEntry other{"someone-else", 50, toJson(rich), std::nullopt, {}};
-    OutboxEntry older{player_->id, 0, toJson(rich), std::nullopt, {}};
-    const std::string whole = encodeOutbox(OutboxEntry{player_->id, 50, toJson(rich), {}, {}});
+    OutboxEntry other{"someone-else", 50, toJson(rich), std::nullopt, {}, std::nullopt, 0, {}};
+    OutboxEntry older{player_->id, 0, toJson(rich), std::nullopt, {}, std::nullopt, 0, {}};
+    const std::string whole =
+        encodeOutbox(OutboxEntry{player_->id, 50, toJson(rich), {}, {}, std::nullopt, 0, {}});
     const auto ahead = [this](std::string record) {
-        return encodeOutbox(OutboxEntry{player_->id, 2, std::move(record), {}, {}});
+        return encodeOutbox(
+            OutboxEntry{player_->id, 2, std::move(record), {}, {}, std::nullopt, 0, {}});
     };
     SaveData negative = rich;
     negative.money = -500000;
@@ -229,7 +231,9 @@ TEST_P(Outbox, OutboxesOfOtherAccountsOlderRevisionsOrDamagedFilesAreIgnored) {
         {"truncated", whole.substr(0, whole.size() / 2), true},
         {"garbled", std::string("\x00\xff{\"format\":1,\"acc", 18), true},
         {"a record that does not read",
-         encodeOutbox(OutboxEntry{player_->id, 50, std::string("{\"money\":"), {}, {}}), true},
+         encodeOutbox(
+             OutboxEntry{player_->id, 50, std::string("{\"money\":"), {}, {}, std::nullopt, 0, {}}),
+         true},
         {"empty", "", true},
         {"an empty record one revision ahead", ahead("{}"), true},
         {"only an emptied item list", ahead("{\"shopList\":[]}"), true},

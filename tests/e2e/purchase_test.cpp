@@ -144,6 +144,7 @@ TEST_P(Purchases, EachProductGrantsWhatItSellsAndItsOrderIsConsumedWithTheSave) 
 }
 
 TEST_P(Purchases, TheRepeatGuardMeasuresTheWholeTimeAndTenMillionBans) {
+    // Two coin packs within 4 s: the guard bans, and the second order is granted later.
     struct Case {
         const char* what;
         int donate;
@@ -169,10 +170,22 @@ TEST_P(Purchases, TheRepeatGuardMeasuresTheWholeTimeAndTenMillionBans) {
         EXPECT_EQ(g.prefs->getInt(keys::Coins), kStartCoins + c.coins);
         EXPECT_EQ(g.prefs->getInt(keys::Ban), c.banned ? 1 : 0);
         EXPECT_EQ(g.shown("pisec"), c.banned);
-        EXPECT_TRUE(openOrders(*p).empty()) << "a refused grant still ends its order";
+        EXPECT_FALSE(g.shown("progressdonate")) << "the purchase has ended";
         auto record = fromJson(storedRecord(server(), p->id));
         ASSERT_TRUE(record);
         EXPECT_EQ(record->ban, c.banned ? 1 : 0);
+        // A paid order the guard held back is not consumed without its grant: it stays open
+        // and the next launch grants it.
+        const bool heldBack = c.banned && c.secondsBetween >= 0;
+        ASSERT_EQ(openOrders(*p).size(), heldBack ? 1u : 0u);
+        if (!heldBack) continue;
+        g = {};
+        LiveGame again = launchSignedIn(*p);
+        ASSERT_TRUE(again.game);
+        ASSERT_TRUE(again.settle());
+        EXPECT_EQ(again.prefs->getInt(keys::Coins), kStartCoins + 600'000);
+        EXPECT_TRUE(openOrders(*p).empty());
+        EXPECT_EQ(storedCoins(*p), kStartCoins + 600'000);
     }
 }
 

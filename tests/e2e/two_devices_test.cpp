@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <tuple>
+
+#include "online/db_manager.hpp"
+#include "state/pref_keys.hpp"
+#include "state/save_data.hpp"
+#include "support/backend_test.hpp"
+#include "support/play.hpp"
+#include "support/seeded_account.hpp"
+#include "support/temp_dir.hpp"
+
+namespace caseroll::test {
+namespace {
+
+using server::test::BackendTest;
+using Drop = std::tuple<std::string, int, bool>;
+
+const char* kCredential = "e2e-device-credential-two-devices";
+
+std::string fileText(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<Drop> dropsOf(const std::string& record) {
+    std::vector<Drop> out;
+    const Result<SaveData> r = fromJson(record);
+    EXPECT_TRUE(r) << record.substr(0, 200);
+    if (r)
+        for (const InvWeapon& w : r.value().shopList)
+            out.emplace_back(w.SpriteName, w.knifePrice, w.stattrack);
+    return out;
+}
+
+class TwoDevices : public BackendTest {
+protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        SaveData start;
+        start.money = 1000000;
+        start.rank = 1;
+        ASSERT_TRUE(seededAccount(server(), kCredential, start));
+    }
+    // One device: its own data folder, signed in on the shared account with its own session.
+    LiveGame device(const server::test::TempDir& folder, std::uint64_t seed) {
+        auto session = server().signIn(kCredential);
+        EXPECT_TRUE(session);
+        if (!session) return {};
+        LiveGame g =
+            launch(server().port(), *session, seed, (folder.path() / "outbox.json").string());
+        EXPECT_TRUE(g.signIn());
+        return g;
+    }
+    server::test::TempDir a_, b_;
+};
+
+// Each letter is one opening kept on that device; the other device has not seen it when it saves
+// next, so its save meets a record it did not build on.
+TEST_P(TwoDevices, EveryKeptDropEndsOnTheServerOrInACopyThePlayerWasToldOf) {
+    const struct {
+        const char* what;
+        std::string turns;
+    } paces[] = {
+        {"alternating at the same pace", "ABABABABAB"},
+        {"one behind", "AABAABAAB"},
+    };
+    for (const auto& pace : paces) {
+        SCOPED_TRACE(pace.what);
+        LiveGame a = device(a_, 11), b = device(b_, 23);
+        ASSERT_TRUE(a.game && b.game);
+        ASSERT_FALSE(a.shown("conflictpan") || b.shown("conflictpan"));
+        const std::string player = a.prefs->getString(keys::googleid);
+
+        std::vector<Drop> kept;
+        std::vector<std::string> told;
+        int choices = 0;
+        for (const char turn : pace.turns) {
+            LiveGame& g = turn == 'A' ? a : b;
+            const server::test::TempDir& folder = turn == 'A' ? a_ : b_;
+            openCase(g, 1, true);
+            ASSERT_TRUE(g.settle());
+            kept.push_back(progressOf(g).items.back());
+            if (!g.shown("conflictpan")) continue;
+
+            // Nothing is lost while the player decides: the outbox holds this device's record.
+            const std::string outbox = fileText(folder.path() / "outbox.json");
+            ASSERT_NE(outbox.find("\"record\""), std::string::npos) << outbox;
+            EXPECT_FALSE(g.shown("errorpan"));
+
+            DBManager* db = g->slots.dBManager.get();
+            const std::string before = db->keptCopy();
+            ASSERT_TRUE(g.press(choices++ % 2 == 0 ? "keepmine" : "keeptheirs").ok());
+            ASSERT_TRUE(g.settle());
+            EXPECT_FALSE(g.shown("conflictpan"));
+            ASSERT_NE(db->keptCopy(), before) << "a new copy is named";
+            ASSERT_TRUE(std::filesystem::exists(db->keptCopy()));
+            EXPECT_EQ(std::filesystem::path(db->keptCopy()).parent_path(), folder.path());
+            told.push_back(db->keptCopy());
+        }
+        ASSERT_TRUE(a.settle() && b.settle());
+        EXPECT_GT(choices, 0) << "the devices met";
+
+        std::vector<std::vector<Drop>> sides{dropsOf(storedRecord(server(), player))};
+        for (const std::string& path : told) sides.push_back(dropsOf(fileText(path)));
+        for (const Drop& d : kept) {
+            bool found = false;
+            for (const auto& side : sides)
+                found = found || std::find(side.begin(), side.end(), d) != side.end();
+            EXPECT_TRUE(found) << std::get<0>(d) << ":" << std::get<1>(d);
+        }
+        for (const auto* folder : {&a_, &b_})
+            for (const auto& e : std::filesystem::directory_iterator(folder->path()))
+                if (e.path().filename().string().starts_with("kept-save-"))
+                    std::filesystem::remove(e.path());
+    }
+}
+
+// A device that quit with a record the server never took meets the other device's newer save
+// at its next launch: both are shown, and the one not kept is written beside the outbox.
+TEST_P(TwoDevices, AnOutboxLeftBehindByAnotherDevicesSaveIsAChoiceAtLaunch) {
+    std::vector<Drop> aDrops;
+    {
+        LiveGame a = device(a_, 11);
+        ASSERT_TRUE(a.game);
+        LiveGame b = device(b_, 23);
+        ASSERT_TRUE(b.game);
+        openCase(b, 1, true);
+        ASSERT_TRUE(b.settle());
+
+        // Device A's answers are lost from here on: its opening stays in its outbox.
+        server().stopListening();
+        openCase(a, 1, true);
+        ASSERT_TRUE(a.settle());
+        aDrops = progressOf(a).items;
+        ASSERT_TRUE(server().listenAgain());
+        openCase(b, 1, true);
+        ASSERT_TRUE(b.settle());
+        ASSERT_FALSE(b.shown("conflictpan"));
+    }
+    LiveGame a = device(a_, 11);
+    ASSERT_TRUE(a.game);
+    ASSERT_TRUE(a.shown("conflictpan"));
+    EXPECT_FALSE(a->slots.dBManager.get()->accountLoaded()) << "nothing saved before the choice";
+    ASSERT_TRUE(a.press("keeptheirs").ok());
+    ASSERT_TRUE(a.settle());
+    const std::string copy = a->slots.dBManager.get()->keptCopy();
+    ASSERT_FALSE(copy.empty());
+    EXPECT_EQ(dropsOf(fileText(copy)), aDrops) << "this device's record, as it was";
+    EXPECT_EQ(storedRecord(server(), a.prefs->getString(keys::googleid)),
+              a.prefs->getString(keys::SaveDataKey));
+}
+
+// A coin pack bought on the device whose record the player then gives up is not lost with it:
+// its order stays open and the next launch grants it on the kept record.
+TEST_P(TwoDevices, APackBoughtOnTheRecordNotKeptIsGrantedAtTheNextLaunch) {
+    int theirCoins = 0;
+    {
+        LiveGame a = device(a_, 11), b = device(b_, 23);
+        ASSERT_TRUE(a.game && b.game);
+        openCase(a, 1, true);
+        ASSERT_TRUE(a.settle());
+        theirCoins = a.prefs->getInt(keys::Coins);
+        if (b.shown("closebundle")) {
+            ASSERT_TRUE(b.press("closebundle").ok());
+        }
+        ASSERT_TRUE(b.press("donatebut").ok());
+        ASSERT_TRUE(b.press("Buy100").ok());
+        ASSERT_TRUE(b.settle());
+        ASSERT_TRUE(b.press("checkoutpay").ok());
+        ASSERT_TRUE(b.settle());
+        ASSERT_TRUE(b.shown("conflictpan")) << "the grant's save met device A's";
+        ASSERT_TRUE(b.press("keeptheirs").ok());
+        ASSERT_TRUE(b.settle());
+        EXPECT_EQ(b.prefs->getInt(keys::Coins), theirCoins);
+        // A save on the kept record does not take the pack's order with it.
+        openCase(b, 1, true);
+        ASSERT_TRUE(b.settle());
+        ASSERT_FALSE(b.shown("conflictpan"));
+        theirCoins = b.prefs->getInt(keys::Coins);
+    }
+    LiveGame b = device(b_, 23);
+    ASSERT_TRUE(b.game);
+    ASSERT_TRUE(b.settle());
+    EXPECT_FALSE(b.shown("conflictpan"));
+    EXPECT_EQ(b.prefs->getInt(keys::Coins), theirCoins + 100'000);
+    const Result<SaveData> stored =
+        fromJson(storedRecord(server(), b.prefs->getString(keys::googleid)));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored.value().money, theirCoins + 100'000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, TwoDevices, server::test::allBackends(),
+                         server::test::backendParamName);
+
+}  // namespace
+}  // namespace caseroll::test
