@@ -124,7 +124,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
         DrawnGame d = bench::startDrawn();
         d.frame();
         state.PauseTiming();
-        d = DrawnGame{};
+        d.close();
         state.ResumeTiming();
     }
 }

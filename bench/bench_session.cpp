@@ -38,7 +38,7 @@ void BM_Session(benchmark::State& state) {
         }
         if (!cs->wasPlayedDrop) fail("the roll did not stop");
         state.PauseTiming();
-        d = DrawnGame{};
+        d.close();
         state.ResumeTiming();
     }
     state.counters["roll_frames"] = frames;

@@ -15,7 +15,7 @@
 
 namespace caseroll::bench {
 
-DrawnGame::~DrawnGame() {
+void DrawnGame::close() {
     game.reset();
     screen.reset();
     system.reset();

@@ -20,9 +20,11 @@ struct DrawnGame {
 
     DrawnGame() = default;
     DrawnGame(DrawnGame&&) = default;
-    DrawnGame& operator=(DrawnGame&&) = default;
+    DrawnGame& operator=(DrawnGame&&) = delete;
+    ~DrawnGame() { close(); }
+
     // The game goes before the screen whose textures it names, the screen before SDL.
-    ~DrawnGame();
+    void close();
 
     // One step of logic and the frame the player sees after it.
     void frame();
