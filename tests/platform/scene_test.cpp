@@ -113,8 +113,8 @@ TEST(Scene, AnchorsStretchAndPivotPlaces) {
     EXPECT_FLOAT_EQ(centred.worldRect().y, 515);
 }
 
-// A layout after a change lays out only the changed element's parent; every element must
-// still land where a layout of the whole scene puts it.
+// A layout after a change lays out only the changed element's parent; every shown element
+// must still land where a layout of the whole scene puts it.
 TEST(Scene, ALayoutAfterEachChangeMatchesALayoutOfTheWholeScene) {
     Scene s({1920, 1080});
     Element& left = box(s, s.root(), "left", {0, 0, 800, 600});
@@ -167,11 +167,14 @@ TEST(Scene, ALayoutAfterEachChangeMatchesALayoutOfTheWholeScene) {
         change();
         s.updateLayout();
         std::vector<Rect> partial;
-        s.walk([&](Element& e) { partial.push_back(e.worldRect()); });
+        s.walk([&](Element& e) {
+            if (e.shownInTree()) partial.push_back(e.worldRect());
+        });
         s.markDirty();
         s.updateLayout();
         std::size_t i = 0;
         s.walk([&](Element& e) {
+            if (!e.shownInTree()) return;
             const Rect& r = e.worldRect();
             const Rect& p = partial[i++];
             EXPECT_TRUE(r.x == p.x && r.y == p.y && r.w == p.w && r.h == p.h)

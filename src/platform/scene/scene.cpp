@@ -198,6 +198,8 @@ void Scene::updateLayout() {
 }
 
 void Scene::layoutDue(Element& e) {
+    // A hidden subtree is laid out when it is shown again: showing it makes its parent due.
+    if (!e.shown_) return;
     if (e.childrenDue_) {
         layoutChildren(e);
         return;
@@ -261,7 +263,10 @@ void Scene::layoutChildren(Element& p) {
         c.worldScale_ = {ps.x * c.scale_.x, ps.y * c.scale_.y};
         c.worldRect_ =
             Rect{p.worldRect_.x + sl * ps.x, p.worldRect_.y + st * ps.y, sw * ps.x, sh * ps.y};
-        layoutChildren(c);
+        if (c.shown_)
+            layoutChildren(c);
+        else
+            c.childrenDue_ = true;
     }
 }
 

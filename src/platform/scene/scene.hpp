@@ -60,7 +60,8 @@ public:
     void flushRemovals();
     std::size_t elementCount() const { return index_.size(); }
 
-    // Everything is laid out again at the next layout.
+    // Everything is laid out again at the next layout. What lies below a hidden element keeps
+    // its last places until the element is shown.
     void markDirty() { markChildrenDue(*root_); }
     // The children of `parent` (and all below them) are laid out again at the next layout;
     // the rest of the scene keeps its places, so a layout costs what changed.
