@@ -1,76 +1,42 @@
-// Drawing the game with SDL's software renderer under the offscreen driver: a frame of the
-// rolling strip at 1920 x 1080, and the time from start to the first frame on screen.
+// Drawing the game with SDL's software renderer under the offscreen driver at 1920 x 1080: the
+// rolling strip, a tab press and a keep with 0 and 10,000 items owned, and the time from start
+// to the first frame on screen.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <vector>
 
-#include "app/game_builder.hpp"
 #include "cases/case_script.hpp"
-#include "platform/sdl/screen.hpp"
-#include "platform/sdl/sdl_system.hpp"
+#include "inventory/save_weapon.hpp"
+#include "menu/main_menu.hpp"
 #include "platform/sdl/ui_state.hpp"
 #include "state/game_data.hpp"
+#include "support/drawn_game.hpp"
 
 namespace {
 
 using namespace caseroll;
+using bench::DrawnGame;
+using bench::fail;
+using bench::percentile;
 using Clock = std::chrono::steady_clock;
 
-[[noreturn]] void fail(const std::string& why) {
-    std::fprintf(stderr, "bench_render: %s\n", why.c_str());
-    std::abort();
+double msSince(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-struct Rig {
-    std::unique_ptr<sdl::System> system;
-    std::unique_ptr<sdl::Screen> screen;
-    std::unique_ptr<Game> game;
-};
-
-Rig start() {
-    Rig r;
-    auto system = sdl::System::start({true});
-    if (!system) fail(system.error());
-    r.system = std::move(*system);
-    sdl::DisplayOptions d;
-    d.width = 1920;
-    d.height = 1080;
-    d.software = true;
-    auto screen = sdl::Screen::open(d, CASEROLL_ASSET_DIR);
-    if (!screen) fail(screen.error());
-    r.screen = std::move(*screen);
-    auto data = loadGameData(CASEROLL_DATA_DIR, CASEROLL_ASSET_DIR);
-    if (!data) fail(data.error());
-    auto game = buildGame(headlessServices(CASEROLL_ASSET_DIR, 1, false),
-                          std::make_shared<const GameData>(std::move(*data)));
-    if (!game) fail(game.error());
-    r.game = std::move(*game);
-    return r;
+void putTimes(benchmark::State& state, const std::vector<double>& ms) {
+    state.counters["median_ms"] = percentile(ms, 0.5);
+    state.counters["p99_ms"] = percentile(ms, 0.99);
 }
 
-void stop(Rig& r) {
-    r.game.reset();
-    r.screen.reset();
-    r.system.reset();
-}
-
-double percentile(std::vector<double> v, double q) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
-}
-
-// One frame while the strip of 130 cells rolls at full speed: game logic, drawing, present.
-void BM_RollingStripFrame(benchmark::State& state) {
-    Rig r = start();
-    Game& game = *r.game;
-    const sdl::UiState ui;
-    game.frame(0.01f);
+// Frames of the strip of 130 cells rolling at full speed (logic, drawing, present) with
+// `items` owned, signed in first.
+void drawnRolling(benchmark::State& state, std::size_t items) {
+    DrawnGame d = bench::startDrawn();
+    bench::signIn(d, items);
+    Game& game = *d.game;
     CaseScript* cs = game.slots.cs.get();
     if (!cs) fail("no case controller");
     cs->beginRoll(1);
@@ -80,26 +46,85 @@ void BM_RollingStripFrame(benchmark::State& state) {
     std::vector<double> ms;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        game.frame(0.01f);
-        r.screen->render(game.scene(), ui);
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        d.frame();
+        ms.push_back(msSince(t0));
         if (strip->position().x < -20000) strip->setPosition({0, strip->position().y});
     }
-    state.counters["median_ms"] = percentile(ms, 0.5);
-    state.counters["p99_ms"] = percentile(ms, 0.99);
-    state.counters["drawn"] = r.screen->renderer().stats().images;
-    stop(r);
+    putTimes(state, ms);
+    state.counters["drawn"] = d.screen->renderer().stats().images;
+}
+
+void BM_RollingStripFrame(benchmark::State& state) {
+    drawnRolling(state, 0);
 }
 BENCHMARK(BM_RollingStripFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_DrawnRollingFrame(benchmark::State& state) {
+    drawnRolling(state, static_cast<std::size_t>(state.range(0)));
+}
+BENCHMARK(BM_DrawnRollingFrame)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// A press on the inventory tab and then on the cases tab, each with the frame after it; one
+// iteration is one press.
+void BM_TabPress(benchmark::State& state) {
+    DrawnGame d = bench::startDrawn();
+    bench::signIn(d, static_cast<std::size_t>(state.range(0)));
+    MainMenu* menu = d.game->slots.mainMenu.get();
+    if (!menu) fail("no main menu");
+    bool inventory = true;
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        if (inventory)
+            menu->invent();
+        else
+            menu->caseandshop();
+        d.frame();
+        ms.push_back(msSince(t0));
+        inventory = !inventory;
+    }
+    putTimes(state, ms);
+}
+BENCHMARK(BM_TabPress)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Keeping a plain item on the inventory tab, and the frame after it. The item is sold again
+// outside the timing, so every keep meets the same list.
+void BM_KeepAndFrame(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    DrawnGame d = bench::startDrawn();
+    bench::signIn(d, n);
+    Game& game = *d.game;
+    if (MainMenu* menu = game.slots.mainMenu.get()) menu->invent();
+    d.frame();
+    SaveWeapon* inv = game.slots.saveWeapon.get();
+    if (!inv) fail("no inventory");
+    const Knifes& plain = game.data().catalogue.front();
+    const Picture picture{plain.SpriteName, "Sprites/" + plain.SpriteName};
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        inv->SavingWeap2(picture, false);
+        d.frame();
+        ms.push_back(msSince(t0));
+        state.PauseTiming();
+        if (inv->invitems.size() != n + 1) fail("the keep added no item");
+        inv->invitems.pop_back();
+        game.scene().remove(*inv->itemHolderList.back());
+        inv->itemHolderList.pop_back();
+        d.frame();
+        state.ResumeTiming();
+    }
+    putTimes(state, ms);
+}
+BENCHMARK(BM_KeepAndFrame)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // From nothing to the first frame shown: SDL, the window, fonts, data, scene, first frame.
 void BM_StartToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
-        Rig r = start();
-        r.game->frame(0.01f);
-        r.screen->render(r.game->scene(), sdl::UiState{});
+        DrawnGame d = bench::startDrawn();
+        d.frame();
         state.PauseTiming();
-        stop(r);
+        d.close();
         state.ResumeTiming();
     }
 }

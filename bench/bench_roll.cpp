@@ -4,6 +4,7 @@
 #include "app/game_builder.hpp"
 #include "app/headless.hpp"
 #include "cases/case_script.hpp"
+#include "support/owned_items.hpp"
 
 namespace {
 
@@ -52,6 +53,23 @@ void BM_RollingFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RollingFrame)->Unit(benchmark::kMicrosecond);
+
+// The same step of logic with 0 and 10,000 items owned: the owned items' cards are not what
+// moves, so they should cost the step nothing.
+void BM_RollingStep(benchmark::State& state) {
+    auto game = bench::gameWithItems(static_cast<std::size_t>(state.range(0)));
+    CaseScript* cs = game->slots.cs.get();
+    cs->beginRoll(1);
+    int frames = 0;
+    for (auto _ : state) {
+        game->frame(0.01f);
+        if (++frames == 500) {
+            cs->scrollSpeed = -25;
+            frames = 0;
+        }
+    }
+}
+BENCHMARK(BM_RollingStep)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_WholeRoll(benchmark::State& state) {
     std::uint64_t seed = 3;

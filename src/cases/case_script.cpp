@@ -542,7 +542,15 @@ void CaseScript::update() {
     leftpanblock.show();
     if (Scroll* s = mover()) s->scrollgo = true;
     scrollSpeed = roll::slowDown(scrollSpeed, velocity, dt);
-    Element* hit = g.scene().raycastUp(centrePoint());
+    // The strip's cells are the scene's only hit areas, so the centre test looks among them
+    // alone rather than through every inventory card.
+    Element* hit = nullptr;
+    if (Element* row = strip.get()) {
+        g.scene().updateLayout();
+        hit = g.scene().raycastUpAmong(*row, centrePoint());
+    } else {
+        hit = g.scene().raycastUp(centrePoint());
+    }
     if (hit) {
         if (scrollSpeed == 0) {
             stop(*hit);

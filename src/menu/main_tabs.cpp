@@ -25,7 +25,11 @@ void MainMenu::DestroyBlock() {
 }
 
 void MainMenu::closeDropdown() {
-    if (Element* list = game().scene().findByName("Dropdown List")) game().scene().remove(*list);
+    // An open list is a top-level child of the canvas; a search of the whole scene would visit
+    // every inventory card on every tab press.
+    Element* canvas = game().scene().findTopLevel("Canvas");
+    if (Element* list = canvas ? canvas->findChild("Dropdown List") : nullptr)
+        game().scene().remove(*list);
 }
 
 void MainMenu::setSubTabs(SubTab active) {

@@ -45,7 +45,10 @@ void Shopmenu::content1show() {
     ShopAct.setPicture(Active);
     // The scroll view shows the shop's content from its top.
     if (Element* content = cont1.get()) content->setPosition({0, 0});
-    if (Element* list = game().scene().findByName("Dropdown List")) game().scene().remove(*list);
+    // An open list is a top-level child of the canvas.
+    Element* canvas = game().scene().findTopLevel("Canvas");
+    if (Element* list = canvas ? canvas->findChild("Dropdown List") : nullptr)
+        game().scene().remove(*list);
     inventorypan.hide();
     content1.show();
 }

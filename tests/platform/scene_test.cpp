@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "platform/runtime/game.hpp"
 #include "platform/scene/scene.hpp"
 
@@ -108,6 +111,77 @@ TEST(Scene, AnchorsStretchAndPivotPlaces) {
     EXPECT_FLOAT_EQ(full.worldRect().w, 1900);
     EXPECT_FLOAT_EQ(centred.worldRect().x, 910);
     EXPECT_FLOAT_EQ(centred.worldRect().y, 515);
+}
+
+// A layout after a change lays out only the changed element's parent; every shown element
+// must still land where a layout of the whole scene puts it.
+TEST(Scene, ALayoutAfterEachChangeMatchesALayoutOfTheWholeScene) {
+    Scene s({1920, 1080});
+    Element& left = box(s, s.root(), "left", {0, 0, 800, 600});
+    Element& strip = box(s, left, "strip", {10, 10, 700, 100});
+    strip.row = RowLayout{5, 2};
+    std::vector<Element*> cells;
+    for (int i = 0; i < 5; ++i) {
+        Element& cell = box(s, strip, "cell", {0, 0, 50, 50});
+        box(s, cell, "mark", {5, 5, 10, 10});
+        cells.push_back(&cell);
+    }
+    Element& right = box(s, s.root(), "right", {900, 0, 800, 600});
+    Element& grid = box(s, right, "grid", {0, 0, 800, 600});
+    grid.grid = GridLayout{{100, 100}, {4, 4}, 3, 2};
+    for (int i = 0; i < 7; ++i) box(s, grid, "card", {0, 0, 100, 100});
+    s.updateLayout();
+
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"strip moved",
+         [&] {
+             strip.setPosition({-300, 10});
+         }},
+        {"cell hidden in a row", [&] { cells[1]->hide(); }},
+        {"cell scaled",
+         [&] {
+             cells[3]->setScale({2, 2, 1});
+         }},
+        {"card hidden in a grid", [&] { grid.child(2)->hide(); }},
+        {"card copied", [&] { s.instantiate(*grid.child(0), grid); }},
+        {"card moved into the strip", [&] { s.setParent(*grid.child(0), strip, 0); }},
+        {"card removed",
+         [&] {
+             s.remove(*grid.child(1));
+             s.flushRemovals();
+         }},
+        {"panel moved",
+         [&] {
+             right.setPosition({950, 40});
+         }},
+        {"element created",
+         [&] {
+             box(s, *cells[0], "new", {1, 1, 3, 3});
+         }},
+        {"screen resized",
+         [&] {
+             s.setScreenSize({1280, 720});
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        s.updateLayout();
+        std::vector<Rect> partial;
+        s.walk([&](Element& e) {
+            if (e.shownInTree()) partial.push_back(e.worldRect());
+        });
+        s.markDirty();
+        s.updateLayout();
+        std::size_t i = 0;
+        s.walk([&](Element& e) {
+            if (!e.shownInTree()) return;
+            const Rect& r = e.worldRect();
+            const Rect& p = partial[i++];
+            EXPECT_TRUE(r.x == p.x && r.y == p.y && r.w == p.w && r.h == p.h)
+                << what << ": " << e.name() << " at " << p.x << "," << p.y << " " << p.w << "x"
+                << p.h << " instead of " << r.x << "," << r.y << " " << r.w << "x" << r.h;
+        });
+    }
 }
 
 // A controller that records its lifecycle and offers one operation and routines.

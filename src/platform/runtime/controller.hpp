@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -32,6 +33,9 @@ public:
     virtual void awake() {}
     virtual void start() {}
     virtual void update() {}
+    // False when update does nothing: the frame then passes over this controller, which
+    // matters with thousands of inventory cards.
+    virtual bool updatesEachFrame() const { return true; }
     virtual void quit() {}
     // Runs operation op with its argument text; false when this controller has no such op.
     virtual bool invoke(std::string_view op, std::string_view arg) {
@@ -71,6 +75,10 @@ class ControllerOf : public Controller {
 public:
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+    // A class that declares no update of its own names Controller's.
+    bool updatesEachFrame() const override {
+        return !std::is_same_v<decltype(&Derived::update), void (Controller::*)()>;
     }
 };
 

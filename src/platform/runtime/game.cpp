@@ -42,6 +42,7 @@ Status Game::adopt(Element& root, bool skipTemplates) {
     }
     for (Controller* c : found) {
         controllers_.push_back({c, c->lifetime()});
+        if (c->updatesEachFrame()) updating_.push_back({c, c->lifetime()});
         pendingStart_.push_back({c, c->lifetime()});
     }
     for (Controller* c : found) {
@@ -65,6 +66,7 @@ void Game::elementDestroying(Element& e) {
     for (const auto& comp : e.components()) {
         auto* c = dynamic_cast<Controller*>(comp.get());
         if (!c) continue;
+        controllerGone_ = true;
         for (auto& r : routines_)
             if (r.owner == c) r.routine = Routine();
     }
@@ -88,20 +90,23 @@ void Game::frame(float delta) {
         }
     }
     // Controllers created during updates get their first update next frame, after start.
-    const std::size_t count = controllers_.size();
+    const std::size_t count = updating_.size();
     for (std::size_t i = 0; i < count; ++i) {
         // No copy of the entry: its weak reference would cost two atomic counts per controller
         // per frame. The controller outlives its update, since removal waits for the frame end.
-        const Entry& entry = controllers_[i];
+        const Entry& entry = updating_[i];
         if (entry.alive.expired() || !entry.c->started_) continue;
         Controller* c = entry.c;
         c->update();
     }
     stepRoutines();
     scene_.flushRemovals();
-    controllers_.erase(std::remove_if(controllers_.begin(), controllers_.end(),
-                                      [](const Entry& e) { return e.alive.expired(); }),
-                       controllers_.end());
+    if (!controllerGone_) return;
+    controllerGone_ = false;
+    for (auto* list : {&controllers_, &updating_})
+        list->erase(std::remove_if(list->begin(), list->end(),
+                                   [](const Entry& e) { return e.alive.expired(); }),
+                    list->end());
 }
 
 bool Game::waitingForSeed() const {

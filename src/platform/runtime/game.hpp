@@ -153,7 +153,11 @@ private:
     Scene scene_;
     FrameTime time_;
     std::vector<Entry> controllers_;
+    // The controllers whose update does something, in the order of controllers_.
+    std::vector<Entry> updating_;
     std::vector<Entry> pendingStart_;
+    // A controller went with its element since the lists were last swept.
+    bool controllerGone_ = false;
     std::vector<RunningRoutine> routines_;
     bool quitRequested_ = false;
     bool quitDone_ = false;

@@ -7,7 +7,8 @@ namespace caseroll {
 Element::~Element() = default;
 
 void Element::markDirty() {
-    scene_->markDirty();
+    // Its own rectangle is placed by its parent, with its siblings when they form a row.
+    scene_->markChildrenDue(parent_ ? *parent_ : *this);
 }
 
 void Element::setHeld(bool held) {

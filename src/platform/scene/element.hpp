@@ -124,6 +124,10 @@ private:
     bool held_ = false;
     bool template_ = false;
     bool removalPending_ = false;
+    // The children are to be laid out again from this element's rectangle.
+    bool childrenDue_ = false;
+    // Some element below has childrenDue_; every element above it has this or childrenDue_.
+    bool belowDue_ = false;
     Element* parent_ = nullptr;
     std::vector<std::unique_ptr<Element>> children_;
     RectSpec rect_;

@@ -19,7 +19,13 @@ Scene::~Scene() {
 
 void Scene::setScreenSize(Vec2 s) {
     screen_ = s;
+    markDirty();
+}
+
+void Scene::markChildrenDue(Element& parent) {
     layoutDirty_ = true;
+    parent.childrenDue_ = true;
+    for (Element* e = parent.parent_; e && !e->belowDue_; e = e->parent_) e->belowDue_ = true;
 }
 
 std::unique_ptr<Element> Scene::makeElement(std::string name) {
@@ -59,7 +65,7 @@ Element& Scene::create(Element& parent, std::string name) {
     auto e = makeElement(std::move(name));
     e->parent_ = &parent;
     parent.children_.push_back(std::move(e));
-    layoutDirty_ = true;
+    markChildrenDue(parent);
     return *parent.children_.back();
 }
 
@@ -96,7 +102,7 @@ Element& Scene::instantiate(const Element& source, Element& parent) {
     copy->template_ = false;
     copy->parent_ = &parent;
     parent.children_.push_back(std::move(copy));
-    layoutDirty_ = true;
+    markChildrenDue(parent);
     Element& made = *parent.children_.back();
     if (observer_) observer_->subtreeCopied(made);
     return made;
@@ -115,7 +121,8 @@ bool Scene::setParent(Element& e, Element& newParent, int index) {
                          : static_cast<std::size_t>(index);
     owned->parent_ = &newParent;
     dest.insert(dest.begin() + static_cast<std::ptrdiff_t>(pos), std::move(owned));
-    layoutDirty_ = true;
+    markChildrenDue(*old);
+    markChildrenDue(newParent);
     return true;
 }
 
@@ -138,7 +145,8 @@ std::size_t Scene::mergeChildrenIf(
                std::make_move_iterator(to.children_.end()), std::make_move_iterator(moved.begin()),
                std::make_move_iterator(moved.end()), std::back_inserter(merged), byLess);
     to.children_ = std::move(merged);
-    layoutDirty_ = true;
+    markChildrenDue(from);
+    markChildrenDue(to);
     return moved.size();
 }
 
@@ -176,8 +184,8 @@ void Scene::flushRemovals() {
                 std::find_if(sibs.begin(), sibs.end(), [&](const auto& p) { return p.get() == e; });
             std::unique_ptr<Element> doomed = std::move(*it);
             sibs.erase(it);
+            markChildrenDue(*e->parent_);
         }
-        layoutDirty_ = true;
     }
 }
 
@@ -185,11 +193,25 @@ void Scene::updateLayout() {
     if (!layoutDirty_) return;
     root_->worldRect_ = Rect{0, 0, screen_.x, screen_.y};
     root_->worldScale_ = {1, 1};
-    layoutChildren(*root_);
+    layoutDue(*root_);
     layoutDirty_ = false;
 }
 
+void Scene::layoutDue(Element& e) {
+    // A hidden subtree is laid out when it is shown again: showing it makes its parent due.
+    if (!e.shown_) return;
+    if (e.childrenDue_) {
+        layoutChildren(e);
+        return;
+    }
+    if (!e.belowDue_) return;
+    e.belowDue_ = false;
+    for (const auto& c : e.children_) layoutDue(*c);
+}
+
 void Scene::layoutChildren(Element& p) {
+    p.childrenDue_ = false;
+    p.belowDue_ = false;
     // Children are placed in the parent's unscaled units, then mapped through its world scale.
     const Vec2 ps = p.worldScale_;
     const float pw = ps.x != 0 ? p.worldRect_.w / ps.x : p.rect_.size.x;
@@ -241,7 +263,10 @@ void Scene::layoutChildren(Element& p) {
         c.worldScale_ = {ps.x * c.scale_.x, ps.y * c.scale_.y};
         c.worldRect_ =
             Rect{p.worldRect_.x + sl * ps.x, p.worldRect_.y + st * ps.y, sw * ps.x, sh * ps.y};
-        layoutChildren(c);
+        if (c.shown_)
+            layoutChildren(c);
+        else
+            c.childrenDue_ = true;
     }
 }
 

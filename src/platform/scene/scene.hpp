@@ -60,7 +60,12 @@ public:
     void flushRemovals();
     std::size_t elementCount() const { return index_.size(); }
 
-    void markDirty() { layoutDirty_ = true; }
+    // Everything is laid out again at the next layout. What lies below a hidden element keeps
+    // its last places until the element is shown.
+    void markDirty() { markChildrenDue(*root_); }
+    // The children of `parent` (and all below them) are laid out again at the next layout;
+    // the rest of the scene keeps its places, so a layout costs what changed.
+    void markChildrenDue(Element& parent);
     void updateLayout();
     bool layoutDirty() const { return layoutDirty_; }
 
@@ -83,6 +88,7 @@ private:
     std::unique_ptr<Element> makeElement(std::string name);
     std::unique_ptr<Element> copyTree(const Element& src);
     void layoutChildren(Element& e);
+    void layoutDue(Element& e);
     static Element* firstHitUp(std::vector<Element*> stack, Vec2 p);
     void unindex(Element& e);
 

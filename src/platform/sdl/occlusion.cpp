@@ -40,7 +40,7 @@ void Occlusion::plan(Scene& scene, const Mapping& view, TextureCache& pictures) 
 
 void Occlusion::visit(const Element& e, const Rect& clip, bool inControl, const Mapping& view,
                       TextureCache& pictures) {
-    if (!e.visible() || e.isTemplate()) return;
+    if (drawsNothing(e)) return;
     const int me = static_cast<int>(size_.size());
     const Rect px = view.apply(e.worldRect());
     // A turned picture reaches past its rectangle by up to half its diagonal.

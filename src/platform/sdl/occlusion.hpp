@@ -8,6 +8,13 @@
 
 namespace caseroll::sdl {
 
+// Hidden, a template, or scaled to nothing (a scale multiplies down the tree): neither the
+// element nor anything below it reaches the screen. The renderer and the occlusion plan skip
+// the same subtrees, so their numbering agrees.
+inline bool drawsNothing(const Element& e) {
+    return !e.visible() || e.isTemplate() || e.worldScale().x == 0 || e.worldScale().y == 0;
+}
+
 // Which subtrees a frame need not draw because an opaque picture drawn later covers them
 // whole (a full-screen panel over the screen behind it, say). Elements are numbered in
 // drawing order, counting only shown ones, as the renderer meets them.

@@ -69,7 +69,7 @@ int SceneRenderer::pixelsFor(const Element& e, const Label& l, const Style& s) c
 }
 
 void SceneRenderer::drawElement(const Element& e, const Rect& clip, Style style) {
-    if (!e.visible() || e.isTemplate()) return;
+    if (drawsNothing(e)) return;
     const int me = next_++;
     auto skipSubtree = [&] {
         if (useOcclusion_) next_ = me + occlusion_.subtreeSize(me);
