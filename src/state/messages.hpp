@@ -78,6 +78,12 @@ inline constexpr std::string_view StatsValue = "stats_value";
 inline constexpr std::string_view StatsNet = "stats_net";
 inline constexpr std::string_view StatsBest = "stats_best";
 inline constexpr std::string_view StatsExpected = "stats_expected";
+inline constexpr std::string_view StatsCases = "stats_cases";
+inline constexpr std::string_view StatsShop = "stats_shop";
+inline constexpr std::string_view StatsContracts = "stats_contracts";
+inline constexpr std::string_view StatsSales = "stats_sales";
+inline constexpr std::string_view StatsPaid = "stats_paid";
+inline constexpr std::string_view SellsFor = "sells_for";
 inline constexpr std::string_view BtnSkip = "btn_skip";
 inline constexpr std::string_view BtnOpen10 = "btn_open10";
 inline constexpr std::string_view BtnKeep = "btn_keep";
@@ -116,7 +122,7 @@ inline constexpr std::string_view FairDropLocal = "fair_drop_local";
 inline constexpr std::string_view FairCommitment = "fair_commitment";
 inline constexpr std::string_view FairWaiting = "fair_waiting";
 
-inline constexpr std::array<std::string_view, 75> kAll{
+inline constexpr std::array<std::string_view, 81> kAll{
     NoCoins,        ItemBought,      ItemSold,          YouGot,          NoGameServices,
     RankUp,         BtnSell,         BtnClose,          BtnBuy,          BtnCancel,
     WaitVideo,      FreeTimer,       PromoUsed,         PromoOk,         PromoMissing,
@@ -131,7 +137,9 @@ inline constexpr std::array<std::string_view, 75> kAll{
     FairVerifiable, FairNotRevealed, FairNotVerifiable, FairChecked,     FairMismatch,
     FairSame,       FairDiffers,     FairBadCommitment, FairCheckFailed, FairSeeds,
     FairSetSeed,    FairRotate,      FairSeedInvalid,   FairChanging,    FairChangeFailed,
-    FairRevealed,   FairDropSeeded,  FairDropLocal,     FairCommitment,  FairWaiting};
+    FairRevealed,   FairDropSeeded,  FairDropLocal,     FairCommitment,  FairWaiting,
+    StatsCases,     StatsShop,       StatsContracts,    StatsSales,      StatsPaid,
+    SellsFor};
 
 }  // namespace msg
 
