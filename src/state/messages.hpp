@@ -90,6 +90,7 @@ inline constexpr std::string_view ContractHintShowAll = "contract_hint_show_all"
 inline constexpr std::string_view ContractHintNone = "contract_hint_none";
 inline constexpr std::string_view ItemValue = "item_value";
 inline constexpr std::string_view NoCoinsNeed = "no_coins_need";
+inline constexpr std::string_view NameCut = "name_cut";
 inline constexpr std::string_view BtnSkip = "btn_skip";
 inline constexpr std::string_view BtnOpen10 = "btn_open10";
 inline constexpr std::string_view BtnKeep = "btn_keep";
@@ -128,7 +129,7 @@ inline constexpr std::string_view FairDropLocal = "fair_drop_local";
 inline constexpr std::string_view FairCommitment = "fair_commitment";
 inline constexpr std::string_view FairWaiting = "fair_waiting";
 
-inline constexpr std::array<std::string_view, 87> kAll{NoCoins,
+inline constexpr std::array<std::string_view, 88> kAll{NoCoins,
                                                        ItemBought,
                                                        ItemSold,
                                                        YouGot,
@@ -214,7 +215,8 @@ inline constexpr std::array<std::string_view, 87> kAll{NoCoins,
                                                        ContractHintShowAll,
                                                        ContractHintNone,
                                                        ItemValue,
-                                                       NoCoinsNeed};
+                                                       NoCoinsNeed,
+                                                       NameCut};
 
 }  // namespace msg
 
