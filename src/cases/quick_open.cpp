@@ -65,7 +65,7 @@ void QuickOpen::start() {
         const std::string name = "open10_" + std::to_string(i + 1) + "text";
         const int price = casePrice(g.data().cases, static_cast<int>(i) + 1);
         if (Element* caption = g.scene().findByName(name); caption && caption->label)
-            caption->label->text = text(g, msg::BtnOpen10) + "  " + std::to_string(10LL * price);
+            caption->label->text = text(g, msg::BtnOpen10) + "\n" + std::to_string(10LL * price);
     }
 }
 

@@ -85,7 +85,7 @@ TEST(OpeningFlow, TooFewCoinsGetTheNoteAndTheErrorSoundAndNoOpening) {
     o.t.frames(1);
     EXPECT_TRUE(o.shown("open1")) << "the Open control stays";
     EXPECT_TRUE(o.shown("open10_1")) << "and Open x10 with its price";
-    EXPECT_EQ(ElementRef(o.at("open10_1text")).text(), "Open x10  2000");
+    EXPECT_EQ(ElementRef(o.at("open10_1text")).text(), "Open x10\n2000");
 
     ASSERT_TRUE(o.t->press("open10_1").ok());
     EXPECT_EQ(ElementRef(o.at("nomoneyneed")).text(),

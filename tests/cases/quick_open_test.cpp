@@ -101,7 +101,7 @@ TEST(QuickOpen, OpenTenNeedsTheCoinsForTen) {
     p.openScreen(2);
     EXPECT_TRUE(p.shown("open2"));
     EXPECT_TRUE(p.shown("open10_2")) << "the price of ten shows even when it cannot be paid";
-    EXPECT_EQ(ElementRef(p.at("open10_2text")).text(), "Open x10  4000");
+    EXPECT_EQ(ElementRef(p.at("open10_2text")).text(), "Open x10\n4000");
     ASSERT_TRUE(p.t->press("open10_2").ok());
     EXPECT_EQ(ElementRef(p.at("notetxt")).text(), "You have not enough coins!");
     EXPECT_FALSE(p.shown("podtvwin"));
