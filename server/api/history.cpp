@@ -11,6 +11,7 @@
 #include "api/json_body.hpp"
 #include "api/json_reply.hpp"
 #include "rules/cell_odds.hpp"
+#include "rules/item_value.hpp"
 #include "rules/roll_seed.hpp"
 
 namespace caseroll::server {
@@ -221,22 +222,35 @@ ApiReply historyStats(const ApiContext& ctx, const ApiRequest& req) {
     auto tallies = ctx.store.historyTallies(account);
     if (!tallies) return storageFailure(ctx.log, "history stats", tallies.error());
 
+    // Coins count as the player met them: spent on openings, shop purchases and contracts,
+    // received from sales. An item received counts what selling it pays.
+    struct PerKind {
+        std::int64_t count = 0, spent = 0, value = 0;
+    };
     struct PerCase {
         std::int64_t openings = 0, spent = 0, value = 0;
     };
+    std::map<std::string, PerKind> kinds;
     std::map<std::int64_t, PerCase> cases;
     std::map<std::string, std::int64_t> counts;
-    std::int64_t spent = 0, value = 0, openings = 0;
     for (const HistoryTally& t : tallies->tallies) {
+        PerKind& k = kinds[t.kind];
+        k.count += t.count;
+        k.spent += t.paid;
+        // A sale's value is the coins it brought already.
+        const std::int64_t each = t.kind == "sale" ? t.each : saleValue(t.each);
+        k.value += each * t.count;
+        if (t.kind != "open") continue;
         PerCase& c = cases[t.caseNumber];
         c.openings += t.count;
         c.spent += t.paid;
-        c.value += t.value;
+        c.value += each * t.count;
         counts[t.rarity] += t.count;
-        openings += t.count;
-        spent += t.paid;
-        value += t.value;
     }
+    const PerKind opened = kinds["open"], bought = kinds["buy"], contracts = kinds["contract"],
+                  sales = kinds["sale"];
+    const std::int64_t openings = opened.count;
+    const std::int64_t spent = opened.spent + bought.spent + contracts.spent + sales.spent;
     // Each opening of a rolled case is expected to give each class with its chance per cell.
     std::map<std::string, double> expected;
     for (const auto& cls : cellodds::kClasses) expected[std::string(cls.rarity)] = 0;
@@ -259,15 +273,24 @@ ApiReply historyStats(const ApiContext& ctx, const ApiRequest& req) {
             rarities.push_back({{"rarity", r}, {"count", n}, {"expected", 0.0}});
     json best = nullptr;
     if (tallies->best) best = entryJson(*tallies->best);
-    return jsonReply(200,
-                     json{{"openings", openings},
-                          {"spent", spent},
-                          {"value", value},
-                          {"net", value - spent},
-                          {"cases", std::move(perCase)},
-                          {"rarities", std::move(rarities)},
-                          {"best", std::move(best)}},
-                     account);
+    return jsonReply(
+        200,
+        json{{"openings", openings},
+             {"spent", spent},
+             {"spent_on",
+              {{"openings", opened.spent}, {"shop", bought.spent}, {"contracts", contracts.spent}}},
+             {"value", opened.value + bought.value + contracts.value},
+             {"value_from",
+              {{"openings", opened.value}, {"shop", bought.value}, {"contracts", contracts.value}}},
+             {"purchases", bought.count},
+             {"contracts", contracts.count},
+             {"sales", sales.count},
+             {"received", sales.value},
+             {"net", sales.value - spent},
+             {"cases", std::move(perCase)},
+             {"rarities", std::move(rarities)},
+             {"best", std::move(best)}},
+        account);
 }
 
 }  // namespace caseroll::server

@@ -102,9 +102,9 @@ Result<HistoryTallies> PgStore::historyTallies(std::string_view accountId) {
     auto r = conn->run("history_tallies", {{accountId}});
     if (!r) return Error{r.error()};
     for (int i = 0; i < PQntuples(r->get()); ++i)
-        out.tallies.push_back({pgTextInt(r->get(), i, 0), pgValue(r->get(), i, 1),
-                               pgTextInt(r->get(), i, 2), pgTextInt(r->get(), i, 3),
-                               pgTextInt(r->get(), i, 4)});
+        out.tallies.push_back({pgValue(r->get(), i, 0), pgTextInt(r->get(), i, 1),
+                               pgValue(r->get(), i, 2), pgTextInt(r->get(), i, 3),
+                               pgTextInt(r->get(), i, 4), pgTextInt(r->get(), i, 5)});
     auto best = conn->run("history_best", {{accountId}});
     if (!best) return Error{best.error()};
     if (PQntuples(best->get()) == 1) out.best = historyEntry(best->get(), 0);

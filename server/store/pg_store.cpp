@@ -161,8 +161,9 @@ constexpr PgStatement kStatements[] = {
      " AND h.fair_nonce < r.end_nonce ORDER BY h.at DESC, h.seq DESC"},
     {"history_count", "SELECT COALESCE(SUM(count), 0) FROM history_tallies WHERE account_id = $1"},
     {"history_tallies",
-     "SELECT case_number, rarity, count, paid, value FROM history_tallies"
-     " WHERE account_id = $1 AND kind = 'open' ORDER BY case_number, rarity"},
+     "SELECT kind, case_number, rarity, value, COUNT(*), SUM(paid) FROM history"
+     " WHERE account_id = $1 GROUP BY kind, case_number, rarity, value"
+     " ORDER BY kind, case_number, rarity, value"},
     {"history_best",
      "SELECT entry_id, kind, at, case_number, sprite, name, rarity, stattrack, paid, value,"
      " fair_nonce, fair_client_seed, fair_seed_hash, fair_column"

@@ -109,11 +109,14 @@ struct HistoryPage {
     std::int64_t total = 0;
 };
 
-// Openings counted by case and rarity, with the coins they cost and the value they gave.
+// Entries of one kind, case, rarity and value, counted, with the coins they cost. Entries of
+// one value are counted together so that what selling them pays is each one's sale value.
 struct HistoryTally {
+    std::string kind;
     std::int64_t caseNumber = 0;
     std::string rarity;
-    std::int64_t count = 0, paid = 0, value = 0;
+    std::int64_t each = 0;  // the value of each entry
+    std::int64_t count = 0, paid = 0;
 };
 
 struct HistoryTallies {

@@ -25,8 +25,9 @@ constexpr const char* kHistoryPage =
 constexpr const char* kHistoryCount =
     "SELECT COALESCE(SUM(count), 0) FROM history_tallies WHERE account_id = ?";
 constexpr const char* kHistoryTallies =
-    "SELECT case_number, rarity, count, paid, value FROM history_tallies"
-    " WHERE account_id = ? AND kind = 'open' ORDER BY case_number, rarity";
+    "SELECT kind, case_number, rarity, value, COUNT(*), SUM(paid) FROM history"
+    " WHERE account_id = ? GROUP BY kind, case_number, rarity, value"
+    " ORDER BY kind, case_number, rarity, value";
 constexpr const char* kHistoryBest =
     "SELECT entry_id, kind, at, case_number, sprite, name, rarity, stattrack, paid, value,"
     " fair_nonce, fair_client_seed, fair_seed_hash, fair_column"
@@ -125,8 +126,8 @@ Result<HistoryTallies> SqliteStore::historyTallies(std::string_view accountId) {
         sel->text(accountId);
         int rc;
         while ((rc = sel->step()) == SQLITE_ROW)
-            out.tallies.push_back({sel->columnInt(0), sel->columnText(1), sel->columnInt(2),
-                                   sel->columnInt(3), sel->columnInt(4)});
+            out.tallies.push_back({sel->columnText(0), sel->columnInt(1), sel->columnText(2),
+                                   sel->columnInt(3), sel->columnInt(4), sel->columnInt(5)});
         if (rc != SQLITE_DONE) return conn->error("read tallies");
     }
     auto best = conn->prepare(kHistoryBest);

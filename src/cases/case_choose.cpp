@@ -12,6 +12,7 @@
 #include "platform/runtime/game.hpp"
 #include "rules/prices.hpp"
 #include "state/game_data.hpp"
+#include "state/messages.hpp"
 #include "state/pref_keys.hpp"
 #include "state/text.hpp"
 
@@ -30,11 +31,15 @@ void casechoose::declare(Binder& bind) {
                               {"podtvodds", &podtvodds},
                               {"Sure", &Sure}})
         bind.ref(field, *ref);
+    bind.optionalRef("nomoneywin", nomoneywin);
+    bind.optionalRef("nomoneytext", nomoneytext);
+    bind.optionalRef("nomoneyneed", nomoneyneed);
 }
 
 void casechoose::start() {
     game().slots.Casechoose.set(this);
     podtvwin.hide();
+    nomoneywin.hide();
     blockim2.hide();
     for (const auto& e : b) e.hide();
 }
@@ -77,7 +82,7 @@ void casechoose::podtv(int i) {
     const int price = casePrice(game().data().cases, i);
     if (price == 0) return;
     if (prefs.getInt(keys::Coins) < price) {
-        NoMoney();
+        NoMoney(price);
         return;
     }
     temp = i;
@@ -100,7 +105,7 @@ void casechoose::podtv10(int i) {
         return;
     }
     if (static_cast<long long>(prefs.getInt(keys::Coins)) < 10LL * price) {
-        NoMoney();
+        NoMoney(10LL * price);
         return;
     }
     Sure.setText(confirmText(i, 10 * price));
@@ -123,14 +128,30 @@ void casechoose::ShowOdds() {
     if (OddsPanel* odds = game().controller<OddsPanel>()) odds->Show(temp);
 }
 
-void casechoose::NoMoney() {
-    if (MainMenu* menu = game().slots.mainMenu.get()) menu->note(text(game(), "no_coins"));
-    if (ButtonsAudio* audio = game().slots.buttonsAudio.get()) audio->SoundError();
+void casechoose::NoMoney(long long price) {
+    Game& g = game();
+    if (MainMenu* menu = g.slots.mainMenu.get()) menu->note(text(g, msg::NoCoins));
+    if (ButtonsAudio* audio = g.slots.buttonsAudio.get()) audio->SoundError();
+    if (!nomoneywin) return;
+    nomoneytext.setText(text(g, msg::NoCoins));
+    nomoneyneed.setText(filledIn(text(g, msg::NoCoinsNeed),
+                                 {{"{price}", std::to_string(price)},
+                                  {"{coins}", std::to_string(g.prefs().getInt(keys::Coins))}}));
+    // The case screen keeps its Open controls, beneath the window's shade.
+    showOpenControls(true);
+    nomoneywin.show();
+    blockim2.show();
+}
+
+void casechoose::GetCoins() {
+    cancel();
+    if (MainMenu* menu = game().slots.mainMenu.get()) menu->Donate();
 }
 
 void casechoose::cancel() {
     showOpenControls(true);
     podtvwin.hide();
+    nomoneywin.hide();
     blockim2.hide();
 }
 
@@ -158,6 +179,8 @@ bool casechoose::invoke(std::string_view op, std::string_view arg) {
         podtv10(n);
     else if (op == "Ok")
         Ok();
+    else if (op == "GetCoins")
+        GetCoins();
     else if (op == "cancel")
         cancel();
     else if (op == "ShowOdds")

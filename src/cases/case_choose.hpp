@@ -23,7 +23,11 @@ public:
     void podtv10(int i);
     void Ok();
     void cancel();
-    void NoMoney();
+    // Too few coins for `price`: the note, the error sound and a window that says what is
+    // missing and leads to the coin packs.
+    void NoMoney(long long price = 0);
+    // From that window to the coin-pack panel.
+    void GetCoins();
     void showOpenControls(bool shown);
     // The odds panel of the case waiting for confirmation.
     void ShowOdds();
@@ -36,6 +40,7 @@ public:
     ElementRef podtvodds;
     // The confirmation's question, naming the case and its price.
     ElementRef Sure;
+    ElementRef nomoneywin, nomoneytext, nomoneyneed;
     int temp = 0;
     // How many openings the confirmation pays for: 1, or 10 after podtv10.
     int count = 1;

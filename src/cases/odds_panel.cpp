@@ -5,6 +5,7 @@
 #include "cases/case_script.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
+#include "rules/item_value.hpp"
 #include "rules/rarity.hpp"
 #include "state/messages.hpp"
 #include "state/text.hpp"
@@ -100,6 +101,8 @@ void OddsPanel::Show(int caseNumber) {
                 setChildText(card, "oddsitemchance", percentText(item.chance));
                 setChildText(card, "oddsitemvalue",
                              text(g, msg::OddsValue) + std::to_string(item.value));
+                setChildText(card, "oddsitemsale",
+                             text(g, msg::SellsFor) + std::to_string(saleValue(item.value)));
             }
     }
     oddsblock.show();

@@ -58,8 +58,13 @@ void QuickOpen::start() {
     setCaption(g, "skipbttntext", msg::BtnSkip);
     setCaption(g, "keepalltext", msg::KeepAll);
     setCaption(g, "sellalltext", msg::SellAll);
-    for (std::size_t i = 0; i < open10.size(); ++i)
-        setCaption(g, "open10_" + std::to_string(i + 1) + "text", msg::BtnOpen10);
+    // The price of ten stands on the control, whether or not the balance pays it.
+    for (std::size_t i = 0; i < open10.size(); ++i) {
+        const std::string name = "open10_" + std::to_string(i + 1) + "text";
+        const int price = casePrice(g.data().cases, static_cast<int>(i) + 1);
+        if (Element* caption = g.scene().findByName(name); caption && caption->label)
+            caption->label->text = text(g, msg::BtnOpen10) + "\n" + std::to_string(10LL * price);
+    }
 }
 
 bool QuickOpen::canOpenTen(int k) const {
@@ -79,14 +84,15 @@ void QuickOpen::update() {
     }
     const CaseScript* cs = game().slots.cs.get();
     skipbttn.setShown(cs && cs->opencase && !cs->wasPlayedDrop && cs->plan.cell >= 0);
-    // The x10 control follows its case's open control, and the balance.
+    // The x10 control follows its case's open control; a balance too low for ten is told when
+    // it is pressed.
     const casechoose* chooser = game().slots.Casechoose.get();
     for (std::size_t i = 0; i < open10.size(); ++i) {
         const int k = static_cast<int>(i) + 1;
         const bool openShown = chooser &&
                                static_cast<std::size_t>(k) < chooser->opencasesbut.size() &&
                                chooser->opencasesbut[static_cast<std::size_t>(k)].shown();
-        open10[i].setShown(openShown && canOpenTen(k));
+        open10[i].setShown(openShown && casePrice(game().data().cases, k) > 0);
     }
 }
 
@@ -239,8 +245,11 @@ void QuickOpen::showDrops() {
         if (Element* pic = card.findChild("tenpic"); pic && pic->image)
             pic->image->picture = smallPicture(o.sprite);
         if (Element* e = card.findChild("tenname"); e && e->label) e->label->text = o.name;
+        // The item's value, and what selling it pays, which Sell gives.
         if (Element* e = card.findChild("tenvalue"); e && e->label)
             e->label->text = std::to_string(drops[i].value);
+        if (Element* e = card.findChild("tensale"); e && e->label)
+            e->label->text = text(g, msg::SellsFor) + std::to_string(o.sellcost);
         if (Element* e = card.findChild("tenstat")) e->setShown(o.stattrack);
         const std::pair<const char*, std::string_view> controls[] = {{"tenkeep", msg::BtnKeep},
                                                                      {"tensell", msg::BtnSell}};

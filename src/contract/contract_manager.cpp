@@ -15,6 +15,7 @@
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "rules/contract_table.hpp"
+#include "rules/item_value.hpp"
 #include "state/game_data.hpp"
 #include "state/messages.hpp"
 #include "state/picture_lookup.hpp"
@@ -66,6 +67,9 @@ void ContractManager::declare(Binder& b) {
     b.optionalRef("dropname", dropname);
     b.optionalRef("contractrarity", contractrarity);
     b.optionalRef("contractwaittext", contractwaittext);
+    b.optionalRef("contracthint", contracthint);
+    b.optionalRef("contractrule", contractrule);
+    b.optionalRef("contractdropvalue", contractdropvalue);
     b.picture("Active", Active);
     b.picture("Noactive", Noactive);
 }
@@ -74,6 +78,7 @@ void ContractManager::start() {
     game().slots.contractManager.set(this);
     obmen.hide();
     contractwaittext.setText(text(game(), msg::FairWaiting));
+    contractrule.setText(text(game(), msg::ContractRule));
     contractwaittext.hide();
     blockimage.hide();
     contractdrop.hide();
@@ -119,7 +124,31 @@ std::size_t ContractManager::contractCount() const {
 void ContractManager::showExchange() {
     obmen.setShown(!seedWait_ && contractCount() == kContractSize);
     contractwaittext.setShown(seedWait_.has_value());
+    showHint();
     if (ContractOdds* odds = element().component<ContractOdds>()) odds->refresh();
+}
+
+// An empty selection list says why it is empty and what brings items back.
+void ContractManager::showHint() {
+    const Element* list = weaplist.get();
+    const Element* home = Content.get();
+    if (!list || !home) return;
+    auto cardsIn = [](const Element& e, bool redToo) {
+        std::size_t n = 0;
+        for (const auto& c : e.children()) n += isCard(*c) && (redToo || c->tag() != "red");
+        return n;
+    };
+    if (cardsIn(*list, true) > 0 || contractdrop.shown()) {
+        contracthint.hide();
+        return;
+    }
+    std::string_view key = msg::ContractHintNone;
+    if (contractCount() > 0)
+        key = msg::ContractHintOnly;
+    else if (cardsIn(*home, false) > 0)
+        key = msg::ContractHintShowAll;
+    contracthint.setText(text(game(), key));
+    contracthint.show();
 }
 
 void ContractManager::OtherTrash() {
@@ -133,9 +162,12 @@ void ContractManager::viewWeap() {
     Element* to = weaplist.get();
     Element* from = Content.get();
     if (!to || !from) return;
-    // The cards of the inventory list join the selection list; the contract list keeps its own.
+    // Every card but the red ones comes to the selection list in list order, the picked ones
+    // too.
     auto notRed = [](const Element& e) { return isCard(e) && e.tag() != "red"; };
     game().scene().mergeChildrenIf(*from, *to, notRed, listOrder);
+    if (Element* chosen = contractlist.get())
+        game().scene().mergeChildrenIf(*chosen, *to, notRed, listOrder);
     if (const SaveWeapon* inv = game().slots.saveWeapon.get())
         for (const ElementRef& ref : inv->itemHolderList) ref.show();
     showExchange();
@@ -286,6 +318,9 @@ void ContractManager::showResult(const InvWeapon& item) {
             upsmoke.setPicture(glow->up);
         }
     dropname.setText(item.weapName);
+    const int value = entry ? itemValue(entry->knifePrice, item.stattrack) : item.knifePrice;
+    contractdropvalue.setText(text(game(), msg::ItemValue) + std::to_string(value) + ", " +
+                              text(game(), msg::SellsFor) + std::to_string(saleValue(value)));
     showRarity(game(), contractrarity, item.type);
 }
 

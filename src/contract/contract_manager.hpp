@@ -47,11 +47,13 @@ public:
     ElementRef contractrarity;
     // Said while the exchange waits for its roll seed, where the exchange control was.
     ElementRef contractwaittext;
+    ElementRef contracthint, contractrule, contractdropvalue;
     ElementRef InvAct, CaseAct, ContrAct, ShopAct;
     Picture Active, Noactive;
 
 private:
     void showExchange();
+    void showHint();
     std::vector<Element*> chosenCards() const;
     // Trades the ten for an item drawn from the roll seed, or from the local generator
     // without one.

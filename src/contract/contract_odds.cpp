@@ -6,6 +6,7 @@
 #include "platform/runtime/game.hpp"
 #include "rules/case_odds.hpp"
 #include "rules/contract_table.hpp"
+#include "rules/item_value.hpp"
 #include "state/game_data.hpp"
 #include "state/messages.hpp"
 #include "state/text.hpp"
@@ -89,6 +90,10 @@ void ContractOdds::refresh() {
             pic->image->picture = Picture{c.sprite, "Sprites/" + c.sprite};
         setChildText(card, "contractoddsname", c.name + (c.stattrack ? " StatTrack*" : ""));
         setChildText(card, "contractoddschance", percentText(c.chance));
+        if (const Knifes* k = catalogueBySprite(g.data().catalogue, c.sprite))
+            setChildText(card, "contractoddsvalue",
+                         text(g, msg::SellsFor) +
+                             std::to_string(saleValue(itemValue(k->knifePrice, c.stattrack))));
     }
     contractodds.show();
 }

@@ -16,6 +16,7 @@
 #include "rules/experience.hpp"
 #include "rules/item_value.hpp"
 #include "state/game_data.hpp"
+#include "state/messages.hpp"
 #include "state/notices.hpp"
 #include "state/picture_lookup.hpp"
 #include "state/player_state.hpp"
@@ -75,6 +76,7 @@ void HolderItem::declare(Binder& b) {
                               {"itemRarity", &itemRarity},
                               {"itemRarity2", &itemRarity2}})
         b.ref(field, *ref);
+    b.optionalRef("itemSale", itemSale);
 }
 
 void HolderItem::awake() {
@@ -125,6 +127,7 @@ void HolderItem::fill(const InvWeapon& item, const Picture& picture) {
     stattrack = item.stattrack;
     SpriteName = item.SpriteName;
     itemPrice.setText(std::to_string(item.knifePrice));
+    itemSale.setText(text(game(), msg::SellsFor) + std::to_string(saleValue(item.knifePrice)));
     itemName.setText(cutWithEllipsis(item.weapName, kCardNameLetters));
     showRarity(game(), itemRarity, item.type);
     itemImage.setPicture(picture);

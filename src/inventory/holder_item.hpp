@@ -68,6 +68,7 @@ public:
     std::string weapName;
     std::string SpriteName;
     ElementRef itemImage, itemPrice, itemStat, itemStat2;
+    ElementRef itemSale;  // what selling pays, under the value
     ElementRef sellbutton, cost, TempText1, TempText2, itemim2, upsmoke, downsmoke;
     ElementRef temp;
     // The item's name on the card and in the window, and its rarity in the window.

@@ -9,6 +9,7 @@
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "rules/fair_check.hpp"
+#include "rules/item_value.hpp"
 #include "rules/rarity.hpp"
 #include "rules/roll_seed.hpp"
 #include "state/game_data.hpp"
@@ -251,12 +252,14 @@ void HistoryPanel::showPage(const std::string& body) {
         line = line.substr(0, 16) + "   ";
         if (kind == "open")
             line += text(g, msg::HistoryOpen) + caseName(g, number(e, "case")) + ": " + item +
-                    " (" + rarity + ")   " + signedCoins(-paid) + " / " + std::to_string(value);
+                    " (" + rarity + ")   " + signedCoins(-paid) + " / " + std::to_string(value) +
+                    " (" + text(g, msg::SellsFor) + std::to_string(saleValue(value)) + ")";
         else if (kind == "buy")
             line += text(g, msg::HistoryBuy) + item + " (" + rarity + ")   " + signedCoins(-paid);
         else if (kind == "contract")
             line += text(g, msg::HistoryContract) + item + " (" + rarity + ")   " +
-                    std::to_string(value);
+                    std::to_string(value) + " (" + text(g, msg::SellsFor) +
+                    std::to_string(saleValue(value)) + ")";
         else
             line += text(g, msg::HistorySale) + item + "   " + signedCoins(value);
         rows[i].setText(line);
@@ -281,13 +284,29 @@ void HistoryPanel::showStats(const std::string& body) {
         }
     if (!perCase.empty()) perCase += ")";
     stats[0].setText(text(g, msg::StatsOpenings) + std::to_string(number(s, "openings")) + perCase);
-    stats[1].setText(text(g, msg::StatsSpent) + std::to_string(number(s, "spent")));
-    stats[2].setText(text(g, msg::StatsValue) + std::to_string(number(s, "value")));
-    stats[3].setText(text(g, msg::StatsNet) + signedCoins(number(s, "net")));
+    // Each figure names what it adds up: where the coins went, what the items got would sell
+    // for, and the coins the sales brought against the coins spent.
+    const auto split = [&](const char* key) {
+        const auto parts = s.find(key);
+        if (parts == s.end() || !parts->is_object()) return std::string();
+        return " (" + text(g, msg::StatsCases) + std::to_string(number(*parts, "openings")) + ", " +
+               text(g, msg::StatsShop) + std::to_string(number(*parts, "shop")) + ", " +
+               text(g, msg::StatsContracts) + std::to_string(number(*parts, "contracts")) + ")";
+    };
+    stats[1].setText(text(g, msg::StatsSpent) + std::to_string(number(s, "spent")) +
+                     split("spent_on"));
+    stats[2].setText(text(g, msg::StatsValue) + std::to_string(number(s, "value")) +
+                     split("value_from"));
+    stats[3].setText(text(g, msg::StatsNet) + signedCoins(number(s, "net")) + " (" +
+                     text(g, msg::StatsSales) + std::to_string(number(s, "received")) + " - " +
+                     text(g, msg::StatsPaid) + std::to_string(number(s, "spent")) + ")");
     std::string best = "-";
-    if (const auto b = s.find("best"); b != s.end() && b->is_object())
+    if (const auto b = s.find("best"); b != s.end() && b->is_object()) {
+        const long long value = number(*b, "value");
         best = textOf(*b, "name") + (b->value("stattrack", false) ? " StatTrack*" : "") + " (" +
-               std::to_string(number(*b, "value")) + ")";
+               std::to_string(value) + ", " + text(g, msg::SellsFor) +
+               std::to_string(saleValue(value)) + ")";
+    }
     stats[4].setText(text(g, msg::StatsBest) + best);
     const auto list = s.find("rarities");
     for (std::size_t i = 0; i < kRarityLines; ++i) {

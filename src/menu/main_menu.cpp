@@ -1,14 +1,17 @@
 #include "menu/main_menu.hpp"
 
 #include <cstdlib>
+#include <utility>
 
 #include "menu/buttons_audio.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "shop/knifeshop.hpp"
 #include "state/game_data.hpp"
+#include "state/messages.hpp"
 #include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
+#include "state/text.hpp"
 
 namespace caseroll {
 
@@ -245,9 +248,37 @@ void MainMenu::UpdateProfile() {
     WeapCount.setText(std::to_string(prefs.getInt(keys::WeapCount)));
 }
 
+namespace {
+
+// The first `most` code points of UTF-8 text.
+std::string firstCodePoints(const std::string& s, std::size_t most) {
+    std::size_t at = 0, taken = 0;
+    while (at < s.size() && taken < most) {
+        ++at;
+        while (at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80) ++at;
+        ++taken;
+    }
+    return s.substr(0, at);
+}
+
+}  // namespace
+
 void MainMenu::ChangeName() {
     PreferenceStore& prefs = game().prefs();
-    prefs.setString(keys::AnotherName, IF.text());
+    std::string typed = IF.text();
+    // The field holds at most its length; a name that lost its rest on the way says so.
+    Element* field = IF.get();
+    if (TextInput* in = field && field->input ? &*field->input : nullptr) {
+        bool cut = std::exchange(in->cut, false);
+        if (in->maxLength > 0) {
+            std::string kept = firstCodePoints(typed, static_cast<std::size_t>(in->maxLength));
+            cut = cut || kept.size() < typed.size();
+            typed = std::move(kept);
+        }
+        if (cut)
+            note(filledIn(text(game(), msg::NameCut), {{"{most}", std::to_string(in->maxLength)}}));
+    }
+    prefs.setString(keys::AnotherName, typed);
     const std::string stored = prefs.getString(keys::AnotherName);
     for (const auto& e : {IF, playername, playername2}) e.setText(stored);
     // A chosen name is saved at once: left for the next save, it was lost at the next launch

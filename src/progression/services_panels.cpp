@@ -44,10 +44,10 @@ void ServicesPanels::showLeaderboard(const LeaderboardScreen& screen) {
         }
         const LeaderboardEntry& e = screen.top[i];
         // The board keeps the name the account signed in with; the player's own row shows the
-        // name they chose since.
+        // name they chose since, unless they chose none.
         const bool own = screen.own && screen.own->rank == e.rank;
-        const std::string name =
-            own && prefs.exists(keys::AnotherName) ? prefs.getString(keys::AnotherName) : e.name;
+        const std::string chosen = own ? prefs.getString(keys::AnotherName) : std::string();
+        const std::string& name = chosen.empty() ? e.name : chosen;
         leaderrows[i].setText(std::to_string(e.rank) + ".  " + name + "   " +
                               std::to_string(e.score));
     }

@@ -101,6 +101,9 @@ TEST(Odds, TheCaseCardControlShowsEveryItemWithChancePictureAndValue) {
         EXPECT_EQ(ElementRef(card->findChild("oddsitemname")).text(), entry->weapName);
         EXPECT_EQ(ElementRef(card->findChild("oddsitemvalue")).text(),
                   "Value: " + std::to_string(entry->knifePrice * (r.stat ? 2 : 1)));
+        EXPECT_EQ(ElementRef(card->findChild("oddsitemsale")).text(),
+                  "sells for " + std::to_string(entry->knifePrice * (r.stat ? 2 : 1) / 2))
+            << "what selling pays beside the value";
     }
     ASSERT_TRUE(p.t->press("oddsclose").ok());
     EXPECT_FALSE(p.shown("oddspan"));

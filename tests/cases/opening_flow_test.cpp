@@ -63,6 +63,8 @@ TEST(OpeningFlow, PayingExactlyThePriceOpensTheCaseAndLeavesNothing) {
     EXPECT_EQ(record->cases, 0) << "the count grows after the save";
 }
 
+// Too few coins: the note, the error sound and no opening; a window says what is missing and
+// leads to the coin packs, and the Open control comes back once it is closed.
 TEST(OpeningFlow, TooFewCoinsGetTheNoteAndTheErrorSoundAndNoOpening) {
     Opening o;
     o.t.prefs->setInt(keys::Coins, 199);
@@ -72,12 +74,26 @@ TEST(OpeningFlow, TooFewCoinsGetTheNoteAndTheErrorSoundAndNoOpening) {
     EXPECT_EQ(ElementRef(o.at("notetxt")).text(), "You have not enough coins!");
     EXPECT_EQ(o.t.audio->plays().back().clip, "Sounds/ErrorSound");
     EXPECT_EQ(o.t.prefs->getInt(keys::Coins), 199);
-    EXPECT_FALSE(o.shown("open1")) << "open controls stay hidden";
+    EXPECT_FALSE(o.cs().opencase);
     o.t.frames(1);
     EXPECT_TRUE(o.shown("Note"));
-    ASSERT_TRUE(o.t->press("cross").ok());
-    ASSERT_TRUE(o.t->press("casecard1").ok());  // openscroll shows them again
-    EXPECT_TRUE(o.shown("open1"));
+    ASSERT_TRUE(o.shown("nomoneywin"));
+    EXPECT_EQ(ElementRef(o.at("nomoneyneed")).text(),
+              "This costs 200; you have 199. Get coins with + Coins.");
+    ASSERT_TRUE(o.t->press("nomoneyclose").ok());
+    EXPECT_FALSE(o.shown("nomoneywin"));
+    o.t.frames(1);
+    EXPECT_TRUE(o.shown("open1")) << "the Open control stays";
+    EXPECT_TRUE(o.shown("open10_1")) << "and Open x10 with its price";
+    EXPECT_EQ(ElementRef(o.at("open10_1text")).text(), "Open x10\n2000");
+
+    ASSERT_TRUE(o.t->press("open10_1").ok());
+    EXPECT_EQ(ElementRef(o.at("nomoneyneed")).text(),
+              "This costs 2000; you have 199. Get coins with + Coins.");
+    ASSERT_TRUE(o.t->press("nomoneycoins").ok());
+    EXPECT_FALSE(o.shown("nomoneywin"));
+    EXPECT_TRUE(o.shown("donatpanel")) << "+ Coins leads to the coin packs";
+    EXPECT_EQ(o.t.prefs->getInt(keys::Coins), 199);
 }
 
 TEST(OpeningFlow, ThePassOpensAnyCaseFreeAndCaseZeroNeedsIt) {

@@ -100,9 +100,9 @@ TEST(QuickOpen, OpenTenNeedsTheCoinsForTen) {
     p.t.prefs->setInt(keys::Coins, 9 * 400);
     p.openScreen(2);
     EXPECT_TRUE(p.shown("open2"));
-    EXPECT_FALSE(p.shown("open10_2")) << "the control shows only when ten can be paid";
-    // Pressed anyway (the balance may change in the frame it was drawn): the usual refusal.
-    ASSERT_TRUE(p.t->invoke("casechoose.podtv10", "2").ok());
+    EXPECT_TRUE(p.shown("open10_2")) << "the price of ten shows even when it cannot be paid";
+    EXPECT_EQ(ElementRef(p.at("open10_2text")).text(), "Open x10\n4000");
+    ASSERT_TRUE(p.t->press("open10_2").ok());
     EXPECT_EQ(ElementRef(p.at("notetxt")).text(), "You have not enough coins!");
     EXPECT_FALSE(p.shown("podtvwin"));
     EXPECT_EQ(p.t.prefs->getInt(keys::Coins), 9 * 400);
@@ -110,6 +110,7 @@ TEST(QuickOpen, OpenTenNeedsTheCoinsForTen) {
     EXPECT_FALSE(p.shown("tenpan"));
 
     p.t.prefs->setInt(keys::Coins, 10 * 400);
+    ASSERT_TRUE(p.t->press("nomoneyclose").ok());
     ASSERT_TRUE(p.t->press("cross").ok());
     p.openScreen(2);
     EXPECT_TRUE(p.shown("open10_2"));
@@ -117,7 +118,7 @@ TEST(QuickOpen, OpenTenNeedsTheCoinsForTen) {
     // Under the pass it shows whatever the balance, and opens without a confirmation.
     p.t.prefs->setInt(keys::Coins, 0);
     p.t.frames(1);
-    EXPECT_FALSE(p.shown("open10_3"));
+    EXPECT_TRUE(p.shown("open10_2"));
     p.t.prefs->setInt(keys::Free, 1);
     p.t.frames(1);
     EXPECT_TRUE(p.shown("open10_2"));
@@ -194,6 +195,10 @@ TEST(QuickOpen, EachDropKeptOrSoldOnItsOwnOrAllSold) {
     p.t.frames(1);
     EXPECT_EQ(ElementRef(p.at("tencard0")->findChild("tenvalue")).text(),
               std::to_string(drops[0].value));
+    for (std::size_t i = 0; i < drops.size(); ++i)
+        EXPECT_EQ(ElementRef(p.at("tencard" + std::to_string(i))->findChild("tensale")).text(),
+                  "sells for " + std::to_string(drops[i].opening.sellcost))
+            << i;
     ASSERT_TRUE(p.t->press("tenkeep0").ok());
     ASSERT_TRUE(p.t->press("tensell1").ok());
     EXPECT_FALSE(p.shown("tenkeep0")) << "a settled drop offers nothing more";

@@ -156,7 +156,11 @@ TEST(ContractPanel, PickingKeepsOneRarityAndOneStatTrackState) {
          "iiiiiiiiic"},
         {"StatTrack and plain never mix", {blueStat, blue, blue}, {0, R, 1}, "ics"},
         {"plain then StatTrack", {blue, blueStat, pink}, {0, R, 1}, "ici"},
-        {"refilling keeps the contract list", {blue, blue, pink}, {0, R}, "css"},
+        {"Show all returns the picked cards too", {blue, blue, pink}, {0, R}, "sss"},
+        {"Show all after picks keeps red where it is",
+         {blue, of("red"), blue, pink, blue},
+         {0, 2, R},
+         "sisss"},
         {"the eleventh pick is refused",
          times(11, blue),
          {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
@@ -169,6 +173,51 @@ TEST(ContractPanel, PickingKeepsOneRarityAndOneStatTrackState) {
         for (std::size_t i : c.picks) f.pick(i);
         EXPECT_EQ(f.places(), c.places);
         EXPECT_EQ(f.exchangeShown(), f.contract->contractCount() == 10);
+    }
+}
+
+// The panel says its rule, and an empty selection list says why it is empty and what
+// brings items back.
+TEST(ContractPanel, SaysItsRuleAndWhyTheSelectionListIsEmpty) {
+    struct Case {
+        const char* what;
+        std::vector<InvWeapon> items;
+        std::vector<std::size_t> picks;
+        const char* hint;  // empty: no hint
+    };
+    constexpr std::size_t R = Contract::kRefill;
+    const InvWeapon blue = of("blue"), pink = of("pink"), red = of("red");
+    const Case cases[] = {
+        {"items to choose from", {blue, pink}, {}, ""},
+        {"the only blue picked",
+         {blue, pink},
+         {0},
+         "You have no more items of this rarity. Press a picked item to take it back, or Show "
+         "all for every item."},
+        {"taken back", {blue, pink}, {0, 0}, ""},
+        {"Show all after the only pick", {blue, pink}, {0, R}, ""},
+        {"only Arcane items",
+         {red},
+         {},
+         "No items for a contract yet: open cases or buy items in the shop."},
+        {"nothing at all",
+         {},
+         {},
+         "No items for a contract yet: open cases or buy items in the shop."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Contract f(c.items);
+        EXPECT_EQ(f.text("contractrule"),
+                  "A contract takes ten items of one rarity, all "
+                  "StatTrack or none; Arcane items cannot go in.");
+        for (std::size_t i : c.picks) f.pick(i);
+        f.t.frames(1);
+        const bool hinted = *c.hint != '\0';
+        EXPECT_EQ(f.find("contracthint")->shownInHierarchy(), hinted);
+        if (hinted) {
+            EXPECT_EQ(f.text("contracthint"), c.hint);
+        }
     }
 }
 
@@ -216,6 +265,9 @@ TEST(ContractExchange, TenBlueForTheDrawnItemWithItsExperience) {
         EXPECT_TRUE(f.find("contrblock")->shown());
         EXPECT_EQ(f.find("contrblock")->siblingIndex() + 1, f.find("contractdrop")->siblingIndex());
         EXPECT_EQ(f.text("contractdropname"), result.weapName);
+        EXPECT_EQ(f.text("contractdropvalue"), "Value " + std::to_string(result.knifePrice) +
+                                                   ", sells for " +
+                                                   std::to_string(result.knifePrice / 2));
         EXPECT_EQ(f.find("dropim")->image->picture.key, c.folder + result.SpriteName);
         EXPECT_EQ(f.text("itemStatTrack"), "");
         ASSERT_EQ(f.inv->invitems.size(), 3u);
@@ -353,6 +405,8 @@ TEST(ContractPanel, TenInPlaceShowEveryResultOfTheDrawTableWithItsChance) {
             EXPECT_EQ(card->findChild("contractoddspic")->image->picture.name, k.SpriteName);
             EXPECT_EQ(ElementRef(card->findChild("contractoddschance")).text(),
                       percentText(c.chance));
+            EXPECT_EQ(ElementRef(card->findChild("contractoddsvalue")).text(),
+                      "sells for " + std::to_string((c.stattrack ? 2 : 1) * k.knifePrice / 2));
             total += c.chance;
         }
         EXPECT_NEAR(total, 1.0, 1e-12);

@@ -7,6 +7,8 @@
 #include "cases/case_script.hpp"
 #include "cases/quick_open.hpp"
 #include "online/history_recorder.hpp"
+#include "shop/item_holder.hpp"
+#include "shop/knifeshop.hpp"
 #include "state/game_data.hpp"
 #include "state/pref_keys.hpp"
 #include "state/save_data.hpp"
@@ -93,20 +95,37 @@ TEST_P(History, AScriptedRunIsListedExactlyAndItsStatisticsAddUp) {
     const auto kept = progressOf(g).items.at(0);
     sellItem(g, 0);
     done.push_back({"sale", std::get<0>(kept), 0, std::get<1>(kept) / 2});
+    // One purchase in the shop: its coins count as spent, its item as received.
+    ASSERT_TRUE(g.press("casetab").ok());
+    ASSERT_TRUE(g.press("shopsubtab").ok());
+    {
+        ItemHolder* card = g->slots.knifeshop->cardById(8);
+        ASSERT_TRUE(card);
+        const int before = progressOf(g).coins;
+        const Button b = *card->element().button;
+        ASSERT_TRUE(g->invoke(b.op, b.arg, &card->element()).ok());
+        ASSERT_TRUE(g.pressShown("butbuy").ok());
+        const Knifes& k = data.catalogue.at(8);
+        done.push_back({"buy", k.SpriteName, before - progressOf(g).coins, k.knifePrice});
+        ASSERT_GT(done.back().paid, 0);
+    }
     ASSERT_TRUE(historyDrained(g));
 
     const auto entries = stored(player->id);
     ASSERT_EQ(entries.size(), done.size());
-    long long spent = 0, value = 0;
+    long long spent = 0, value = 0, sold = 0, openingValue = 0;
     for (std::size_t i = 0; i < done.size(); ++i) {
         const auto& e = entries[done.size() - 1 - i];
         EXPECT_EQ((Expected{e.kind, e.sprite, e.paid, e.value}), done[i]) << i;
-        if (done[i].kind == "open") {
-            spent += done[i].paid;
-            value += done[i].value;
-        }
+        spent += done[i].paid;
+        if (done[i].kind == "sale")
+            sold += done[i].value;
+        else
+            value += done[i].value / 2;
+        if (done[i].kind == "open") openingValue += done[i].value / 2;
     }
-    EXPECT_EQ(spent, 200 + 400 + 10 * 200);
+    const long long shop = done.back().paid;
+    EXPECT_EQ(spent, 200 + 400 + 10 * 200 + shop);
 
     ASSERT_TRUE(g.press("profiletab").ok());
     ASSERT_TRUE(g.press("historybut").ok());
@@ -114,11 +133,16 @@ TEST_P(History, AScriptedRunIsListedExactlyAndItsStatisticsAddUp) {
     auto label = [&](const char* name) { return ElementRef(g->scene().findByName(name)).text(); };
     EXPECT_TRUE(g.shown("historypan"));
     EXPECT_EQ(label("historystat0").rfind("Openings: 12", 0), 0u) << label("historystat0");
-    EXPECT_EQ(label("historystat1"), "Spent on cases: " + std::to_string(spent));
-    EXPECT_EQ(label("historystat2"), "Value received: " + std::to_string(value));
-    EXPECT_EQ(label("historystat3"), "Net result: " + std::string(value - spent > 0 ? "+" : "") +
-                                         std::to_string(value - spent));
-    EXPECT_NE(label("historyrow0").find("Sold: "), std::string::npos) << label("historyrow0");
+    EXPECT_EQ(label("historystat1"), "Coins spent: " + std::to_string(spent) + " (cases " +
+                                         std::to_string(spent - shop) + ", shop " +
+                                         std::to_string(shop) + ", contracts 0)");
+    EXPECT_EQ(label("historystat2"), "Value received (sale value): " + std::to_string(value) +
+                                         " (cases " + std::to_string(openingValue) + ", shop " +
+                                         std::to_string(value - openingValue) + ", contracts 0)");
+    EXPECT_EQ(label("historystat3"),
+              "Net coins: " + std::string(sold > spent ? "+" : "") + std::to_string(sold - spent) +
+                  " (sales " + std::to_string(sold) + " - spent " + std::to_string(spent) + ")");
+    EXPECT_NE(label("historyrow1").find("Sold: "), std::string::npos) << label("historyrow1");
     EXPECT_EQ(label("historypage"), "Page 1 / 3");
     ASSERT_TRUE(g.press("historynext").ok());
     ASSERT_TRUE(g.settle());
@@ -167,7 +191,8 @@ TEST_P(History, PostsQueuedDuringAnOutageArriveOnceItIsBackNoneTwice) {
     auto tallies = server().store().historyTallies(player->id);
     ASSERT_TRUE(tallies);
     long long openings = 0;
-    for (const auto& t : tallies->tallies) openings += t.count;
+    for (const auto& t : tallies->tallies)
+        if (t.kind == "open") openings += t.count;
     EXPECT_EQ(openings, 2) << "the resent batch counted once";
 }
 

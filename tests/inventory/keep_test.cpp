@@ -62,6 +62,8 @@ TEST(Keep, AStatTrackItemIsStoredAtTwiceItsPrice) {
         EXPECT_EQ(kept.stattrack, stat);
         EXPECT_EQ(kept.knifeID, 2);
         EXPECT_EQ(f.holder(2)->itemPrice.text(), stat ? "80" : "40");
+        EXPECT_EQ(f.holder(2)->itemSale.text(), stat ? "sells for 40" : "sells for 20")
+            << "the card says what selling pays beside its value";
         auto saved = fromJson(f.t.prefs->getString(keys::SaveDataKey));
         ASSERT_TRUE(saved.ok());
         EXPECT_EQ(saved->shopList.back().knifePrice, stat ? 80 : 40);

@@ -39,6 +39,27 @@ TEST(Search, AnEmptyListSaysWhy) {
     EXPECT_EQ(f.text("invnote"), "No item matches your search.");
 }
 
+// The note never shows over cards: items that arrive while another tab is in front are
+// there, without the note, from the first frame of the inventory tab and of a filter switch.
+TEST(Search, TheEmptyNoteNeverShowsOverCardsOnAFirstFrame) {
+    Inventory f;
+    ASSERT_TRUE(f.t->press("invtab").ok());
+    f.t.frames(1);
+    ASSERT_TRUE(f.find("invnote")->shownInHierarchy()) << "empty at first";
+    ASSERT_TRUE(f.t->press("casetab").ok());
+    f.t.frames(1);
+    ASSERT_TRUE(f.load(f.items(30)));
+    ASSERT_TRUE(f.t->press("invtab").ok());
+    EXPECT_FALSE(f.find("invnote")->shownInHierarchy()) << "the tab's first frame";
+    EXPECT_FALSE(f.shownPositions().empty());
+    for (const char* op : {"SaveWeapon.ViewBlue", "SaveWeapon.ViewAll"}) {
+        ASSERT_TRUE(f.t->invoke(op, "").ok());
+        EXPECT_FALSE(f.find("invnote")->shownInHierarchy()) << op << ", its first frame";
+        f.t.frames(1);
+        EXPECT_FALSE(f.find("invnote")->shownInHierarchy()) << op;
+    }
+}
+
 TEST(Search, IgnoresCaseAndMatchesAnywhereInTheName) {
     Inventory f;
     ASSERT_TRUE(f.load(f.items(60)));

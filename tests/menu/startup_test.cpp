@@ -107,6 +107,32 @@ TEST(Startup, RenameStoresTheTypedTextEvenWhenEmpty) {
     }
 }
 
+// The name field holds 24 characters: a longer name is stored cut, and the player is told.
+TEST(Startup, RenameCutsANameAt24CharactersAndSaysSo) {
+    struct Case {
+        std::string typed, stored;
+        bool told;
+    };
+    const std::string full = "Starling of the Northern Reach";       // 30 characters
+    const std::string cyrillic = "Звёздочка Северного Края и Моря";  // 31 characters
+    const Case cases[] = {
+        {"Nova", "Nova", false},
+        {full.substr(0, 24), full.substr(0, 24), false},
+        {full, full.substr(0, 24), true},
+        {cyrillic, "Звёздочка Северного Края", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto t = test::startedGame();
+        ElementRef(t->scene().findByName("IF")).setText(c.typed);
+        ASSERT_TRUE(t->press("renamebut").ok());
+        EXPECT_EQ(t.prefs->getString(keys::AnotherName), c.stored);
+        EXPECT_EQ(textOf(*t.game, "playername"), c.stored);
+        EXPECT_EQ(textOf(*t.game, "notetxt"),
+                  c.told ? "A name holds at most 24 characters: the rest was left out." : "");
+    }
+}
+
 // A chosen name is saved at once, not left for whatever saves next.
 TEST(Startup, RenameSavesTheRecordWithTheNewName) {
     auto t = test::startedGame();

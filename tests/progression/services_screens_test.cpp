@@ -48,6 +48,19 @@ TEST(ServiceScreens, LeaderboardShowsTheChosenNameAndSaysWhenEmpty) {
     EXPECT_EQ(s.label("leaderrow1"), "Nobody is on this board yet.");
 }
 
+// A chosen name left empty shows the sign-in name on the board, never a nameless row.
+TEST(ServiceScreens, AnEmptyChosenNameShowsTheSignInNameOnTheBoard) {
+    Screens s;
+    s.t.services->signedInFlag = true;
+    ElementRef(&s.named("IF")).setText("");
+    ASSERT_TRUE(s.t->press("renamebut").ok());
+    ASSERT_TRUE(s.t.prefs->exists(keys::AnotherName));
+    s.t.services->board = LeaderboardScreen{{{1, "Player 4410", 90000}, {2, "Player 0001", 1250}},
+                                            LeaderboardEntry{2, "Player 0001", 1250}};
+    ASSERT_TRUE(s.t->press("leaderbut").ok());
+    EXPECT_EQ(s.label("leaderrow2"), "2.  Player 0001   1250");
+}
+
 // A failed Connect says why under the control, which stays for another try.
 TEST(ServiceScreens, AFailedConnectSaysWhyAndKeepsConnect) {
     Screens s;

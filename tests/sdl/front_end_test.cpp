@@ -108,6 +108,23 @@ TEST_F(FrontEnd, TypingANameAndClickingRenameShowsIt) {
     EXPECT_GT(changed(before, after, shownName.worldRect()), 100) << "the new name is not drawn";
 }
 
+// A pasted name longer than the field holds is cut at 24 characters, and Rename says so.
+TEST_F(FrontEnd, APastedNameTooLongIsCutAndRenameSaysSo) {
+    Element& field = named("IF");
+    click(field);
+    input_->key(EditKey::End);
+    const std::size_t shown = field.input->text.size();
+    for (std::size_t i = 0; i < shown; ++i) input_->key(EditKey::Backspace);
+    input_->text("Starling of the Northern Reach");
+    EXPECT_EQ(field.input->text, "Starling of the Northern");
+    input_->key(EditKey::Enter);
+    click(named("renamebut"));
+    game_.frames(1);
+    EXPECT_EQ(named("playername").label->text, "Starling of the Northern");
+    EXPECT_EQ(named("notetxt").label->text,
+              "A name holds at most 24 characters: the rest was left out.");
+}
+
 // A field with an operation runs it on every change: the shop's search filters while the
 // player types, and a typed quantity is made whole with its total at once.
 TEST_F(FrontEnd, TypingRunsTheFieldsOperationOnEveryChange) {

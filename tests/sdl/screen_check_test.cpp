@@ -56,7 +56,11 @@ TEST(ScreenCheck, NamesATooLongCaptionAndTwoOverlappingButtons) {
     const auto faults = check.check(scene);
     std::string all;
     for (const auto& f : faults) all += f + "\n";
-    EXPECT_EQ(faults.size(), 3u) << all;
+    EXPECT_EQ(faults.size(), 4u) << all;
+    EXPECT_EQ(countWith(faults, {"label 'crowdedcaption' (\"A caption far too long",
+                                 "wraps its text where its box holds one line"}),
+              1)
+        << all;
     EXPECT_EQ(countWith(faults, {"button 'declinebutton' (\"Decline\") is drawn over button "
                                  "'acceptbutton' (\"Accept\")"}),
               1)

@@ -72,14 +72,24 @@ TEST_P(HistoryTest, ListsTheAccountsActionsNewestFirstWithStatisticsThatAddUp) {
 
     auto stats = parsed(c.get("/services/history/stats", bearer(p->token)));
     EXPECT_EQ(stats["openings"], 4);
-    EXPECT_EQ(stats["spent"], 200 + 200 + 5000 + 400);
-    EXPECT_EQ(stats["value"], 180 + 900 + 12000 + 150);
-    EXPECT_EQ(stats["net"], stats["value"].get<long long>() - stats["spent"].get<long long>());
+    // Coins spent count the shop too; an item received counts what selling it pays; net is
+    // the coins the sales brought less the coins spent.
+    EXPECT_EQ(stats["spent"], 200 + 200 + 5000 + 400 + 750);
+    EXPECT_EQ(stats["spent_on"],
+              (json{{"openings", 200 + 200 + 5000 + 400}, {"shop", 750}, {"contracts", 0}}));
+    EXPECT_EQ(stats["value"], 90 + 450 + 6000 + 75 + 125 + 400);
+    EXPECT_EQ(stats["value_from"],
+              (json{{"openings", 90 + 450 + 6000 + 75}, {"shop", 125}, {"contracts", 400}}));
+    EXPECT_EQ(stats["received"], 90);
+    EXPECT_EQ(stats["sales"], 1);
+    EXPECT_EQ(stats["purchases"], 1);
+    EXPECT_EQ(stats["contracts"], 1);
+    EXPECT_EQ(stats["net"], 90 - (200 + 200 + 5000 + 400 + 750));
     EXPECT_EQ(stats["best"]["id"], "a4");
     const json cases =
-        json::array({{{"case", 1}, {"openings", 2}, {"spent", 400}, {"value", 1080}},
-                     {{"case", 2}, {"openings", 1}, {"spent", 400}, {"value", 150}},
-                     {{"case", 3}, {"openings", 1}, {"spent", 5000}, {"value", 12000}}});
+        json::array({{{"case", 1}, {"openings", 2}, {"spent", 400}, {"value", 540}},
+                     {{"case", 2}, {"openings", 1}, {"spent", 400}, {"value", 75}},
+                     {{"case", 3}, {"openings", 1}, {"spent", 5000}, {"value", 6000}}});
     EXPECT_EQ(stats["cases"], cases);
     ASSERT_EQ(stats["rarities"].size(), 3u);
     const std::tuple<const char*, int, double> rarities[] = {
@@ -89,6 +99,42 @@ TEST_P(HistoryTest, ListsTheAccountsActionsNewestFirstWithStatisticsThatAddUp) {
         EXPECT_EQ(stats["rarities"][i]["rarity"], name);
         EXPECT_EQ(stats["rarities"][i]["count"], count);
         EXPECT_NEAR(stats["rarities"][i]["expected"].get<double>(), expected, 1e-9) << name;
+    }
+}
+
+// What selling pays is rounded down item by item, as the game pays it; a player who only
+// bought in the shop and sold nothing is 3,305 coins down, not even.
+TEST_P(HistoryTest, StatisticsCountEachItemsSalePriceAndEveryCoinSpent) {
+    struct Case {
+        const char* what;
+        json entries;
+        long long spent, value, received, net;
+    };
+    const Case cases[] = {
+        {"two odd-valued drops and their sale",
+         json::array({entry("o1", "open", 1, 1, "fang", "purple", false, 100, 181),
+                      entry("o2", "open", 2, 1, "fang", "purple", false, 100, 181),
+                      entry("s1", "sale", 3, -1, "fang", "purple", false, 0, 90)}),
+         200, 90 + 90, 90, 90 - 200},
+        {"shop purchases only",
+         json::array({entry("b1", "buy", 1, -1, "wraps", "blue", false, 3000, 3000),
+                      entry("b2", "buy", 2, -1, "tide", "blue", false, 305, 305)}),
+         3305, 1500 + 152, 0, -3305},
+        {"a contract from sold drops",
+         json::array({entry("c1", "contract", 1, -1, "halo", "pink", true, 0, 801),
+                      entry("s2", "sale", 2, -1, "halo", "pink", true, 0, 400)}),
+         0, 400, 400, 400},
+    };
+    auto c = server().client();
+    for (const Case& k : cases) {
+        auto p = server().newPlayer();
+        ASSERT_TRUE(p);
+        ASSERT_EQ(statusOf(post(c, p->token, k.entries)), 200) << k.what;
+        auto stats = parsed(c.get("/services/history/stats", bearer(p->token)));
+        EXPECT_EQ(stats["spent"], k.spent) << k.what;
+        EXPECT_EQ(stats["value"], k.value) << k.what;
+        EXPECT_EQ(stats["received"], k.received) << k.what;
+        EXPECT_EQ(stats["net"], k.net) << k.what;
     }
 }
 

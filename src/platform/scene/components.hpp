@@ -39,6 +39,8 @@ struct TextInput {
     std::string text;
     std::string placeholder;
     int maxLength = 0;
+    // Set when typed or pasted text met maxLength and lost its rest; whoever says so clears it.
+    bool cut = false;
     bool focused = false;
     // The operation Enter runs, "Class.op"; none: Enter only ends the editing.
     std::string submit;

@@ -203,10 +203,18 @@ void ScreenCheck::checkText(const Element& e, const Rect& area, const Rect& clip
                 l.bold,
                 static_cast<int>(std::floor(area.w)),
                 l.align};
+    const int nominal = key.pixels;
     // Measured at the size the renderer draws it: shrunk to its box where it would not fit.
     key.pixels = text_.fitted(key, static_cast<int>(std::floor(area.h)));
     const TextInk ink = text_.ink(key);
     if (ink.inkW <= 0) return;
+    // A box a line high at the caption's own size is meant for one line: a caption wrapped in
+    // it (and shrunk so two lines fit) reads broken.
+    if (text.find('\n') == std::string::npos &&
+        area.h < 2.0f * static_cast<float>(text_.lineHeight(nominal, l.bold)) &&
+        ink.h > text_.lineHeight(key.pixels, l.bold) * 3 / 2)
+        faults.push_back(describe(e) + " wraps its text where its box holds one line: box " +
+                         where(area));
     float x = area.x;
     if (l.align == Align::Center)
         x = area.x + (area.w - ink.w) / 2;

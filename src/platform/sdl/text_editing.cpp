@@ -53,6 +53,7 @@ void TextEditor::insert(std::string_view s) {
             cut = nextBoundary(clean, cut);
             ++taken;
         }
+        if (cut < clean.size()) input_.cut = true;
         clean.resize(cut);
     }
     input_.text.insert(caret_, clean);
