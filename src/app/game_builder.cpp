@@ -35,6 +35,7 @@
 #include "shop/knifeshop.hpp"
 #include "shop/shop_manager.hpp"
 #include "shop/shopmenu.hpp"
+#include "state/art.hpp"
 #include "state/notices.hpp"
 #include "state/player_state.hpp"
 
@@ -122,6 +123,7 @@ Result<std::unique_ptr<Game>> buildGame(Services services, std::shared_ptr<const
     game->addPart(std::make_unique<PlayerState>(game->prefs()));
     game->addPart(std::make_unique<Notices>());
     game->addPart(std::make_unique<History>());
+    game->addPart(std::make_unique<Art>(loadArt(game->pictures(), *data)));
     const ControllerFactory factory = makeControllerFactory();
     SceneBuilder builder(game->scene(), factory, data->layoutDir);
     if (auto st = builder.buildFile("scene.json", game->scene().root()); !st)

@@ -21,6 +21,7 @@
 #include "rules/item_value.hpp"
 #include "rules/prices.hpp"
 #include "rules/rarity.hpp"
+#include "state/art.hpp"
 #include "state/game_data.hpp"
 #include "state/notices.hpp"
 #include "state/picture_lookup.hpp"
@@ -74,10 +75,8 @@ void CaseScript::start() {
     if (auto* s = strip.get()) s->setPosition(fakescroll);
     g.slots.cs.set(this);
     cross.show();
-    if (const MainMenu* menu = g.slots.mainMenu.get()) {
-        weaps = menu->weaps;
-        smokes = menu->smokes;
-    }
+    weaps = art(g).large;
+    smokes = art(g).smokes;
     leftpanblock.hide();
     fairwaittext.setText(text(g, msg::FairWaiting));
     fairwaittext.hide();

@@ -16,6 +16,7 @@
 #include "platform/runtime/game.hpp"
 #include "rules/contract_table.hpp"
 #include "rules/item_value.hpp"
+#include "state/art.hpp"
 #include "state/game_data.hpp"
 #include "state/messages.hpp"
 #include "state/picture_lookup.hpp"
@@ -302,18 +303,18 @@ void ContractManager::exchange(const std::optional<FairRoll>& roll) {
 }
 
 void ContractManager::showResult(const InvWeapon& item) {
-    const MainMenu* menu = game().slots.mainMenu.get();
     const SaveWeapon* inv = game().slots.saveWeapon.get();
-    if (!menu || !inv) return;
+    if (!inv) return;
+    const Art& pictures = art(game());
     const Knifes* entry = catalogueBySprite(game().data().catalogue, item.SpriteName);
     const int id = entry ? entry->knifeID : -1;
     // An item without large art shows its own small picture, never the previous result's.
-    if (auto large = largeById(menu->weaps, id, item.SpriteName))
+    if (auto large = largeById(pictures.large, id, item.SpriteName))
         dropim.setPicture(*large);
     else if (const auto* small = inv->picturesNamed(item.SpriteName))
         dropim.setPicture(small->back());
     if (item.type != "simple")
-        if (auto glow = glowFor(menu->smokes, item.type)) {
+        if (auto glow = glowFor(pictures.smokes, item.type)) {
             downsmoke.setPicture(glow->down);
             upsmoke.setPicture(glow->up);
         }

@@ -9,12 +9,12 @@
 #include "core/rarity_label.hpp"
 #include "inventory/inventory_manager.hpp"
 #include "inventory/save_weapon.hpp"
-#include "menu/main_menu.hpp"
 #include "net/history.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "rules/experience.hpp"
 #include "rules/item_value.hpp"
+#include "state/art.hpp"
 #include "state/game_data.hpp"
 #include "state/messages.hpp"
 #include "state/notices.hpp"
@@ -192,19 +192,16 @@ void HolderItem::ViewBuy() {
         r.pos = at->rect().pos;
         window->setRect(r);
     }
-    if (const MainMenu* menu = g.slots.mainMenu.get()) {
-        if (auto glow = glowFor(menu->smokes, element().tag())) {
-            downsmoke.setPicture(glow->down);
-            upsmoke.setPicture(glow->up);
-        }
-        const std::string small =
-            itemImage && itemImage->image ? itemImage->image->picture.name : "";
-        // Never an empty window: without a large picture the card's own picture is shown.
-        if (auto large = largeById(menu->weaps, OldID, small))
-            itemim2.setPicture(*large);
-        else if (itemImage && itemImage->image)
-            itemim2.setPicture(itemImage->image->picture);
+    if (auto glow = glowFor(art(g).smokes, element().tag())) {
+        downsmoke.setPicture(glow->down);
+        upsmoke.setPicture(glow->up);
     }
+    const std::string small = itemImage && itemImage->image ? itemImage->image->picture.name : "";
+    // Never an empty window: without a large picture the card's own picture is shown.
+    if (auto large = largeById(art(g).large, OldID, small))
+        itemim2.setPicture(*large);
+    else if (itemImage && itemImage->image)
+        itemim2.setPicture(itemImage->image->picture);
     if (pan && window) {
         g.scene().setParent(*window, *pan);
         windowOpen_ = true;

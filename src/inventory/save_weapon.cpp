@@ -16,6 +16,7 @@
 #include "shop/buybutton.hpp"
 #include "shop/item_holder.hpp"
 #include "shop/knifeshop.hpp"
+#include "state/art.hpp"
 #include "state/game_data.hpp"
 #include "state/messages.hpp"
 #include "state/player_state.hpp"
@@ -66,7 +67,7 @@ void SaveWeapon::awake() {
 void SaveWeapon::start() {
     Content = self();
     if (MainMenu* menu = game().slots.mainMenu.get()) {
-        sprites = menu->shopSprite;
+        sprites = art(game()).sprites;
         // The inventory tab ends with the load flow and all items shown, which also offers the
         // page arrow when there are more than a page's worth; the contract shows all items.
         Game& g = game();

@@ -7,6 +7,7 @@
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "shop/knifeshop.hpp"
+#include "state/art.hpp"
 #include "state/game_data.hpp"
 #include "state/messages.hpp"
 #include "state/player_state.hpp"
@@ -132,10 +133,9 @@ void MainMenu::awake() {
     progressdonate.hide();
     g.time().setTargetFps(100);
     progbar.hide();
-    smokes = g.pictures().loadFolder("Smokes/");
-    shopSprite = g.pictures().loadFolder("Sprites/");
-    for (std::size_t i = 0; i < weaps.size() && i < g.data().cases.size(); ++i)
-        weaps[i] = largePictures(g.data().cases[i]);
+    smokes = art(g).smokes;
+    shopSprite = art(g).sprites;
+    weaps = art(g).large;
     infodonat.hide();
     sendpromo.hide();
     inputpromooj.hide();

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "menu/main_menu.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "shop/buybutton.hpp"
+#include "state/art.hpp"
 #include "state/messages.hpp"
 #include "state/notices.hpp"
 #include "state/picture_lookup.hpp"
@@ -107,17 +107,15 @@ void ItemHolder::ViewBuy() {
         dialog->setRect(r);
     }
     const std::string small = itemImage && itemImage->image ? itemImage->image->picture.name : "";
-    if (const MainMenu* menu = g.slots.mainMenu.get()) {
-        if (auto glow = glowFor(menu->smokes, element().tag())) {
-            smokedown.setPicture(glow->down);
-            smokeup.setPicture(glow->up);
-        }
-        // An item without large art shows its own small picture, never the last item's.
-        if (auto large = largeById(menu->weaps, itemID, small))
-            itemim2.setPicture(*large);
-        else if (itemImage && itemImage->image)
-            itemim2.setPicture(itemImage->image->picture);
+    if (auto glow = glowFor(art(g).smokes, element().tag())) {
+        smokedown.setPicture(glow->down);
+        smokeup.setPicture(glow->up);
     }
+    // An item without large art shows its own small picture, never the last item's.
+    if (auto large = largeById(art(g).large, itemID, small))
+        itemim2.setPicture(*large);
+    else if (itemImage && itemImage->image)
+        itemim2.setPicture(itemImage->image->picture);
     if (dialog && panel) g.scene().setParent(*dialog, *panel);
     temp.show();
     if (Buybutton* buy = buyControl()) g.slots.buybutton.set(buy);

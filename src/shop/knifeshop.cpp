@@ -3,13 +3,13 @@
 #include <cctype>
 
 #include "core/rarity_label.hpp"
-#include "menu/main_menu.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "rules/rarity.hpp"
 #include "shop/buybutton.hpp"
 #include "shop/item_holder.hpp"
 #include "shop/shop_manager.hpp"
+#include "state/art.hpp"
 #include "state/game_data.hpp"
 #include "state/picture_lookup.hpp"
 #include "state/text.hpp"
@@ -47,9 +47,8 @@ void Knifeshop::declare(Binder& b) {
 void Knifeshop::awake() {
     Content = self();
     knifelist = game().data().catalogue;
-    // The main screen loads the pictures at its creation; when it has not yet, the first
-    // frame builds the list.
-    if (const MainMenu* menu = game().slots.mainMenu.get(); menu && !menu->shopSprite.empty())
+    // Without pictures to show, the first frame builds the list.
+    if (!art(game()).sprites.empty())
         setUp();
     else
         game().slots.knifeshop.set(this);
@@ -60,7 +59,7 @@ void Knifeshop::start() {
 }
 
 void Knifeshop::setUp() {
-    if (const MainMenu* menu = game().slots.mainMenu.get()) sprites = menu->shopSprite;
+    sprites = art(game()).sprites;
     game().slots.knifeshop.set(this);
     // Both calls come here; only the first builds.
     if (Content && Content->childCount() < 2) FillList();

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <array>
+
+#include "platform/media/picture.hpp"
+
+namespace caseroll {
+
+class Game;
+struct GameData;
+
+// The picture sets many screens draw from, loaded once when the game is built.
+struct Art {
+    PictureSet smokes;                // the rarity glows ("Smokes/")
+    PictureSet sprites;               // every item's small picture ("Sprites/")
+    std::array<PictureSet, 4> large;  // each case's large pictures (weaps0 .. weaps3)
+};
+
+Art loadArt(const PictureLoader& pictures, const GameData& data);
+
+// The art of the game; every built game has it.
+const Art& art(Game& game);
+
+}  // namespace caseroll
