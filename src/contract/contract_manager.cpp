@@ -131,6 +131,9 @@ void ContractManager::showExchange() {
 
 // An empty selection list says why it is empty and what brings items back.
 void ContractManager::showHint() {
+    // The hint lies inside the contract panel: while that is away, counting every card of the
+    // inventory each frame would be work no one sees.
+    if (!element().shownInHierarchy()) return;
     const Element* list = weaplist.get();
     const Element* home = Content.get();
     if (!list || !home) return;
