@@ -37,20 +37,25 @@ void BM_SimulateCase(benchmark::State& state) {
 }
 BENCHMARK(BM_SimulateCase)->Unit(benchmark::kMicrosecond);
 
-// One 10 ms frame of game logic while the strip rolls (slowdown, move, centre test).
-void BM_RollingFrame(benchmark::State& state) {
-    auto game = makeGame(2);
-    CaseScript* cs = game->slots.cs.get();
+// Steps the game's logic 10 ms a time while case 1's strip rolls, kept rolling: the speed is
+// put back before it comes to rest.
+void stepWhileRolling(Game& game, benchmark::State& state) {
+    CaseScript* cs = game.slots.cs.get();
     cs->beginRoll(1);
     int frames = 0;
     for (auto _ : state) {
-        game->frame(0.01f);
+        game.frame(0.01f);
         if (++frames == 500) {
-            // Keep it rolling: put the speed back before it comes to rest.
             cs->scrollSpeed = -25;
             frames = 0;
         }
     }
+}
+
+// One 10 ms frame of game logic while the strip rolls (slowdown, move, centre test).
+void BM_RollingFrame(benchmark::State& state) {
+    auto game = makeGame(2);
+    stepWhileRolling(*game, state);
 }
 BENCHMARK(BM_RollingFrame)->Unit(benchmark::kMicrosecond);
 
@@ -58,16 +63,7 @@ BENCHMARK(BM_RollingFrame)->Unit(benchmark::kMicrosecond);
 // moves, so they should cost the step nothing.
 void BM_RollingStep(benchmark::State& state) {
     auto game = bench::gameWithItems(static_cast<std::size_t>(state.range(0)));
-    CaseScript* cs = game->slots.cs.get();
-    cs->beginRoll(1);
-    int frames = 0;
-    for (auto _ : state) {
-        game->frame(0.01f);
-        if (++frames == 500) {
-            cs->scrollSpeed = -25;
-            frames = 0;
-        }
-    }
+    stepWhileRolling(*game, state);
 }
 BENCHMARK(BM_RollingStep)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

@@ -252,13 +252,7 @@ Routine DBManager::SetCoin() {
             if (!file->durable()) {
                 const std::string why = file->failure();
                 g.log().write("save held back: the outbox is not written: " + why);
-                tellFailure(text(g, msg::NoLocalSave), why);
-                errorpan.show();
-                progressbar.hide();
-                if (!saveFailed_) {
-                    saveFailed_ = true;
-                    startRoutine("RetrySave");
-                }
+                saveFailedWith(text(g, msg::NoLocalSave), why);
                 break;
             }
         }
@@ -331,13 +325,7 @@ Routine DBManager::SetCoin() {
             const std::string_view what = req->status == 409   ? msg::ServerNewer
                                           : req->status == 400 ? msg::SaveRefused
                                                                : msg::ConnectFailed;
-            tellFailure(text(g, what), req->error);
-            errorpan.show();
-            progressbar.hide();
-            if (!saveFailed_) {
-                saveFailed_ = true;
-                startRoutine("RetrySave");
-            }
+            saveFailedWith(text(g, what), req->error);
             break;
         }
         g.log().write("SAVE Сервер ответил: " + req->body);
@@ -595,6 +583,17 @@ void DBManager::Reconnect() {
 
 void DBManager::tellFailure(const std::string& why) {
     tellFailure(text(game(), msg::ConnectFailed), why);
+}
+
+void DBManager::saveFailedWith(const std::string& what, const std::string& why) {
+    tellFailure(what, why);
+    errorpan.show();
+    progressbar.hide();
+    // One retry routine at a time: it keeps trying until a save goes through.
+    if (!saveFailed_) {
+        saveFailed_ = true;
+        startRoutine("RetrySave");
+    }
 }
 
 void DBManager::tellFailure(const std::string& what, const std::string& why) {

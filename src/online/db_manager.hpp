@@ -73,6 +73,8 @@ private:
     // The error panel's line: `what` went wrong (a connection by default), and `why`.
     void tellFailure(const std::string& why);
     void tellFailure(const std::string& what, const std::string& why);
+    // A save that did not go through: the error panel says why, and the retry starts.
+    void saveFailedWith(const std::string& what, const std::string& why);
     Routine RegisterUser();
     Routine GetUser();
     Routine SetCoin();
