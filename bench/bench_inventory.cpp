@@ -1,9 +1,11 @@
 // The inventory with many items: keeping one more (save and rebuild) and searching by name.
 #include <benchmark/benchmark.h>
 
+#include "actions/keep.hpp"
 #include "app/game_builder.hpp"
 #include "core/save_load.hpp"
 #include "inventory/save_weapon.hpp"
+#include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "state/save_data.hpp"
 #include "support/owned_items.hpp"
@@ -18,18 +20,15 @@ using bench::gameWithItems;
 void BM_Keep(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
     auto game = gameWithItems(n);
-    SaveWeapon* inv = game->slots.saveWeapon.get();
     const Knifes& plain = gameData()->catalogue.front();
-    const Picture picture{plain.SpriteName, "Sprites/" + plain.SpriteName};
+    OwnedItems& owned = playerState(*game).items();
     for (auto _ : state) {
-        inv->SavingWeap2(picture, false);
+        keep(*game, KeptItem{plain.SpriteName, false});
         game->frame(0.01f);
         state.PauseTiming();
         // Back to n items, so every keep meets the same list.
-        if (inv->invitems.size() != n + 1) std::abort();
-        inv->invitems.pop_back();
-        game->scene().remove(*inv->itemHolderList.back());
-        inv->itemHolderList.pop_back();
+        if (owned.size() != n + 1) std::abort();
+        owned.remove({n});
         game->frame(0.01f);
         state.ResumeTiming();
     }

@@ -9,6 +9,7 @@
 #include "cases/quick_open.hpp"
 #include "core/save_load.hpp"
 #include "inventory/save_weapon.hpp"
+#include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "state/save_data.hpp"
 #include "support/owned_items.hpp"
@@ -44,7 +45,6 @@ void BM_KeepAllTen(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
     auto game = gameWithItems(n);
     QuickOpen* quick = game->controller<QuickOpen>();
-    SaveWeapon* inv = game->slots.saveWeapon.get();
     for (auto _ : state) {
         state.PauseTiming();
         game->prefs().setInt(keys::Coins, 2000);
@@ -57,12 +57,11 @@ void BM_KeepAllTen(benchmark::State& state) {
         game->frame(0.01f);
         state.PauseTiming();
         // Back to n items, so every keep meets the same list.
-        if (inv->invitems.size() != n + 10) std::abort();
-        for (int i = 0; i < 10; ++i) {
-            inv->invitems.pop_back();
-            game->scene().remove(*inv->itemHolderList.back());
-            inv->itemHolderList.pop_back();
-        }
+        OwnedItems& owned = playerState(*game).items();
+        if (owned.size() != n + 10) std::abort();
+        std::vector<std::size_t> added;
+        for (std::size_t i = n; i < n + 10; ++i) added.push_back(i);
+        owned.remove(added);
         game->frame(0.01f);
         state.ResumeTiming();
     }

@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "actions/keep.hpp"
 #include "cases/case_script.hpp"
 #include "inventory/save_weapon.hpp"
 #include "menu/main_menu.hpp"
 #include "platform/sdl/ui_state.hpp"
 #include "state/game_data.hpp"
+#include "state/player_state.hpp"
 #include "support/drawn_game.hpp"
 
 namespace {
@@ -96,21 +98,17 @@ void BM_KeepAndFrame(benchmark::State& state) {
     Game& game = *d.game;
     if (MainMenu* menu = game.slots.mainMenu.get()) menu->invent();
     d.frame();
-    SaveWeapon* inv = game.slots.saveWeapon.get();
-    if (!inv) fail("no inventory");
     const Knifes& plain = game.data().catalogue.front();
-    const Picture picture{plain.SpriteName, "Sprites/" + plain.SpriteName};
+    OwnedItems& owned = playerState(game).items();
     std::vector<double> ms;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        inv->SavingWeap2(picture, false);
+        keep(game, KeptItem{plain.SpriteName, false});
         d.frame();
         ms.push_back(msSince(t0));
         state.PauseTiming();
-        if (inv->invitems.size() != n + 1) fail("the keep added no item");
-        inv->invitems.pop_back();
-        game.scene().remove(*inv->itemHolderList.back());
-        inv->itemHolderList.pop_back();
+        if (owned.size() != n + 1) fail("the keep added no item");
+        owned.remove({n});
         d.frame();
         state.ResumeTiming();
     }

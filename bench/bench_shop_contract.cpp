@@ -10,6 +10,7 @@
 #include "shop/buybutton.hpp"
 #include "shop/item_holder.hpp"
 #include "shop/knifeshop.hpp"
+#include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "state/save_data.hpp"
 #include "support/owned_items.hpp"
@@ -42,8 +43,7 @@ struct Owned {
     void reload() {
         game->prefs().setString(keys::SaveDataKey, record);
         game->prefs().setInt(keys::Coins, 1'000'000'000);
-        inv->invitems.clear();
-        inv->itemHolderList.clear();
+        playerState(*game).items().clear();
         inv->Destroychild();
         game->frame(0.01f);
     }
@@ -73,12 +73,11 @@ void BM_ShopBuy(benchmark::State& state) {
         buy->BuyKnife();
         o.game->frame(0.01f);
         state.PauseTiming();
-        if (o.inv->invitems.size() != n + 20) std::abort();
-        for (int i = 0; i < 20; ++i) {
-            o.inv->invitems.pop_back();
-            o.game->scene().remove(*o.inv->itemHolderList.back());
-            o.inv->itemHolderList.pop_back();
-        }
+        OwnedItems& owned = playerState(*o.game).items();
+        if (owned.size() != n + 20) std::abort();
+        std::vector<std::size_t> added;
+        for (std::size_t i = n; i < n + 20; ++i) added.push_back(i);
+        owned.remove(added);
         o.game->prefs().setInt(keys::Coins, 1'000'000'000);
         o.game->frame(0.01f);
         state.ResumeTiming();
@@ -115,7 +114,7 @@ void BM_Exchange(benchmark::State& state) {
         o.contract->GoObmen();
         o.game->frame(0.01f);
         state.PauseTiming();
-        if (o.inv->invitems.size() != n - 9) std::abort();
+        if (playerState(*o.game).items().size() != n - 9) std::abort();
         o.contract->BackParent();
         o.reload();
         state.ResumeTiming();

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <utility>
+#include "actions/keep.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include "cases/case_choose.hpp"
 #include "cases/scroll.hpp"
 #include "core/rarity_label.hpp"
-#include "inventory/save_weapon.hpp"
 #include "menu/main_menu.hpp"
 #include "net/history.hpp"
 #include "online/db_manager.hpp"
@@ -197,7 +197,7 @@ void CaseScript::SaveKnife() {
     if (cell) {
         const bool stat = cell->childCount() > 0;
         const Picture picture = cell->image ? cell->image->picture : Picture{};
-        if (SaveWeapon* inventory = g.slots.saveWeapon.get()) inventory->SavingWeap2(picture, stat);
+        keep(g, KeptItem{picture.name, stat});
     }
     blockimage.hide();
     CLoseAll();

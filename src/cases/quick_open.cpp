@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include "actions/keep.hpp"
 
 #include "cases/case_choose.hpp"
 #include "cases/case_script.hpp"
 #include "cases/scroll.hpp"
-#include "inventory/save_weapon.hpp"
 #include "net/history.hpp"
 #include "online/db_manager.hpp"
 #include "platform/runtime/binder.hpp"
@@ -286,8 +286,7 @@ void QuickOpen::KeepOne(int i) {
         drops[static_cast<std::size_t>(i)].settled)
         return;
     const PendingOpening& o = drops[static_cast<std::size_t>(i)].opening;
-    if (SaveWeapon* inventory = game().slots.saveWeapon.get())
-        inventory->SavingWeap2(smallPicture(o.sprite), o.stattrack);
+    keep(game(), KeptItem{o.sprite, o.stattrack});
     settle(i);
     finishIfSettled();
 }
@@ -308,16 +307,14 @@ void QuickOpen::SellOne(int i) {
 }
 
 void QuickOpen::KeepAll() {
-    std::vector<std::pair<Picture, bool>> kept;
+    std::vector<KeptItem> kept;
     for (std::size_t i = 0; i < drops.size(); ++i)
         if (!drops[i].settled) {
-            kept.emplace_back(smallPicture(drops[i].opening.sprite), drops[i].opening.stattrack);
+            kept.push_back({drops[i].opening.sprite, drops[i].opening.stattrack});
             settle(static_cast<int>(i));
         }
-    // One save and one rebuild for all of them: ten rebuilds of a large inventory would not
-    // fit in a frame.
-    if (SaveWeapon* inventory = game().slots.saveWeapon.get(); inventory && !kept.empty())
-        inventory->SavingWeaps(kept);
+    // One save for all of them.
+    if (!kept.empty()) keep(game(), kept);
     finishIfSettled();
 }
 

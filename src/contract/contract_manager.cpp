@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "actions/trade.hpp"
 #include "contract/contract_odds.hpp"
 #include "core/rarity_label.hpp"
 #include "core/save_load.hpp"
@@ -271,26 +272,18 @@ void ContractManager::exchange(const std::optional<FairRoll>& roll) {
     const auto result = roll ? drawContract(g.data().contract, rarity, stattrack, roll->rollSeed)
                              : drawContract(g.data().contract, rarity, stattrack, g.random());
     if (!result) return;
-    const int noted = cardOf(*ten[5])->itemID;
-
     Scene& scene = g.scene();
     if (Element* list = weaplist.get()) scene.mergeChildrenIf(*list, *home, isCard, listOrder);
-    for (Element* card : ten) {
-        const int place = cardOf(*card)->itemID;
-        if (place >= 0 && static_cast<std::size_t>(place) < inv->invitems.size())
-            inv->invitems[static_cast<std::size_t>(place)].bought = true;
-        scene.remove(*card);
-    }
-    // The save leaves the ten out; dropping their records now lets the rebuild that follows
-    // reuse what the save wrote instead of reading the record back.
-    std::erase_if(inv->invitems, [](const InvWeapon& w) { return w.bought; });
-    const auto item = inv->SavingWeap3(result->catalogueId, noted, result->stattrack);
-    if (item) {
+    std::vector<std::size_t> given;
+    for (Element* card : ten)
+        if (const int place = cardOf(*card)->itemID; place >= 0)
+            given.push_back(static_cast<std::size_t>(place));
+    std::optional<FairTag> tag;
+    if (roll) tag = roll->tag(contractColumn(rarity, stattrack));
+    // The trade takes the ten cards away with their items.
+    if (const auto item = trade(g, given, result->catalogueId, result->stattrack, std::move(tag))) {
+        if (inv) inv->itemStatTrack.setText(item->stattrack ? "StatTrack*" : "");
         showResult(*item);
-        std::optional<FairTag> tag;
-        if (roll) tag = roll->tag(contractColumn(rarity, stattrack));
-        history(g).record({"contract", -1, item->SpriteName, item->weapName, item->type,
-                           item->stattrack, 0, item->knifePrice, tag});
     }
     contractdrop.show();
     // The blocker covers the lists but not the result panel.
@@ -299,7 +292,6 @@ void ContractManager::exchange(const std::optional<FairRoll>& roll) {
         scene.setParent(*contractdrop, element());
         block->show();
     }
-    playerState(g).save();
     if (ButtonsAudio* audio = g.slots.buttonsAudio.get()) audio->Contractaft();
     Advert();
     showExchange();
@@ -345,13 +337,7 @@ void ContractManager::BackInv() {
     inventoryMarks();
     backInOrder();
     Game& g = game();
-    if (SaveWeapon* inv = g.slots.saveWeapon.get()) {
-        inv->invitems.clear();
-        inv->itemHolderList.clear();
-        inv->Destroychild();
-        if (SaveLoad* save = g.slots.saveload.get()) save->Loading();
-        inv->ViewAll();
-    }
+    if (SaveWeapon* inv = g.slots.saveWeapon.get()) inv->ViewAll();
     element().hide();
 }
 

@@ -60,46 +60,14 @@ void SaveLoad::Saving(int) {
     MainMenu* menu = g.slots.mainMenu.get();
     // The pass test comes with the clocks; until the main menu has it there is none to start.
     if (menu && menu->makeRoutine("Sravn")) menu->startRoutine("Sravn");
-    SaveWeapon* inv = g.slots.saveWeapon.get();
-    std::vector<InvWeapon> none;
-    std::vector<InvWeapon>& items = inv ? inv->invitems : none;
-    const auto kept =
-        std::count_if(items.begin(), items.end(), [](const InvWeapon& w) { return !w.bought; });
+    OwnedItems& items = playerState(g).items();
     // Written at 0 too: otherwise selling the last item would leave the old count standing.
-    playerState(game()).setWeapCount(static_cast<int>(kept + std::ssize(unshown_)));
+    playerState(g).setWeapCount(static_cast<int>(items.recordCount()));
     if (menu) menu->UpdateProfile();
-    SaveData record = makeRecord(prefs, {}, playerState(g).promoCodes());
-    writtenWhole_ = kept == static_cast<std::ptrdiff_t>(items.size()) && unshown_.empty();
-    std::string text;
-    if (writtenWhole_) {
-        // Every item goes into the record: lend the list for the writing instead of copying
-        // thousands of entries.
-        record.shopList = std::move(items);
-        text = toJson(record);
-        items = std::move(record.shopList);
-        record.shopList.clear();
-        written_ = std::move(record);
-        writtenCount_ = items.size();
-        writtenText_ = text;
-    } else {
-        record.shopList = makeRecord(prefs, items, {}).shopList;
-        record.shopList.insert(record.shopList.end(), unshown_.begin(), unshown_.end());
-        text = toJson(record);
-    }
+    std::string text = items.recordText(makeRecord(prefs, {}, playerState(g).promoCodes()));
     prefs.setString(keys::SaveDataKey, std::move(text));
     if (DBManager* db = g.slots.dBManager.get()) db->BUTTONFOR();
     g.log().write("Saved");
-}
-
-bool SaveLoad::LoadingWritten(std::vector<InvWeapon>&& items) {
-    const std::string text = game().prefs().getString(keys::SaveDataKey);
-    // The stored text is what the last save wrote from exactly these items: reading it back
-    // would give the same record, so the parse is skipped.
-    if (!writtenWhole_ || items.size() != writtenCount_ || text.empty() || text != writtenText_)
-        return Loading();
-    SaveData record = written_;
-    record.shopList = std::move(items);
-    return apply(record);
 }
 
 bool SaveLoad::Loading() {
@@ -109,7 +77,6 @@ bool SaveLoad::Loading() {
     const std::string text = prefs.getString(keys::SaveDataKey);
     if (!prefs.exists(keys::SaveDataKey) || text.empty()) {
         // A new account: nothing to apply, but the clock may run.
-        unshown_.clear();
         autpan.hide();
         if (menu) menu->NameCheck();
         prefs.setInt(keys::GoToTimer, 1);
@@ -128,13 +95,13 @@ bool SaveLoad::apply(SaveData& r) {
     PreferenceStore& prefs = g.prefs();
     MainMenu* menu = g.slots.mainMenu.get();
     SaveWeapon* inv = g.slots.saveWeapon.get();
-    if (inv && !inv->itemHolderList.empty()) {
-        // The list is filled already; rebuilding it over the old cards would double it.
+    OwnedItems& owned = playerState(g).items();
+    if (!owned.empty()) {
+        // The items are there already; loading them again would double them.
         g.log().write("COUNT NOT NULL");
         finishLoading();
         return true;
     }
-    unshown_.clear();
     if (r.ban == 1) pisec.show();
     playerState(g).setPromoCodes(r.promo);
     playerState(game()).setRank(r.rank);
@@ -152,27 +119,27 @@ bool SaveLoad::apply(SaveData& r) {
         ranks->Levels();
     }
     if (inv) {
-        inv->invitems.reserve(inv->invitems.size() + r.shopList.size());
-        inv->itemHolderList.reserve(inv->itemHolderList.size() + r.shopList.size());
-        bool built = false;
+        std::vector<InvWeapon> shown, unshown;
+        shown.reserve(r.shopList.size());
         for (InvWeapon& item : r.shopList) {
             // Normally one picture; an item without one is kept aside for the next save.
             const auto* pictures = inv->picturesNamed(item.SpriteName);
             if (!pictures) {
-                unshown_.push_back(std::move(item));
+                unshown.push_back(std::move(item));
                 continue;
             }
-            for (std::size_t i = 0; i + 1 < pictures->size(); ++i)
-                inv->addCard(item, (*pictures)[i]);
-            inv->addCard(std::move(item), pictures->back());
-            built = true;
+            for (std::size_t i = 0; i + 1 < pictures->size(); ++i) shown.push_back(item);
+            shown.push_back(std::move(item));
         }
-        if (built || !unshown_.empty())
-            playerState(game()).setWeapCount(static_cast<int>(r.shopList.size()));
+        const bool any = !shown.empty() || !unshown.empty();
+        // Loaded entries are owned, none given away.
+        for (InvWeapon& item : shown) item.bought = false;
+        owned.load(std::move(shown), std::move(unshown));
+        owned.renumber();
+        if (any) playerState(game()).setWeapCount(static_cast<int>(r.shopList.size()));
     }
     if (menu) menu->WeapCount.setText(std::to_string(prefs.getInt(keys::WeapCount)));
     g.log().write("LOADED");
-    if (inv) inv->SortFunc2();
     if (menu) menu->UpdateProfile();
     prefs.setInt(keys::GoToTimer, 1);
     autpan.hide();
@@ -210,7 +177,7 @@ void SaveLoad::deleteAccount() {
     playerState(game()).setRank(0);
     playerState(game()).setExp(0);
     prefs.deleteAll();
-    unshown_.clear();
+    playerState(g).items().forgetUnshown();
 }
 
 }  // namespace caseroll

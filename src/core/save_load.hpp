@@ -22,9 +22,6 @@ public:
     // Applies the stored record. False when the text is not a readable record; then nothing
     // was changed.
     bool Loading();
-    // Loading right after a save, given the items that save wrote (the inventory's list, taken
-    // away): the same result as Loading, without reading back the text just written.
-    bool LoadingWritten(std::vector<InvWeapon>&& items);
     // The account reset (control "SaveLoad.delete").
     void deleteAccount();
 
@@ -36,17 +33,8 @@ public:
     Picture bundleim;
 
 private:
-    // The record of the last save that wrote the whole inventory, without its items, and its
-    // text: what LoadingWritten compares against.
     // Shared by copies of this controller: a parser cannot be copied, and one is enough.
     std::shared_ptr<RecordReader> reader_ = std::make_shared<RecordReader>();
-    SaveData written_;
-    std::string writtenText_;
-    std::size_t writtenCount_ = 0;
-    bool writtenWhole_ = false;
-    // Items of the loaded record whose picture this build does not have (a newer catalogue's):
-    // not shown, and saved back after the shown ones as they came.
-    std::vector<InvWeapon> unshown_;
 
     bool apply(SaveData& record);
     void finishLoading();

@@ -5,14 +5,13 @@
 #include <charconv>
 #include <vector>
 
+#include "actions/sell.hpp"
 #include "contract/contract_manager.hpp"
 #include "core/rarity_label.hpp"
 #include "inventory/inventory_manager.hpp"
 #include "inventory/save_weapon.hpp"
-#include "net/history.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
-#include "rules/experience.hpp"
 #include "rules/item_value.hpp"
 #include "state/art.hpp"
 #include "state/game_data.hpp"
@@ -20,7 +19,6 @@
 #include "state/notices.hpp"
 #include "state/picture_lookup.hpp"
 #include "state/player_state.hpp"
-#include "state/pref_keys.hpp"
 #include "state/text.hpp"
 
 namespace caseroll {
@@ -240,37 +238,20 @@ void HolderItem::sellAndClose() {
 
 void HolderItem::SellWeap() {
     Game& g = game();
-    PreferenceStore& prefs = g.prefs();
-    SaveWeapon* list = g.slots.saveWeapon.get();
-    if (list) {
-        auto& items = list->invitems;
-        // Lookups over a list take the last match.
-        auto it = std::find_if(items.rbegin(), items.rend(),
-                               [&](const InvWeapon& w) { return w.knifeID == itemID; });
-        if (it != items.rend()) {
-            playerState(game()).addExp(experienceFor(ExpAction::InventorySale, it->type));
-            const int half = saleValue(wholeNumber(itemPrice.text()));
-            playerState(game()).addCoins(half);
-            notices(g).tell(it->weapName + text(g, "item_sold") + std::to_string(half));
-            history(g).record({"sale", -1, it->SpriteName, it->weapName, it->type, it->stattrack, 0,
-                               half, std::nullopt});
-            playerState(g).weighRank();
-            g.log().write(std::to_string(prefs.getInt(keys::Exp)));
-            items.erase(std::next(it).base());
+    if (itemID >= 0)
+        if (auto sale = sell(g, static_cast<std::size_t>(itemID))) {
+            notices(g).tell(sale->item.weapName + text(g, "item_sold") +
+                            std::to_string(sale->coins));
+            g.log().write(std::to_string(playerState(g).exp()));
         }
-    }
-    g.scene().remove(element());
+    // The sale removed this card along with its item.
     notices(g).adMoment();
     notices(g).play(Cue::Error);
-    playerState(g).save();
-    if (list) {
-        list->rebuildAfterSave();
-        playerState(game()).setWeapCount(static_cast<int>(list->invitems.size()));
-    }
     if (InventoryManager* pages = g.slots.inventoryManager.get()) {
         pages->firstPage();
         pages->ChangePage();
         pages->leftb.hide();
+        const SaveWeapon* list = g.slots.saveWeapon.get();
         if (list && list->itemHolderList.size() > 20) pages->rightb.show();
     }
 }

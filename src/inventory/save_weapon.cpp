@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 
 #include "core/rarity_label.hpp"
 #include "core/save_load.hpp"
@@ -10,26 +9,16 @@
 #include "menu/main_menu.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
-#include "rules/experience.hpp"
-#include "rules/item_value.hpp"
 #include "rules/rarity.hpp"
-#include "shop/buybutton.hpp"
-#include "shop/item_holder.hpp"
-#include "shop/knifeshop.hpp"
 #include "state/art.hpp"
-#include "state/game_data.hpp"
 #include "state/messages.hpp"
+#include "state/owned_items.hpp"
 #include "state/player_state.hpp"
-#include "state/pref_keys.hpp"
 #include "state/text.hpp"
 
 namespace caseroll {
 
 namespace {
-
-// How far ahead a rebuild looks among the previous cards for one showing the next item; a
-// contract takes ten items out of the list at once.
-constexpr std::size_t kLookahead = 16;
 
 std::string lowerCase(std::string_view s) {
     std::string out(s);
@@ -62,6 +51,8 @@ void SaveWeapon::declare(Binder& b) {
 void SaveWeapon::awake() {
     game().slots.saveWeapon.set(this);
     places.content = self();
+    playerState(game()).items().changed.connect(
+        lifetime(), [this](const ItemsChange& change) { onItems(change); });
 }
 
 void SaveWeapon::start() {
@@ -98,8 +89,9 @@ void SaveWeapon::update() {
                                  [](const auto& c) { return c->shown() && !c->isTemplate(); });
     invnote.setShown(!any);
     if (!any)
-        invnote.setText(text(
-            game(), itemHolderList.empty() && invitems.empty() ? msg::InvEmpty : msg::InvNoMatch));
+        invnote.setText(text(game(), itemHolderList.empty() && playerState(game()).items().empty()
+                                         ? msg::InvEmpty
+                                         : msg::InvNoMatch));
 }
 
 bool SaveWeapon::invoke(std::string_view op, std::string_view) {
@@ -127,173 +119,84 @@ HolderItem* SaveWeapon::holderScript() const {
     return cardOf(holder);
 }
 
-void SaveWeapon::SavingWeap2(const Picture& picture, bool stat) {
-    for (const Knifes& k : game().data().catalogue)
-        if (k.SpriteName == picture.name)
-            invitems.emplace_back(picture.name, static_cast<std::int32_t>(invitems.size()), k.type,
-                                  k.weapName, itemValue(k.knifePrice, stat), stat);
-    playerState(game()).save();
-    rebuildAfterSave();
-}
-
-void SaveWeapon::SavingWeaps(const std::vector<std::pair<Picture, bool>>& items) {
-    for (const auto& [picture, stat] : items)
-        for (const Knifes& k : game().data().catalogue)
-            if (k.SpriteName == picture.name)
-                invitems.emplace_back(picture.name, static_cast<std::int32_t>(invitems.size()),
-                                      k.type, k.weapName, itemValue(k.knifePrice, stat), stat);
-    playerState(game()).save();
-    rebuildAfterSave();
-}
-
-void SaveWeapon::SavingWeap(int i, int b, bool stattrack) {
-    Game& g = game();
-    const Knifeshop* shop = g.slots.knifeshop.get();
-    const ItemHolder* card = shop ? shop->card(static_cast<std::size_t>(i)) : nullptr;
-    if (!card) return;
-    const Buybutton* control = card->buyControl();
-    const int unit = control ? control->temp : 0;
-    invitems.reserve(invitems.size() + static_cast<std::size_t>(std::max(b, 0)));
-    for (int n = 0; n < b; ++n)
-        invitems.emplace_back(card->SpriteName, static_cast<std::int32_t>(invitems.size()),
-                              card->type, card->weapName, unit, stattrack);
-    id = i;
-    playerState(game()).addExp(b * experienceFor(ExpAction::ShopUnit, card->type));
-    playerState(g).weighRank();
-    playerState(g).save();
-    rebuildAfterSave();
-    playerState(game()).setWeapCount(static_cast<int>(invitems.size()));
-    if (Buybutton* inUse = g.slots.buybutton.get()) inUse->reset();
-    SortFunc2();
-}
-
-std::optional<InvWeapon> SaveWeapon::SavingWeap3(int it, int id, bool stat) {
-    Game& g = game();
-    const int catalogueId = it >= 1000 ? it - 1000 : it;
-    const Knifeshop* shop = g.slots.knifeshop.get();
-    const ItemHolder* card = shop ? shop->cardById(catalogueId) : nullptr;
-    if (!card) {
-        // The data check at start-up keeps this from happening.
-        g.log().write("contract result " + std::to_string(it) + " is not in the catalogue");
-        return std::nullopt;
-    }
-    int price = 0;
-    const std::string label = card->itemPrice.text();
-    std::from_chars(label.data(), label.data() + label.size(), price);
-    InvWeapon item(card->SpriteName, id, card->type, card->weapName, itemValue(price, stat), stat);
-    invitems.push_back(item);
-    itemStatTrack.setText(stat ? "StatTrack*" : "");
-    playerState(game()).addExp(experienceFor(ExpAction::Contract, card->type));
-    playerState(g).weighRank();
-    playerState(g).save();
-    rebuildAfterSave();
-    return item;
-}
-
-void SaveWeapon::rebuildAfterSave() {
-    std::vector<InvWeapon> written = std::move(invitems);
-    invitems.clear();
-    itemHolderList.clear();
-    offerCards();
-    if (SaveLoad* save = game().slots.saveload.get()) save->LoadingWritten(std::move(written));
-    dropUnusedCards();
-}
-
 void SaveWeapon::Destroychild() {
-    rebuild();
-    playerState(game()).setWeapCount(static_cast<int>(invitems.size()));
-}
-
-void SaveWeapon::rebuild() {
-    offerCards();
+    for (const ElementRef& card : itemHolderList)
+        if (Element* e = card.get()) game().scene().remove(*e);
+    itemHolderList.clear();
     if (SaveLoad* save = game().slots.saveload.get()) save->Loading();
-    dropUnusedCards();
+    playerState(game()).setWeapCount(static_cast<int>(playerState(game()).items().size()));
 }
 
-void SaveWeapon::offerCards() {
-    spare_.clear();
-    spareAt_ = 0;
-    misses_ = 0;
-    Element& content = Content ? *Content : element();
-    for (const auto& c : content.children()) {
-        if (c->removalPending()) continue;
-        // A card whose window is open is never kept: a fresh card has its window closed.
-        if (HolderItem* h = c->component<HolderItem>(); h && h->windowClosed())
-            spare_.push_back({c.get(), h});
-        else
-            game().scene().remove(*c);
+void SaveWeapon::onItems(const ItemsChange& change) {
+    const std::size_t now = playerState(game()).items().size();
+    switch (change.kind) {
+        case ItemsChange::Kind::Added:
+            if (itemHolderList.size() == change.first) {
+                addCards(change.first);
+                break;
+            }
+            rebuildCards();
+            break;
+        case ItemsChange::Kind::Removed:
+            if (itemHolderList.size() == now + change.removed.size()) {
+                removeCards(change.removed);
+                break;
+            }
+            rebuildCards();
+            break;
+        case ItemsChange::Kind::Reset:
+            rebuildCards();
+            break;
     }
+    markLast();
 }
 
-void SaveWeapon::dropSpares(std::size_t from, std::size_t to) {
-    for (std::size_t j = from; j < to; ++j) game().scene().remove(*spare_[j].card);
+void SaveWeapon::rebuildCards() {
+    for (const ElementRef& card : itemHolderList)
+        if (Element* e = card.get()) game().scene().remove(*e);
+    itemHolderList.clear();
+    addCards(0);
 }
 
-Element* SaveWeapon::reuseCard(const InvWeapon& item, const Picture& picture) {
-    if (spareAt_ >= spare_.size()) return nullptr;
-    HolderItem::describe(wanted_, item, picture);
-    const std::size_t end = std::min(spare_.size(), spareAt_ + kLookahead);
-    for (std::size_t k = spareAt_; k < end; ++k) {
-        if (!spare_[k].holder->shows(wanted_)) continue;
-        // The cards passed over show items the record no longer has.
-        dropSpares(spareAt_, k);
-        spareAt_ = k + 1;
-        misses_ = 0;
-        return spare_[k].card;
-    }
-    // A record unlike the shown list: stop looking and build the rest afresh.
-    if (spareAt_ < spare_.size() && ++misses_ > static_cast<int>(kLookahead)) {
-        dropSpares(spareAt_, spare_.size());
-        spareAt_ = spare_.size();
-    }
-    return nullptr;
-}
-
-Element* SaveWeapon::newCard() {
+void SaveWeapon::addCards(std::size_t from) {
+    const OwnedItems& items = playerState(game()).items();
     const Element* tmpl = cardTemplate.get();
-    if (!tmpl) return nullptr;
     Element& content = Content ? *Content : element();
-    Element& card = game().scene().instantiate(*tmpl, content);
-    // Previous cards still to be reused must stay after the new one, in list order.
-    if (spareAt_ < spare_.size())
-        game().scene().setParent(card, content, spare_[spareAt_].card->siblingIndex());
-    return &card;
+    itemHolderList.reserve(items.size());
+    for (std::size_t i = from; i < items.size(); ++i) {
+        const InvWeapon& item = items[i];
+        Element* card = tmpl ? &game().scene().instantiate(*tmpl, content) : nullptr;
+        HolderItem* h = card ? card->component<HolderItem>() : nullptr;
+        if (!h) return;
+        const auto* pictures = picturesNamed(item.SpriteName);
+        h->fill(item, pictures ? pictures->back()
+                               : Picture{item.SpriteName, "Sprites/" + item.SpriteName});
+        h->itemID = static_cast<int>(i);
+        itemHolderList.emplace_back(card);
+    }
 }
 
-void SaveWeapon::dropUnusedCards() {
-    dropSpares(spareAt_, spare_.size());
-    spare_.clear();
-    spareAt_ = 0;
-    // A fresh build's last card registers itself on its first frame; a kept one already had
-    // that frame, so it registers here.
-    if (HolderItem* last = itemHolderList.empty() ? nullptr : cardOf(itemHolderList.back());
-        last && last->started())
+void SaveWeapon::removeCards(const std::vector<std::size_t>& places) {
+    for (auto p = places.rbegin(); p != places.rend(); ++p) {
+        if (*p >= itemHolderList.size()) continue;
+        if (Element* e = itemHolderList[*p].get()) game().scene().remove(*e);
+        itemHolderList.erase(itemHolderList.begin() + static_cast<std::ptrdiff_t>(*p));
+    }
+    for (std::size_t i = places.empty() ? 0 : places.front(); i < itemHolderList.size(); ++i)
+        if (HolderItem* card = cardOf(itemHolderList[i])) card->itemID = static_cast<int>(i);
+}
+
+void SaveWeapon::markLast() {
+    holder = itemHolderList.empty() ? ElementRef() : itemHolderList.back();
+    // A new last card registers itself on its first frame; one that had its frame does here.
+    if (HolderItem* last = cardOf(holder); last && last->started())
         game().slots.holderItem.set(last);
 }
 
-void SaveWeapon::addCard(InvWeapon item, const Picture& picture) {
-    Element* card = reuseCard(item, picture);
-    const bool reused = card != nullptr;
-    if (!card) card = newCard();
-    HolderItem* h = card ? card->component<HolderItem>() : nullptr;
-    if (!h) return;
-    if (reused) {
-        h->itemID = item.knifeID;
-        card->show();
-    } else {
-        h->fill(item, picture);
-    }
-    holder = ElementRef(card);
-    itemHolderList.push_back(holder);
-    item.bought = false;
-    invitems.push_back(std::move(item));
-}
-
 void SaveWeapon::SortFunc2() {
-    for (std::size_t i = 0; i < itemHolderList.size(); ++i) {
+    for (std::size_t i = 0; i < itemHolderList.size(); ++i)
         if (HolderItem* card = cardOf(itemHolderList[i])) card->itemID = static_cast<int>(i);
-        if (i < invitems.size()) invitems[i].knifeID = static_cast<std::int32_t>(i);
-    }
+    playerState(game()).items().renumber();
 }
 
 void SaveWeapon::SearchWeap() {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -13,8 +12,10 @@ namespace caseroll {
 
 struct RarityClass;
 
-// The owned items: the entries and, parallel to them, the cards of the inventory list. Every
-// change saves the record and rebuilds both lists from it through the load flow.
+struct ItemsChange;
+
+// The inventory list: one card per owned item, in the order of the player's items, kept in
+// step with them through their change signal.
 class SaveWeapon final : public ControllerOf<SaveWeapon> {
 public:
     std::string_view className() const override { return "SaveWeapon"; }
@@ -24,25 +25,10 @@ public:
     void update() override;
     bool invoke(std::string_view op, std::string_view arg) override;
 
-    // Keeps an item by its picture (a kept drop, the bundle's item): one entry per catalogue
-    // entry of that picture, valued double when StatTrack; then save and rebuild.
-    void SavingWeap2(const Picture& picture, bool stat);
-    // SavingWeap2 for several items with one save and one rebuild.
-    void SavingWeaps(const std::vector<std::pair<Picture, bool>>& items);
-    // A shop purchase: b items of shop card i, valued at the dialog's unit price, with the
-    // shop experience; then save and rebuild, and the dialog in use back to one unit.
-    void SavingWeap(int i, int b, bool stattrack);
-    // A contract result: the catalogue item `it` (it - 1000 for a StatTrack version) as item
-    // number `id`, StatTrack valued double; contract experience, save, then the list rebuilt
-    // from the record so no place of a consumed item stays behind. Returns the item added,
-    // nothing when the catalogue lacks it.
-    std::optional<InvWeapon> SavingWeap3(int it, int id, bool stat);
-    // Removes every card, runs the load flow, then "WeapCount" := the number of entries.
+    // Removes every card (the items stay), runs the load flow, then "WeapCount" := the number
+    // of items.
     void Destroychild();
-    // The rebuild that follows a save: empties both lists and builds them from the record
-    // that save wrote.
-    void rebuildAfterSave();
-    // Card i and entry i get the number i.
+    // Card i gets the number i.
     void SortFunc2();
     void SearchWeap();
     void ViewSimple();
@@ -53,14 +39,11 @@ public:
     void ViewRed();
     void ViewAll();
 
-    // The load flow's card step: a card for the item under the list content, appended to the
-    // card list, and the item appended to invitems as a fresh entry (not given away).
-    void addCard(InvWeapon item, const Picture& picture);
     // Every small picture of that name, in set order (normally one); null when none.
     const std::vector<Picture>* picturesNamed(const std::string& name) const;
     HolderItem* holderScript() const;
 
-    std::vector<InvWeapon> invitems;
+    // Card i shows the player's item i.
     std::vector<ElementRef> itemHolderList;
     ElementRef holder;
     ElementRef cardTemplate;
@@ -76,26 +59,14 @@ public:
 private:
     void viewRarity(const RarityClass& r);
     void closeDropdown();
-    void rebuild();
-    // A rebuild offers the previous cards for reuse, in order: most changes append or remove
-    // an item, and copying thousands of unchanged cards again would not fit in a frame.
-    void offerCards();
-    Element* reuseCard(const InvWeapon& item, const Picture& picture);
-    CardLook wanted_;  // the look reuseCard searches for
-    Element* newCard();
-    void dropUnusedCards();
-    void dropSpares(std::size_t from, std::size_t to);
+    void onItems(const ItemsChange& change);
+    void rebuildCards();
+    void addCards(std::size_t from);
+    void removeCards(const std::vector<std::size_t>& places);
+    // The last card is the one the rest of the game knows as the newest.
+    void markLast();
 
-    // Cards of the previous build during one rebuild. Plain pointers are safe for that span:
-    // removals wait for the end of the frame, and the list is emptied before the rebuild ends.
-    struct Spare {
-        Element* card;
-        HolderItem* holder;
-    };
     std::unordered_map<std::string, std::vector<Picture>> byName_;
-    std::vector<Spare> spare_;
-    std::size_t spareAt_ = 0;
-    int misses_ = 0;
 };
 
 }  // namespace caseroll

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <limits>
+#include "actions/keep.hpp"
 
 #include "core/save_load.hpp"
-#include "inventory/save_weapon.hpp"
 #include "menu/main_menu.hpp"
 #include "online/db_manager.hpp"
 #include "platform/runtime/binder.hpp"
@@ -227,8 +227,7 @@ void PurchaseManager::Grant(const std::string& id, const PurchaseGrant& grant) {
     const bool paid = coins > 0 || !grant.item.empty();
     if (paid) {
         addCoins(coins);
-        if (SaveWeapon* inv = g.slots.saveWeapon.get(); inv && !grant.item.empty())
-            inv->SavingWeap2(Picture{grant.item, "Sprites/" + grant.item}, false);
+        if (!grant.item.empty()) keep(g, KeptItem{grant.item, false});
         if (saver && id == Bundle_buy) {
             saver->bundle.hide();
             saver->blockimage.hide();

@@ -6,7 +6,6 @@
 
 #include "cases/case_script.hpp"
 #include "core/save_load.hpp"
-#include "inventory/save_weapon.hpp"
 #include "menu/main_menu.hpp"
 #include "monetization/purchase_manager.hpp"
 #include "net/endpoints.hpp"
@@ -571,12 +570,7 @@ void DBManager::Reconnect() {
         playerState(g).save();
         return;
     }
-    if (SaveWeapon* inv = g.slots.saveWeapon.get()) {
-        inv->invitems.clear();
-        for (const auto& card : inv->itemHolderList)
-            if (Element* e = card.get()) g.scene().remove(*e);
-        inv->itemHolderList.clear();
-    }
+    playerState(g).items().clear();
     if (RankManager* ranks = g.slots.rankManager.get()) ranks->Aut();
     progressbar.show();
 }

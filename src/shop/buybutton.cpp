@@ -4,17 +4,13 @@
 #include <charconv>
 #include <vector>
 
-#include "inventory/save_weapon.hpp"
-#include "net/history.hpp"
+#include "actions/buy.hpp"
 #include "platform/runtime/game.hpp"
-#include "rules/item_value.hpp"
 #include "shop/item_holder.hpp"
 #include "shop/knifeshop.hpp"
-#include "state/game_data.hpp"
 #include "state/messages.hpp"
 #include "state/notices.hpp"
 #include "state/player_state.hpp"
-#include "state/pref_keys.hpp"
 #include "state/text.hpp"
 
 namespace caseroll {
@@ -103,7 +99,6 @@ void Buybutton::BuyKnife() {
     const int q = *parsed;
     Knifeshop* shop = g.slots.knifeshop.get();
     if (!shop) return;
-    PreferenceStore& prefs = g.prefs();
     Notices& tell = notices(g);
     // Cards that share the id are each charged in turn against the coins left.
     for (std::size_t i = 0; i < shop->itemHolderList.size(); ++i) {
@@ -112,23 +107,15 @@ void Buybutton::BuyKnife() {
         const Buybutton* control = card->buyControl();
         const int unit = control ? control->temp : temp;
         const int total = unit * q;
-        if (prefs.getInt(keys::Coins) >= total) {
-            playerState(game()).addCoins(-total);
+        const ShopOffer offer{card->SpriteName, card->type, card->weapName, unit,
+                              !card->itemStat.text().empty()};
+        if (buy(g, offer, q) == Bought::Done) {
             tell.adMoment();
             tell.tell(card->weapName + " (" + std::to_string(q) + text(g, msg::ItemBought) +
                           std::to_string(total),
                       Cue::Buy);
-            {
-                const bool stat = !card->itemStat.text().empty();
-                const Knifes* entry = catalogueBySprite(g.data().catalogue, card->SpriteName);
-                const long long each = entry ? itemValue(entry->knifePrice, stat) : 0;
-                history(g).record({"buy", -1, card->SpriteName,
-                                   card->weapName + " x" + std::to_string(q), card->type, stat,
-                                   total, each * q, std::nullopt});
-            }
-            if (SaveWeapon* inv = g.slots.saveWeapon.get())
-                inv->SavingWeap(static_cast<int>(i), q, !card->itemStat.text().empty());
             if (Buybutton* inUse = g.slots.buybutton.get()) {
+                inUse->reset();
                 inUse->IF.setText("1");
                 inUse->cost.setText(std::to_string(unit));
             }

@@ -6,6 +6,7 @@
 
 #include "platform/runtime/signal.hpp"
 #include "platform/store/preference_store.hpp"
+#include "state/owned_items.hpp"
 #include "state/record.hpp"
 
 namespace caseroll {
@@ -43,6 +44,10 @@ public:
     // progress of this state (scripts set such keys through here, so the screens hear of it).
     bool setByKey(std::string_view key, int value);
 
+    // The items owned, with their own change signal.
+    OwnedItems& items() { return items_; }
+    const OwnedItems& items() const { return items_; }
+
     // The promotional codes redeemed, as the record keeps them.
     const std::vector<promolist>& promoCodes() const { return promo_; }
     void setPromoCodes(std::vector<promolist> codes) { promo_ = std::move(codes); }
@@ -67,6 +72,7 @@ public:
 
 private:
     PreferenceStore& prefs_;
+    OwnedItems items_;
     std::vector<promolist> promo_;
 };
 

@@ -3,6 +3,7 @@
 #include "cases/case_choose.hpp"
 #include "cases/case_script.hpp"
 #include "inventory/save_weapon.hpp"
+#include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "state/save_data.hpp"
 #include "support/test_game.hpp"
@@ -150,13 +151,12 @@ TEST(OpeningFlow, KeepAndSellValues) {
         ASSERT_TRUE(o.t->press(c.keep ? "savebttn" : "sellbttn").ok());
         EXPECT_EQ(o.saves(), before + 1) << "one save for either choice";
         EXPECT_EQ(o.t.prefs->getInt(keys::Coins), c.coins);
-        const SaveWeapon& inv = *o.t->slots.saveWeapon.get();
         if (c.keep) {
-            ASSERT_EQ(inv.invitems.size(), 1u);
-            EXPECT_EQ(inv.invitems[0].knifePrice, c.kept);
-            EXPECT_EQ(inv.invitems[0].stattrack, c.red);
+            ASSERT_EQ(playerState(*o.t.game).items().all().size(), 1u);
+            EXPECT_EQ(playerState(*o.t.game).items().all()[0].knifePrice, c.kept);
+            EXPECT_EQ(playerState(*o.t.game).items().all()[0].stattrack, c.red);
         } else {
-            EXPECT_TRUE(inv.invitems.empty());
+            EXPECT_TRUE(playerState(*o.t.game).items().all().empty());
             EXPECT_NE(
                 ElementRef(o.at("notetxt")).text().find(" has sold for " + std::to_string(c.coins)),
                 std::string::npos);

@@ -4,6 +4,7 @@
 #include "cases/case_script.hpp"
 #include "cases/quick_open.hpp"
 #include "inventory/save_weapon.hpp"
+#include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "state/save_data.hpp"
 #include "support/test_game.hpp"
@@ -17,7 +18,7 @@ struct Player {
     explicit Player(std::uint64_t seed) : t(test::startedGame(seed)) {}
     CaseScript& cs() { return *t->slots.cs.get(); }
     QuickOpen& quick() { return *t->controller<QuickOpen>(); }
-    std::vector<InvWeapon>& items() { return t->slots.saveWeapon.get()->invitems; }
+    const std::vector<InvWeapon>& items() { return playerState(*t.game).items().all(); }
     Element* at(const std::string& name) { return t->scene().findByName(name); }
     bool shown(const std::string& name) { return at(name) && at(name)->shownInHierarchy(); }
     int saves() {

@@ -270,7 +270,7 @@ TEST(ContractExchange, TenBlueForTheDrawnItemWithItsExperience) {
                                                    std::to_string(result.knifePrice / 2));
         EXPECT_EQ(f.find("dropim")->image->picture.key, c.folder + result.SpriteName);
         EXPECT_EQ(f.text("itemStatTrack"), "");
-        ASSERT_EQ(f.inv->invitems.size(), 3u);
+        ASSERT_EQ(f.items().size(), 3u);
         EXPECT_EQ(f.places(), "iii");
         for (const ElementRef& card : f.inv->itemHolderList) EXPECT_FALSE(card->removalPending());
         EXPECT_EQ(f.t.prefs->getInt(keys::WeapCount), 3);
@@ -335,7 +335,7 @@ TEST(ContractExchange, TheRebuiltListServesEveryNextStep) {
              ASSERT_TRUE(f.pressIn(*f.screen().findChild("Sell"), "sellbtn").ok());
          },
          [](Contract& f) {
-             ASSERT_EQ(f.inv->invitems.size(), 1u);
+             ASSERT_EQ(f.items().size(), 1u);
              EXPECT_EQ(f.saved().shopList.size(), 1u);
              EXPECT_EQ(f.find("Content2")->childCount(), 1u);
          }},

@@ -71,13 +71,13 @@ TEST(FairContract, TheResultIsWhatVerifyGivesForTheNonce) {
         EXPECT_FALSE(f.find("obmen")->shown()) << "no second exchange while waiting";
         EXPECT_TRUE(f.find("contractwaittext")->shown()) << "the player is told of the wait";
         EXPECT_EQ(f.contract().contractCount(), 10u);
-        EXPECT_EQ(f.inv->invitems.size(), 10u) << "nothing traded yet";
+        EXPECT_EQ(f.items().size(), 10u) << "nothing traded yet";
 
         f.t.frames(1);
         ASSERT_FALSE(f.contract().waitingForSeed());
         EXPECT_FALSE(f.find("contractwaittext")->shown());
         EXPECT_EQ(f.server.rollRequests, 1);
-        ASSERT_EQ(f.inv->invitems.size(), 1u);
+        ASSERT_EQ(f.items().size(), 1u);
         const std::string line =
             test::verifyOutput(c.serverSeed + " 'contract seed' " + std::to_string(c.nonce) +
                                " 'contract:" + c.kind + "'");
@@ -169,7 +169,7 @@ TEST(FairContract, LeavingDuringTheWaitTradesNothing) {
     ASSERT_TRUE(f.t->press("profiletab").ok());
     f.t.frames(2);
     EXPECT_FALSE(f.contract().waitingForSeed());
-    EXPECT_EQ(f.inv->invitems.size(), 10u);
+    EXPECT_EQ(f.items().size(), 10u);
     EXPECT_EQ(f.result().type, "aqua");
     EXPECT_TRUE(f.server.entries("contract").empty());
 }

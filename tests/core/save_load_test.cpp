@@ -49,10 +49,10 @@ TEST(Loading, SpreadsTheRecordIntoKeysEntriesAndCardsNumberedInOrder) {
     EXPECT_FALSE(f.find("buyad")->shown());
     EXPECT_TRUE(f.t->log().contains("LOADED"));
 
-    ASSERT_EQ(f.inv->invitems.size(), 3u);
+    ASSERT_EQ(f.items().size(), 3u);
     ASSERT_EQ(f.inv->itemHolderList.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
-        const InvWeapon& e = f.inv->invitems[i];
+        const InvWeapon& e = f.items()[i];
         HolderItem* h = f.holder(i);
         EXPECT_EQ(e.knifeID, static_cast<int>(i));
         EXPECT_EQ(h->itemID, static_cast<int>(i));
@@ -81,8 +81,8 @@ TEST(Loading, ItemsWithoutAPictureAreKeptUnshownAndSavedBackAsTheyCame) {
     ghost.stattrack = true;
     ASSERT_TRUE(
         f.load({Inventory::item(f.entry("simple")), ghost, Inventory::item(f.entry("pink"))}));
-    ASSERT_EQ(f.inv->invitems.size(), 2u);
-    EXPECT_EQ(f.inv->invitems[1].type, "pink");
+    ASSERT_EQ(f.items().size(), 2u);
+    EXPECT_EQ(f.items()[1].type, "pink");
     EXPECT_EQ(f.holder(1)->itemID, 1);
     EXPECT_EQ(f.t.prefs->getInt(keys::WeapCount), 3) << "counted as the record had it";
     SaveData alone;
@@ -97,7 +97,7 @@ TEST(Loading, ItemsWithoutAPictureAreKeptUnshownAndSavedBackAsTheyCame) {
         EXPECT_NE(text.find(ghostText), std::string::npos) << text;
         EXPECT_EQ(saved->weaps, 3);
     }
-    EXPECT_EQ(f.inv->invitems.size(), 2u) << "still not shown";
+    EXPECT_EQ(f.items().size(), 2u) << "still not shown";
 }
 
 TEST(Loading, AnUnreadableRecordChangesNothing) {
@@ -107,10 +107,10 @@ TEST(Loading, AnUnreadableRecordChangesNothing) {
         ASSERT_TRUE(f.load({Inventory::item(f.entry("red")), Inventory::item(f.entry("aqua"))}));
         f.t.prefs->setString(keys::SaveDataKey, bad);
         const auto before = f.t.prefs->values();
-        const auto items = f.inv->invitems;
+        const auto items = f.items();
         EXPECT_FALSE(f.saveload->Loading()) << bad;
         EXPECT_EQ(f.t.prefs->values(), before) << bad;
-        EXPECT_EQ(f.inv->invitems, items) << bad;
+        EXPECT_EQ(f.items(), items) << bad;
         EXPECT_EQ(f.inv->itemHolderList.size(), 2u) << bad;
         EXPECT_TRUE(f.t->log().contains("SaveData is not a readable record")) << bad;
     }
@@ -130,7 +130,7 @@ TEST(Loading, AFilledListOnlyLogsAndRefreshesTheProfile) {
     EXPECT_EQ(f.count("LOADED"), 1) << "only the first load";
     EXPECT_EQ(f.t.prefs->getInt(keys::Coins), 5);
     EXPECT_EQ(f.text("MoneyCount"), "5");
-    EXPECT_EQ(f.inv->invitems.size(), 1u);
+    EXPECT_EQ(f.items().size(), 1u);
     EXPECT_EQ(f.find("Content2")->childCount(), 1u);
 }
 
@@ -147,7 +147,7 @@ TEST(Loading, ANewAccountOnlyHidesTheSignInPanelNamesThePlayerAndStartsTheClock)
         EXPECT_EQ(f.text("playername"), "Steam Fox");
         before[std::string(keys::GoToTimer)] = 1;
         EXPECT_EQ(f.t.prefs->values(), before) << "GoToTimer is the only key written";
-        EXPECT_TRUE(f.inv->invitems.empty());
+        EXPECT_TRUE(f.items().empty());
         EXPECT_FALSE(f.t->log().contains("LOADED"));
     }
 }
@@ -161,13 +161,13 @@ TEST(Loading, AFlaggedRecordShowsTheBanPanelAndStillApplies) {
     ASSERT_TRUE(f.load({Inventory::item(f.entry("blue"))}, r));
     EXPECT_TRUE(f.find("pisec")->shownInHierarchy());
     EXPECT_EQ(f.t.prefs->getInt(keys::Coins), 40);
-    EXPECT_EQ(f.inv->invitems.size(), 1u);
+    EXPECT_EQ(f.items().size(), 1u);
 }
 
 TEST(Saving, WritesTheRecordOfTheKeysAndTheItemsNotGivenAway) {
     Inventory f;
     ASSERT_TRUE(f.load(f.items(3)));
-    f.inv->invitems[1].bought = true;
+    f.owned().giveAway(1);
     f.t.prefs->setInt(keys::Coins, 1234);
     f.t.prefs->setString(keys::username, "Steam Fox");
     f.t.prefs->setInt(keys::Ban, 1);
@@ -178,8 +178,8 @@ TEST(Saving, WritesTheRecordOfTheKeysAndTheItemsNotGivenAway) {
     auto r = fromJson(f.t.prefs->getString(keys::SaveDataKey));
     ASSERT_TRUE(r.ok());
     ASSERT_EQ(r->shopList.size(), 2u);
-    EXPECT_EQ(r->shopList[0], f.inv->invitems[0]);
-    EXPECT_EQ(r->shopList[1], f.inv->invitems[2]);
+    EXPECT_EQ(r->shopList[0], f.items()[0]);
+    EXPECT_EQ(r->shopList[1], f.items()[2]);
     EXPECT_EQ(r->weaps, 2);
     EXPECT_EQ(f.t.prefs->getInt(keys::WeapCount), 2);
     EXPECT_EQ(f.text("WeapCount"), "2") << "the profile is refreshed";

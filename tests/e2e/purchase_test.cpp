@@ -5,6 +5,7 @@
 #include "core/save_load.hpp"
 #include "inventory/save_weapon.hpp"
 #include "monetization/purchase_manager.hpp"
+#include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "state/save_data.hpp"
 #include "support/backend_test.hpp"
@@ -117,13 +118,13 @@ TEST_P(Purchases, EachProductGrantsWhatItSellsAndItsOrderIsConsumedWithTheSave) 
             ASSERT_TRUE(g.press("DonateCloseBut").ok());
             ASSERT_TRUE(g->invoke("MainMenu.ShowBundle", "").ok());
         }
-        const std::size_t items = g->slots.saveWeapon.get()->invitems.size();
+        const std::size_t items = playerState(*g.game).items().all().size();
         buy(g, c.control);
         EXPECT_EQ(g.prefs->getInt(keys::Coins), kStartCoins + c.coins);
         EXPECT_EQ(g.prefs->getInt(keys::donate), c.donate);
         EXPECT_EQ(g.prefs->getInt(keys::noads), c.noads);
         EXPECT_EQ(g.prefs->getInt(keys::Free), c.free);
-        EXPECT_EQ(g->slots.saveWeapon.get()->invitems.size(), items + (c.item ? 1 : 0));
+        EXPECT_EQ(playerState(*g.game).items().all().size(), items + (c.item ? 1 : 0));
         EXPECT_FALSE(g.shown("progressdonate")) << "the grant hides the indicator";
         EXPECT_FALSE(g.shown("pisec"));
         if (c.noads) {
@@ -372,15 +373,15 @@ TEST_P(ServerGrants, ThePurchaseGrantsWhatTheServersSettingSays) {
     ASSERT_TRUE(p);
     LiveGame g = launchSignedIn(*p);
     ASSERT_TRUE(g.game);
-    const std::size_t items = g->slots.saveWeapon.get()->invitems.size();
+    const std::size_t items = playerState(*g.game).items().all().size();
     buy(g, "Buy1000");
     EXPECT_EQ(g.prefs->getInt(keys::Coins), kStartCoins + 4321);
     EXPECT_EQ(g.prefs->getInt(keys::donate), 4321);
     EXPECT_EQ(g.prefs->getInt(keys::Free), 0);
     EXPECT_EQ(g.prefs->getInt(keys::noads), 1);
     EXPECT_TRUE(g.shown("boughtad"));
-    ASSERT_EQ(g->slots.saveWeapon.get()->invitems.size(), items + 1);
-    EXPECT_EQ(g->slots.saveWeapon.get()->invitems.back().SpriteName, kItem);
+    ASSERT_EQ(playerState(*g.game).items().all().size(), items + 1);
+    EXPECT_EQ(playerState(*g.game).items().all().back().SpriteName, kItem);
     EXPECT_EQ(storedCoins(*p), kStartCoins + 4321);
     const auto ledger = server().store().ledger(p->id);
     ASSERT_TRUE(ledger);

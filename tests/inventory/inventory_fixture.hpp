@@ -9,6 +9,7 @@
 #include "inventory/holder_item.hpp"
 #include "inventory/inventory_manager.hpp"
 #include "inventory/save_weapon.hpp"
+#include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "state/save_data.hpp"
 #include "support/test_game.hpp"
@@ -61,6 +62,9 @@ struct Inventory {
         return ok;
     }
 
+    // The player's items, which the cards show.
+    OwnedItems& owned() const { return playerState(*t.game).items(); }
+    const std::vector<InvWeapon>& items() const { return owned().all(); }
     Element* card(std::size_t i) const { return inv->itemHolderList.at(i).get(); }
     HolderItem* holder(std::size_t i) const {
         Element* c = card(i);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "actions/keep.hpp"
 #include "inventory/inventory_fixture.hpp"
 
 namespace caseroll {
@@ -17,9 +18,11 @@ std::vector<Element*> liveCards(Inventory& f) {
     return out;
 }
 
-// Card i shows entry i with the number i, and the content holds exactly the cards of the list.
-void expectListMatchesEntries(Inventory& f, const std::vector<InvWeapon>& expected) {
-    ASSERT_EQ(f.inv->invitems.size(), expected.size());
+// Card i shows entry i with the number i, and the content holds exactly the cards of the list;
+// a card is shown when `shownType` is empty or its type.
+void expectListMatchesEntries(Inventory& f, const std::vector<InvWeapon>& expected,
+                              const std::string& shownType = "") {
+    ASSERT_EQ(f.items().size(), expected.size());
     ASSERT_EQ(f.inv->itemHolderList.size(), expected.size());
     const auto live = liveCards(f);
     ASSERT_EQ(live.size(), expected.size());
@@ -27,7 +30,7 @@ void expectListMatchesEntries(Inventory& f, const std::vector<InvWeapon>& expect
         SCOPED_TRACE(i);
         InvWeapon want = expected[i];
         want.knifeID = static_cast<int>(i);
-        EXPECT_EQ(f.inv->invitems[i], want);
+        EXPECT_EQ(f.items()[i], want);
         EXPECT_EQ(live[i], f.card(i)) << "drawn in list order";
         HolderItem* h = f.holder(i);
         EXPECT_EQ(h->itemID, static_cast<int>(i));
@@ -36,7 +39,7 @@ void expectListMatchesEntries(Inventory& f, const std::vector<InvWeapon>& expect
         EXPECT_EQ(h->itemPrice.text(), std::to_string(want.knifePrice));
         EXPECT_EQ(h->itemImage->image->picture.name, want.SpriteName);
         EXPECT_EQ(h->itemStat.text(), want.stattrack ? "StatTrack*" : "");
-        EXPECT_TRUE(f.card(i)->shown());
+        EXPECT_EQ(f.card(i)->shown(), shownType.empty() || shownType == want.type);
     }
 }
 
@@ -53,11 +56,11 @@ TEST(Keep, AStatTrackItemIsStoredAtTwiceItsPrice) {
         Inventory f(dataWithPrice(sprite, 40));
         ASSERT_TRUE(f.load(f.items(2)));
         const int saves = f.saves();
-        f.inv->SavingWeap2(Picture{sprite, "Sprites/" + sprite}, stat);
+        keep(*f.t.game, KeptItem{sprite, stat});
         f.t.frames(1);
         EXPECT_EQ(f.saves(), saves + 1);
-        ASSERT_EQ(f.inv->invitems.size(), 3u);
-        const InvWeapon& kept = f.inv->invitems.back();
+        ASSERT_EQ(f.items().size(), 3u);
+        const InvWeapon& kept = f.items().back();
         EXPECT_EQ(kept.knifePrice, stat ? 80 : 40);
         EXPECT_EQ(kept.stattrack, stat);
         EXPECT_EQ(kept.knifeID, 2);
@@ -72,15 +75,16 @@ TEST(Keep, AStatTrackItemIsStoredAtTwiceItsPrice) {
     }
 }
 
-TEST(Keep, APictureOutsideTheCatalogueAddsNothingButStillSavesAndRebuilds) {
+// Nothing changes in the list, so the filter in force stays.
+TEST(Keep, APictureOutsideTheCatalogueAddsNothingButStillSaves) {
     Inventory f;
     ASSERT_TRUE(f.load(f.items(3)));
-    const auto before = f.inv->invitems;
+    const auto before = f.items();
     f.inv->ViewRed();
-    f.inv->SavingWeap2(Picture{"nothing_here", "Sprites/nothing_here"}, false);
+    keep(*f.t.game, KeptItem{"nothing_here", false});
     f.t.frames(1);
     EXPECT_EQ(f.saves(), 1);
-    expectListMatchesEntries(f, before);
+    expectListMatchesEntries(f, before, "red");
 }
 
 // A keep rebuilds from the record it has just written; the lists must be what reading that
@@ -92,7 +96,7 @@ TEST(Keep, TheRebuiltListIsWhatTheStoredRecordSays) {
     list[9].stattrack = true;
     ASSERT_TRUE(f.load(list));
     const Knifes& k = f.entry("pink", 1);
-    f.inv->SavingWeap2(Picture{k.SpriteName, "Sprites/" + k.SpriteName}, true);
+    keep(*f.t.game, KeptItem{k.SpriteName, true});
     f.t.frames(1);
     auto saved = fromJson(f.t.prefs->getString(keys::SaveDataKey));
     ASSERT_TRUE(saved.ok());
@@ -144,12 +148,11 @@ TEST(Keep, RebuildsMatchTheRecordWhateverChanged) {
         SCOPED_TRACE(c.what);
         Inventory f;
         ASSERT_TRUE(f.load(f.items(30)));
-        const auto next = c.change(f.inv->invitems, f);
+        const auto next = c.change(f.items(), f);
         SaveData r;
         r.shopList = next;
         f.store(r);
-        f.inv->invitems.clear();
-        f.inv->itemHolderList.clear();
+        f.owned().clear();
         f.inv->Destroychild();
         f.t.frames(1);
         expectListMatchesEntries(f, next);

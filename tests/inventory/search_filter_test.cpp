@@ -67,7 +67,7 @@ TEST(Search, IgnoresCaseAndMatchesAnywhereInTheName) {
         search(f, typed);
         std::vector<std::size_t> expected;
         for (std::size_t i = 0; i < 60; ++i)
-            if (lower(f.inv->invitems[i].weapName).find(lower(typed)) != std::string::npos)
+            if (lower(f.items()[i].weapName).find(lower(typed)) != std::string::npos)
                 expected.push_back(i);
         EXPECT_FALSE(expected.empty()) << typed;
         EXPECT_EQ(f.shownPositions(), expected) << typed;
@@ -82,7 +82,7 @@ TEST(Search, ClearingRestoresTheActiveFilter) {
     auto positionsOf = [&](const char* type) {
         std::vector<std::size_t> out;
         for (std::size_t i = 0; i < 45; ++i)
-            if (f.inv->invitems[i].type == type) out.push_back(i);
+            if (f.items()[i].type == type) out.push_back(i);
         return out;
     };
     ASSERT_TRUE(f.t->invoke("SaveWeapon.ViewPurple", "").ok());
@@ -118,7 +118,7 @@ TEST(Filter, EachRarityShowsItsClassAtOnceWithItsCaption) {
         ASSERT_TRUE(f.t->invoke(std::string("SaveWeapon.") + c.op, "").ok());
         std::vector<std::size_t> expected;
         for (std::size_t i = 0; i < 334; ++i)
-            if (f.inv->invitems[i].type == c.type) expected.push_back(i);
+            if (f.items()[i].type == c.type) expected.push_back(i);
         EXPECT_GT(expected.size(), 20u) << "more than a page, all shown";
         EXPECT_EQ(f.shownPositions(), expected) << c.op;
         EXPECT_EQ(f.text("dropLabel"), c.caption);

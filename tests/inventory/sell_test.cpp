@@ -127,8 +127,8 @@ TEST(Selling, PaysHalfTheValueWithExperienceAndANote) {
     EXPECT_EQ(blocker(f), nullptr);
     EXPECT_FALSE(f.find("leftblock")->shown());
     EXPECT_FALSE(f.find("upblock")->shown());
-    ASSERT_EQ(f.inv->invitems.size(), 2u);
-    EXPECT_EQ(f.inv->invitems[1].type, "pink");
+    ASSERT_EQ(f.items().size(), 2u);
+    EXPECT_EQ(f.items()[1].type, "pink");
     EXPECT_EQ(f.holder(1)->itemID, 1);
     EXPECT_EQ(f.find("Content2")->childCount(), 2u);
     EXPECT_EQ(f.t.prefs->getInt(keys::WeapCount), 2);
@@ -151,7 +151,7 @@ TEST(Selling, GoesBackToPageOne) {
     EXPECT_EQ(f.shownPositions().size(), 20u);
     EXPECT_FALSE(f.arrowShown("invleft"));
     EXPECT_TRUE(f.arrowShown("invright"));
-    EXPECT_EQ(f.inv->invitems.size(), 44u);
+    EXPECT_EQ(f.items().size(), 44u);
 }
 
 TEST(Selling, EachSaleSavesOnce) {
@@ -162,7 +162,7 @@ TEST(Selling, EachSaleSavesOnce) {
         ASSERT_TRUE(f.pressIn(*openWindow(f), "sellbtn").ok());
         f.t.frames(1);
         EXPECT_EQ(f.saves(), sold);
-        EXPECT_EQ(f.inv->invitems.size(), 5u - sold);
+        EXPECT_EQ(f.items().size(), 5u - sold);
     }
 }
 

@@ -114,7 +114,7 @@ TEST(ShopDialog, BuyDoesNothingWithoutAWholeQuantity) {
         f.typeQuantity(typed);
         ASSERT_TRUE(f.pressInDialog("butbuy").ok());
         EXPECT_EQ(f.coins(), 100000);
-        EXPECT_TRUE(f.inv->invitems.empty());
+        EXPECT_TRUE(f.items().empty());
         EXPECT_EQ(f.saves(), 0);
     }
 }
@@ -140,13 +140,13 @@ TEST(ShopPurchase, CoinsDecideAndTheNoteSaysSo) {
         EXPECT_TRUE(f.find("Note")->shown());
         if (c.bought) {
             EXPECT_EQ(f.text("notetxt"), k.weapName + " (1) has bought for 300");
-            ASSERT_EQ(f.inv->invitems.size(), 1u);
-            EXPECT_EQ(f.inv->invitems[0].SpriteName, k.SpriteName);
+            ASSERT_EQ(f.items().size(), 1u);
+            EXPECT_EQ(f.items()[0].SpriteName, k.SpriteName);
             EXPECT_EQ(f.saved().money, 200);
             EXPECT_EQ(plays(f, "Sounds/BuySom"), 1);
         } else {
             EXPECT_EQ(f.text("notetxt"), "You have not enough coins!");
-            EXPECT_TRUE(f.inv->invitems.empty());
+            EXPECT_TRUE(f.items().empty());
             EXPECT_EQ(f.count("NOT ENOUGH MONEY!"), 1);
             EXPECT_EQ(plays(f, "Sounds/ErrorSound"), 1);
             EXPECT_EQ(f.saves(), 0);
@@ -169,12 +169,12 @@ TEST(ShopPurchase, ThreePinkAddThreeItemsAndTheirExperience) {
     f.t.frames(1);
     EXPECT_EQ(f.t.prefs->getInt(keys::Exp), exp + 525);
     EXPECT_EQ(f.coins(), 100000 - 3 * k.knifePrice);
-    ASSERT_EQ(f.inv->invitems.size(), 4u);
+    ASSERT_EQ(f.items().size(), 4u);
     for (std::size_t i = 1; i < 4; ++i) {
-        EXPECT_EQ(f.inv->invitems[i].type, "pink");
-        EXPECT_EQ(f.inv->invitems[i].knifePrice, k.knifePrice);
-        EXPECT_EQ(f.inv->invitems[i].knifeID, static_cast<int>(i));
-        EXPECT_FALSE(f.inv->invitems[i].stattrack);
+        EXPECT_EQ(f.items()[i].type, "pink");
+        EXPECT_EQ(f.items()[i].knifePrice, k.knifePrice);
+        EXPECT_EQ(f.items()[i].knifeID, static_cast<int>(i));
+        EXPECT_FALSE(f.items()[i].stattrack);
     }
     EXPECT_EQ(f.inv->itemHolderList.size(), 4u);
     EXPECT_EQ(f.saved().shopList.size(), 4u);

@@ -1,4 +1,5 @@
 #include "support/play.hpp"
+#include "state/player_state.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,8 @@ Progress progressOf(LiveGame& g) {
     p.rank = g.prefs->getInt(keys::Rank);
     p.exp = g.prefs->getInt(keys::Exp);
     p.cases = g.prefs->getInt(keys::CaseCount);
-    if (const SaveWeapon* inv = g->slots.saveWeapon.get())
-        for (const InvWeapon& w : inv->invitems)
-            p.items.emplace_back(w.SpriteName, w.knifePrice, w.stattrack);
+    for (const InvWeapon& w : playerState(*g.game).items().all())
+        p.items.emplace_back(w.SpriteName, w.knifePrice, w.stattrack);
     return p;
 }
 

@@ -1,0 +1,141 @@
+// The actions on owned items: each makes one state change, one save and its history entry,
+// and the inventory's cards follow the change without the record being read back.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "actions/buy.hpp"
+#include "actions/keep.hpp"
+#include "actions/sell.hpp"
+#include "actions/trade.hpp"
+#include "inventory/inventory_fixture.hpp"
+#include "net/history.hpp"
+#include "rules/item_value.hpp"
+
+namespace caseroll {
+namespace {
+
+using test::Inventory;
+
+int saleValueOf(const Inventory& f, std::size_t i) {
+    return saleValue(f.items()[i].knifePrice);
+}
+
+TEST(ItemActions, EachSavesOnceRecordsItsHistoryAndTheCardsFollow) {
+    struct Case {
+        const char* what;
+        std::function<void(Inventory&)> act;
+        std::size_t items;  // owned afterwards, from 12
+        int coins;          // from 10,000
+        std::vector<std::string> history;
+        // A card whose item stays, before and after the change: the same element.
+        std::size_t before, after;
+    };
+    const Case cases[] = {
+        {"keep",
+         [](Inventory& f) {
+             keep(*f.t.game, KeptItem{f.entry("pink").SpriteName, true});
+         },
+         13,
+         10000,
+         {},
+         11,
+         11},
+        {"keep all",
+         [](Inventory& f) {
+             keep(*f.t.game, {{f.entry("red").SpriteName, false},
+                              {f.entry("blue").SpriteName, true},
+                              {f.entry("aqua").SpriteName, false}});
+         },
+         15,
+         10000,
+         {},
+         11,
+         11},
+        {"sell",
+         [](Inventory& f) {
+             const int pays = saleValueOf(f, 4);
+             ASSERT_TRUE(sell(*f.t.game, 4).has_value());
+             EXPECT_EQ(f.t.prefs->getInt(keys::Coins), 10000 + pays);
+         },
+         11,
+         -1,
+         {"sale"},
+         7,
+         6},
+        {"buy",
+         [](Inventory& f) {
+             const Knifes& k = f.entry("purple");
+             EXPECT_EQ(buy(*f.t.game, {k.SpriteName, k.type, k.weapName, 300, false}, 3),
+                       Bought::Done);
+         },
+         15,
+         10000 - 900,
+         {"buy"},
+         11,
+         11},
+        {"trade",
+         [](Inventory& f) {
+             const auto item = trade(*f.t.game, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+                                     f.entry("pink").knifeID, false, std::nullopt);
+             ASSERT_TRUE(item.has_value());
+             EXPECT_EQ(f.items().back().SpriteName, f.entry("pink").SpriteName);
+         },
+         3,
+         10000,
+         {"contract"},
+         10,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Inventory f;
+        ASSERT_TRUE(f.load(f.items(12)));
+        f.t.prefs->setInt(keys::Coins, 10000);
+        std::vector<std::string> recorded;
+        auto owner = std::make_shared<int>(0);
+        history(*f.t.game).recorded.connect(
+            owner, [&](const HistoryAction& a, const std::string&) { recorded.push_back(a.kind); });
+        const Element* kept = f.card(c.before);
+        const int saves = f.saves();
+        const int loads = f.count("LOADED");
+        c.act(f);
+        f.t.frames(1);
+        EXPECT_EQ(f.saves(), saves + 1);
+        EXPECT_EQ(f.count("LOADED"), loads) << "the record is not read back";
+        EXPECT_EQ(recorded, c.history);
+        if (c.coins >= 0) {
+            EXPECT_EQ(f.t.prefs->getInt(keys::Coins), c.coins);
+        }
+        ASSERT_EQ(f.items().size(), c.items);
+        ASSERT_EQ(f.inv->itemHolderList.size(), c.items);
+        EXPECT_EQ(f.card(c.after), kept) << "a card whose item stayed is kept, not rebuilt";
+        for (std::size_t i = 0; i < c.items; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(f.items()[i].knifeID, static_cast<int>(i));
+            EXPECT_EQ(f.holder(i)->itemID, static_cast<int>(i));
+            EXPECT_EQ(f.holder(i)->weapName, f.items()[i].weapName);
+            EXPECT_EQ(f.card(i)->tag(), f.items()[i].type);
+        }
+        auto saved = fromJson(f.t.prefs->getString(keys::SaveDataKey));
+        ASSERT_TRUE(saved.ok());
+        EXPECT_EQ(saved->shopList.size(), c.items);
+    }
+}
+
+// Without the coins a purchase changes nothing and saves nothing.
+TEST(ItemActions, APurchaseBeyondTheCoinsChangesNothing) {
+    Inventory f;
+    ASSERT_TRUE(f.load(f.items(2)));
+    f.t.prefs->setInt(keys::Coins, 899);
+    const Knifes& k = f.entry("purple");
+    EXPECT_EQ(buy(*f.t.game, {k.SpriteName, k.type, k.weapName, 300, false}, 3), Bought::NoCoins);
+    EXPECT_EQ(f.saves(), 0);
+    EXPECT_EQ(f.items().size(), 2u);
+    EXPECT_EQ(f.t.prefs->getInt(keys::Coins), 899);
+    EXPECT_FALSE(sell(*f.t.game, 2).has_value()) << "no item at that place";
+    EXPECT_EQ(f.saves(), 0);
+}
+
+}  // namespace
+}  // namespace caseroll
