@@ -38,6 +38,7 @@
 #include "state/art.hpp"
 #include "state/notices.hpp"
 #include "state/player_state.hpp"
+#include "state/shell.hpp"
 
 namespace caseroll {
 
@@ -122,6 +123,7 @@ Result<std::unique_ptr<Game>> buildGame(Services services, std::shared_ptr<const
     auto game = std::make_unique<Game>(std::move(services), data, screen);
     game->addPart(std::make_unique<PlayerState>(game->prefs()));
     game->addPart(std::make_unique<Notices>());
+    game->addPart(std::make_unique<Shell>());
     game->addPart(std::make_unique<History>());
     game->addPart(std::make_unique<Art>(loadArt(game->pictures(), *data)));
     const ControllerFactory factory = makeControllerFactory();

@@ -6,14 +6,14 @@
 #include "cases/case_script.hpp"
 #include "cases/odds_panel.hpp"
 #include "cases/quick_open.hpp"
-#include "menu/buttons_audio.hpp"
-#include "menu/main_menu.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "rules/prices.hpp"
 #include "state/game_data.hpp"
 #include "state/messages.hpp"
+#include "state/notices.hpp"
 #include "state/pref_keys.hpp"
+#include "state/shell.hpp"
 #include "state/text.hpp"
 
 namespace caseroll {
@@ -130,8 +130,7 @@ void casechoose::ShowOdds() {
 
 void casechoose::NoMoney(long long price) {
     Game& g = game();
-    if (MainMenu* menu = g.slots.mainMenu.get()) menu->note(text(g, msg::NoCoins));
-    if (ButtonsAudio* audio = g.slots.buttonsAudio.get()) audio->SoundError();
+    notices(g).tell(text(g, msg::NoCoins), Cue::Error);
     if (!nomoneywin) return;
     nomoneytext.setText(text(g, msg::NoCoins));
     nomoneyneed.setText(filledIn(text(g, msg::NoCoinsNeed),
@@ -145,7 +144,7 @@ void casechoose::NoMoney(long long price) {
 
 void casechoose::GetCoins() {
     cancel();
-    if (MainMenu* menu = game().slots.mainMenu.get()) menu->Donate();
+    shell(game()).coinsPageAsked.emit();
 }
 
 void casechoose::cancel() {

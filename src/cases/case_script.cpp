@@ -10,7 +10,6 @@
 #include "cases/case_choose.hpp"
 #include "cases/scroll.hpp"
 #include "core/rarity_label.hpp"
-#include "menu/main_menu.hpp"
 #include "net/history.hpp"
 #include "online/db_manager.hpp"
 #include "platform/runtime/binder.hpp"
@@ -27,6 +26,7 @@
 #include "state/picture_lookup.hpp"
 #include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
+#include "state/shell.hpp"
 #include "state/text.hpp"
 
 namespace caseroll {
@@ -176,14 +176,12 @@ void CaseScript::caseBttn(int caseint) {
 
 void CaseScript::caseBttnRew(int caseint) {
     openCase(caseint, false);
-    if (MainMenu* menu = game().slots.mainMenu.get()) menu->TempTime();
+    shell(game()).freeOpeningTaken.emit();
 }
 
 void CaseScript::startAdvertising() {
-    if (MainMenu* menu = game().slots.mainMenu.get()) {
-        menu->startRoutine("Ads");
-        menu->startRoutine("RewardedVideoBut");
-    }
+    notices(game()).adMoment();
+    shell(game()).rewardsDue.emit();
 }
 
 void CaseScript::SaveKnife() {
@@ -314,7 +312,7 @@ void CaseScript::resumeOpening(const PendingOpening& o) {
         return;
     }
     // The case tab, as the player left it.
-    if (MainMenu* menu = g.slots.mainMenu.get()) menu->caseandshop();
+    shell(g).casesTabAsked.emit();
     if (casechoose* chooser = g.slots.Casechoose.get()) {
         chooser->opencase(o.caseNumber);
         chooser->showOpenControls(false);

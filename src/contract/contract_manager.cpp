@@ -10,8 +10,6 @@
 #include "core/save_load.hpp"
 #include "inventory/holder_item.hpp"
 #include "inventory/save_weapon.hpp"
-#include "menu/buttons_audio.hpp"
-#include "menu/main_menu.hpp"
 #include "net/history.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
@@ -20,8 +18,10 @@
 #include "state/art.hpp"
 #include "state/game_data.hpp"
 #include "state/messages.hpp"
+#include "state/notices.hpp"
 #include "state/picture_lookup.hpp"
 #include "state/player_state.hpp"
+#include "state/shell.hpp"
 #include "state/text.hpp"
 
 namespace caseroll {
@@ -88,8 +88,7 @@ void ContractManager::start() {
     contractlist.show();
     back.show();
     // The contract sub-tab opens on the selection list.
-    if (MainMenu* menu = game().slots.mainMenu.get())
-        menu->afterContractTab = [this] { viewWeap(); };
+    shell(game()).contractTabShown.connect(lifetime(), [this] { viewWeap(); });
 }
 
 void ContractManager::update() {
@@ -292,7 +291,7 @@ void ContractManager::exchange(const std::optional<FairRoll>& roll) {
         scene.setParent(*contractdrop, element());
         block->show();
     }
-    if (ButtonsAudio* audio = g.slots.buttonsAudio.get()) audio->Contractaft();
+    notices(g).play(Cue::Contract);
     Advert();
     showExchange();
 }
@@ -352,10 +351,8 @@ void ContractManager::BackParent() {
 }
 
 void ContractManager::Advert() {
-    MainMenu* menu = game().slots.mainMenu.get();
-    if (!menu) return;
-    for (const char* routine : {"Ads", "RewardedVideoBut"})
-        if (menu->makeRoutine(routine)) menu->startRoutine(routine);
+    notices(game()).adMoment();
+    shell(game()).rewardsDue.emit();
 }
 
 }  // namespace caseroll

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "inventory/save_weapon.hpp"
-#include "menu/main_menu.hpp"
 #include "net/server_clock.hpp"
 #include "online/db_manager.hpp"
 #include "platform/runtime/binder.hpp"
@@ -14,6 +13,7 @@
 #include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "state/save_data.hpp"
+#include "state/shell.hpp"
 
 namespace caseroll {
 
@@ -57,13 +57,11 @@ bool SaveLoad::invoke(std::string_view op, std::string_view) {
 void SaveLoad::Saving(int) {
     Game& g = game();
     PreferenceStore& prefs = g.prefs();
-    MainMenu* menu = g.slots.mainMenu.get();
-    // The pass test comes with the clocks; until the main menu has it there is none to start.
-    if (menu && menu->makeRoutine("Sravn")) menu->startRoutine("Sravn");
+    // The pass test comes with the clocks; the shell runs it.
+    shell(g).saving.emit();
     OwnedItems& items = playerState(g).items();
     // Written at 0 too: otherwise selling the last item would leave the old count standing.
     playerState(g).setWeapCount(static_cast<int>(items.recordCount()));
-    if (menu) menu->UpdateProfile();
     std::string text = items.recordText(makeRecord(prefs, {}, playerState(g).promoCodes()));
     prefs.setString(keys::SaveDataKey, std::move(text));
     if (DBManager* db = g.slots.dBManager.get()) db->BUTTONFOR();
@@ -73,12 +71,11 @@ void SaveLoad::Saving(int) {
 bool SaveLoad::Loading() {
     Game& g = game();
     PreferenceStore& prefs = g.prefs();
-    MainMenu* menu = g.slots.mainMenu.get();
     const std::string text = prefs.getString(keys::SaveDataKey);
     if (!prefs.exists(keys::SaveDataKey) || text.empty()) {
         // A new account: nothing to apply, but the clock may run.
         autpan.hide();
-        if (menu) menu->NameCheck();
+        shell(g).profileDue.emit();
         prefs.setInt(keys::GoToTimer, 1);
         return true;
     }
@@ -93,7 +90,6 @@ bool SaveLoad::Loading() {
 bool SaveLoad::apply(SaveData& r) {
     Game& g = game();
     PreferenceStore& prefs = g.prefs();
-    MainMenu* menu = g.slots.mainMenu.get();
     SaveWeapon* inv = g.slots.saveWeapon.get();
     OwnedItems& owned = playerState(g).items();
     if (!owned.empty()) {
@@ -109,10 +105,11 @@ bool SaveLoad::apply(SaveData& r) {
     playerState(game()).setCoins(r.money);
     playerState(game()).setCaseCount(r.cases);
     playerState(game()).setWeapCount(r.weaps);
-    prefs.setString(keys::AnotherName, r.name2);
+    // The profile's name and the advertising controls follow these signals.
+    playerState(g).setChosenName(r.name2);
     prefs.setInt(keys::noads, r.ads);
     prefs.setInt(keys::donate, r.donate);
-    if (menu) menu->applyAdsState();
+    shell(g).adsStateChanged.emit();
     if (RankManager* ranks = g.slots.rankManager.get()) {
         if (auto pic = pictureByName(ranks->ranks, std::to_string(r.rank)))
             ranks->rankim.setPicture(*pic);
@@ -138,9 +135,7 @@ bool SaveLoad::apply(SaveData& r) {
         owned.renumber();
         if (any) playerState(game()).setWeapCount(static_cast<int>(r.shopList.size()));
     }
-    if (menu) menu->WeapCount.setText(std::to_string(prefs.getInt(keys::WeapCount)));
     g.log().write("LOADED");
-    if (menu) menu->UpdateProfile();
     prefs.setInt(keys::GoToTimer, 1);
     autpan.hide();
     finishLoading();
@@ -160,7 +155,7 @@ Routine SaveLoad::CheckOnline() {
 }
 
 void SaveLoad::finishLoading() {
-    if (MainMenu* menu = game().slots.mainMenu.get()) menu->UpdateProfile();
+    shell(game()).profileDue.emit();
     // The offer needs its panel; without one the shared cover would show over nothing.
     if (bundlebut && !bundlebut.shown() && vkl == 1) {
         bundle.show();

@@ -6,7 +6,6 @@
 #include "core/rarity_label.hpp"
 #include "core/save_load.hpp"
 #include "inventory/inventory_manager.hpp"
-#include "menu/main_menu.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "rules/rarity.hpp"
@@ -14,6 +13,7 @@
 #include "state/messages.hpp"
 #include "state/owned_items.hpp"
 #include "state/player_state.hpp"
+#include "state/shell.hpp"
 #include "state/text.hpp"
 
 namespace caseroll {
@@ -57,19 +57,15 @@ void SaveWeapon::awake() {
 
 void SaveWeapon::start() {
     Content = self();
-    if (MainMenu* menu = game().slots.mainMenu.get()) {
-        sprites = art(game()).sprites;
-        // The inventory tab ends with the load flow and all items shown, which also offers the
-        // page arrow when there are more than a page's worth; the contract shows all items.
-        Game& g = game();
-        menu->afterInventoryTab = [&g] {
-            if (SaveLoad* save = g.slots.saveload.get()) save->Loading();
-            if (SaveWeapon* list = g.slots.saveWeapon.get()) list->ViewAll();
-        };
-        menu->showAllItems = [&g] {
-            if (SaveWeapon* list = g.slots.saveWeapon.get()) list->ViewAll();
-        };
-    }
+    sprites = art(game()).sprites;
+    // The inventory tab ends with the load flow and all items shown, which also offers the
+    // page arrow when there are more than a page's worth; the contract shows all items.
+    Shell& s = shell(game());
+    s.inventoryTabShown.connect(lifetime(), [this] {
+        if (SaveLoad* save = game().slots.saveload.get()) save->Loading();
+        ViewAll();
+    });
+    s.allItemsAsked.connect(lifetime(), [this] { ViewAll(); });
     byName_.clear();
     for (const Picture& p : sprites) byName_[p.name].push_back(p);
     v = 0;

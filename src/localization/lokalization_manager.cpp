@@ -2,12 +2,12 @@
 
 #include <set>
 
-#include "menu/main_menu.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "state/game_data.hpp"
 #include "state/messages.hpp"
 #include "state/pref_keys.hpp"
+#include "state/shell.hpp"
 #include "state/text.hpp"
 
 namespace caseroll {
@@ -115,8 +115,7 @@ void LokalizationManager::repairCaptions() {
 }
 
 void LokalizationManager::cshoose() {
-    if (MainMenu* menu = game().slots.mainMenu.get())
-        menu->notetxt.setText(text(game(), msg::NoCoins));
+    shell(game()).noteWritten.emit(text(game(), msg::NoCoins));
 }
 
 bool LokalizationManager::invoke(std::string_view op, std::string_view) {

@@ -146,10 +146,7 @@ void MainMenu::awake() {
 
 void MainMenu::start() {
     PreferenceStore& prefs = game().prefs();
-    // The balance in the header and the profile follows every change of the coins.
-    playerState(game()).changed.connect(lifetime(), [this](Progress p) {
-        if (p == Progress::Coins) showCoins();
-    });
+    listenToState();
     myidbut[0].show();
     myid[0].hide();
     prefs.setInt(keys::GoToTimer, 0);
@@ -225,12 +222,7 @@ std::optional<Routine> MainMenu::makeRoutine(std::string_view name) {
 }
 
 void MainMenu::NameCheck() {
-    const PreferenceStore& prefs = game().prefs();
-    std::string name = "Player";
-    if (prefs.exists(keys::AnotherName))
-        name = prefs.getString(keys::AnotherName);
-    else if (prefs.exists(keys::username))
-        name = prefs.getString(keys::username);
+    const std::string name = playerState(game()).name();
     for (const auto& e : {IF, playername, playername2}) e.setText(name);
 }
 
@@ -264,7 +256,6 @@ std::string firstCodePoints(const std::string& s, std::size_t most) {
 }  // namespace
 
 void MainMenu::ChangeName() {
-    PreferenceStore& prefs = game().prefs();
     std::string typed = IF.text();
     // The field holds at most its length; a name that lost its rest on the way says so.
     Element* field = IF.get();
@@ -278,9 +269,8 @@ void MainMenu::ChangeName() {
         if (cut)
             note(filledIn(text(game(), msg::NameCut), {{"{most}", std::to_string(in->maxLength)}}));
     }
-    prefs.setString(keys::AnotherName, typed);
-    const std::string stored = prefs.getString(keys::AnotherName);
-    for (const auto& e : {IF, playername, playername2}) e.setText(stored);
+    // The name fields follow the state's signal.
+    playerState(game()).setChosenName(typed);
     // A chosen name is saved at once: left for the next save, it was lost at the next launch
     // whenever nothing else happened to save first.
     playerState(game()).save();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <vector>
 
 #include "platform/runtime/controller.hpp"
@@ -44,12 +43,6 @@ public:
     void Shop();
     void DestroyBlock();
 
-    // What the inventory tab and the contract sub-tab run in the inventory controller; set by
-    // it, so the menu does not depend on the inventory.
-    std::function<void()> afterInventoryTab, showAllItems;
-    // What the cases tab runs in the shop menu (the case list in place of the shop) and what
-    // the contract sub-tab runs in the contract (the selection list filled).
-    std::function<void()> afterCaseTab, afterContractTab;
     // The three outside-link controls of the settings panel.
     ElementRef likebut, othergames, vkbut;
 
@@ -73,8 +66,11 @@ public:
     void adsBought();
     // Writes the main note and starts "NoteApp", which shows it for 4.5 seconds.
     void note(std::string_view text);
-    // Shows the notes the screens raise and takes the moments an interstitial may show.
+    // Shows the notes the screens raise, takes the moments an interstitial may show and what
+    // the other screens ask of the shell.
     void listenToNotices();
+    // The profile read-out follows the player's state.
+    void listenToState();
 
     // Clocks: the free-opening countdown and the twelve-hour pass.
     void update() override;

@@ -8,6 +8,7 @@
 #include "platform/runtime/game.hpp"
 #include "state/game_data.hpp"
 #include "state/pref_keys.hpp"
+#include "state/shell.hpp"
 
 namespace caseroll {
 
@@ -91,7 +92,7 @@ void MainMenu::profile() {
 
 void MainMenu::caseandshop() {
     switchTab({casepan, linecase, SubTab::CaseAct, true, upcase, caseim, casesppres});
-    if (afterCaseTab) afterCaseTab();
+    shell(game()).casesTabShown.emit();
     startRoutine("RewardedVideoBut");
 }
 
@@ -117,7 +118,7 @@ void MainMenu::invent() {
     leaveContract();
     switchTab({inventorypanel, lineinv, SubTab::InvAct, true, upinv, inventim, inventsppres});
     if (Element* inv = inventorypanel.get()) inv->setScale({1, 1, 1});
-    if (afterInventoryTab) afterInventoryTab();
+    shell(game()).inventoryTabShown.emit();
 }
 
 void MainMenu::settings() {
@@ -127,7 +128,7 @@ void MainMenu::settings() {
 void MainMenu::Contract() {
     myidbut[0].show();
     myid[0].hide();
-    if (showAllItems) showAllItems();
+    shell(game()).allItemsAsked.emit();
     setSubTabs(SubTab::ContrAct);
     closeDropdown();
     for (const auto& e : {moneyim, donatim, moneytext}) e.show();
@@ -142,7 +143,7 @@ void MainMenu::Contract() {
     settimg.setPicture(settimgsp);
     inventim.setPicture(inventsppres);
     holdCaseTab(true);
-    if (afterContractTab) afterContractTab();
+    shell(game()).contractTabShown.emit();
 }
 
 void MainMenu::Shop() {

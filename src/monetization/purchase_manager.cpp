@@ -5,12 +5,12 @@
 #include "actions/keep.hpp"
 
 #include "core/save_load.hpp"
-#include "menu/main_menu.hpp"
 #include "online/db_manager.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
+#include "state/shell.hpp"
 
 namespace caseroll {
 
@@ -126,7 +126,7 @@ void PurchaseManager::verdict(const StorePurchase& purchase, const ReceiptVerdic
     const std::string& order = purchase.receipt.orderId;
     checking_.erase(order);
     // Whatever the verdict, the purchase under way has ended.
-    if (MainMenu* menu = game().slots.mainMenu.get()) menu->purchaseIndicator(false);
+    shell(game()).purchaseEnded.emit();
     if (!v.answered) {
         // Left open at the store, which delivers it again.
         game().log().write("Ошибка" + v.reason);
@@ -219,7 +219,6 @@ void PurchaseManager::Grant(const std::string& id, const PurchaseGrant& grant) {
     if (std::find(std::begin(kProducts), std::end(kProducts), id) == std::end(kProducts)) return;
     Game& g = game();
     PreferenceStore& prefs = g.prefs();
-    MainMenu* menu = g.slots.mainMenu.get();
     SaveLoad* saver = g.slots.saveload.get();
     // The amounts are the server's; the steps and their order are the game's.
     const int coins =
@@ -236,19 +235,15 @@ void PurchaseManager::Grant(const std::string& id, const PurchaseGrant& grant) {
     }
     if (grant.noAds) {
         prefs.setInt(keys::noads, 1);
-        if (menu) menu->adsBought();
+        shell(g).adsStateChanged.emit();
     }
     if (paid || grant.noAds) save();
     // After the save: its pass test would end a pass whose moment is not stamped yet.
     if (grant.pass) {
         prefs.setInt(keys::Free, 1);
-        if (menu) {
-            // The routine stamps the moment from the server's clock and saves.
-            menu->startRoutine("CheckOnline");
-            menu->passOn();
-        }
+        shell(g).passBought.emit();
     }
-    if (menu) menu->purchaseIndicator(false);
+    shell(g).purchaseEnded.emit();
 }
 
 bool PurchaseManager::invoke(std::string_view op, std::string_view) {

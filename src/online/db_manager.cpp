@@ -6,7 +6,6 @@
 
 #include "cases/case_script.hpp"
 #include "core/save_load.hpp"
-#include "menu/main_menu.hpp"
 #include "monetization/purchase_manager.hpp"
 #include "net/endpoints.hpp"
 #include "platform/runtime/binder.hpp"
@@ -18,6 +17,7 @@
 #include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "state/save_data.hpp"
+#include "state/shell.hpp"
 #include "state/text.hpp"
 
 namespace caseroll {
@@ -203,10 +203,7 @@ void DBManager::finishLoad(const std::optional<PendingOpening>& opening) {
     const bool offer = saver->vkl == 1;
     for (const auto& e : {saver->bundle, saver->bundlebut, saver->blockimage}) e.setShown(offer);
     if (RankManager* ranks = g.slots.rankManager.get()) ranks->autpan.hide();
-    if (MainMenu* menu = g.slots.mainMenu.get()) {
-        menu->TimerGo();
-        menu->AdsInit();
-    }
+    shell(g).accountLoaded.emit();
     errorpan.hide();
     progressbar.hide();
 }

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "core/save_load.hpp"
-#include "menu/main_menu.hpp"
 #include "online/db_manager.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
@@ -16,6 +15,7 @@
 #include "state/picture_lookup.hpp"
 #include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
+#include "state/shell.hpp"
 #include "state/text.hpp"
 
 namespace caseroll {
@@ -73,7 +73,8 @@ void RankManager::signInDone(bool success) {
     Game& g = game();
     DBManager* db = g.slots.dBManager.get();
     if (g.device().hasNetwork() && success) {
-        g.prefs().setString(keys::username, g.gameServices().playerName());
+        // The name fields follow the state's signal.
+        playerState(g).setSignInName(g.gameServices().playerName());
         g.prefs().setString(keys::googleid, g.gameServices().playerId());
         startRoutine("localImage");
         if (SaveLoad* saver = g.slots.saveload.get()) saver->startRoutine("CheckOnline");
@@ -82,7 +83,6 @@ void RankManager::signInDone(bool success) {
             db->progressbar.hide();
             db->errorpan.hide();
         }
-        if (MainMenu* menu = g.slots.mainMenu.get()) menu->NameCheck();
         return;
     }
     std::string why = g.gameServices().lastError();
@@ -144,10 +144,7 @@ void RankManager::Levels() {
 void RankManager::NoteRank() {
     UpdateName();
     Game& g = game();
-    if (MainMenu* menu = g.slots.mainMenu.get()) {
-        menu->notetxt2.setText(text(g, "rank_up") + rank.text() + "!");
-        menu->startRoutine("NoteAppLvl");
-    }
+    shell(g).rankNoted.emit(text(g, "rank_up") + rank.text() + "!");
 }
 
 void RankManager::GetTheAchiv(const std::string& id) {

@@ -1,8 +1,8 @@
 #include "shop/shopmenu.hpp"
 
-#include "menu/main_menu.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
+#include "state/shell.hpp"
 
 namespace caseroll {
 
@@ -24,8 +24,7 @@ void Shopmenu::declare(Binder& b) {
 
 void Shopmenu::start() {
     // The cases tab shows the case list, not the shop a previous visit left open.
-    if (MainMenu* menu = game().slots.mainMenu.get())
-        menu->afterCaseTab = [this] { content0show(); };
+    shell(game()).casesTabShown.connect(lifetime(), [this] { content0show(); });
 }
 
 bool Shopmenu::invoke(std::string_view op, std::string_view) {

@@ -44,6 +44,22 @@ bool PlayerState::setByKey(std::string_view key, int value) {
     return false;
 }
 
+std::string PlayerState::name() const {
+    if (prefs_.exists(keys::AnotherName)) return prefs_.getString(keys::AnotherName);
+    if (prefs_.exists(keys::username)) return prefs_.getString(keys::username);
+    return "Player";
+}
+
+void PlayerState::setChosenName(const std::string& name) {
+    prefs_.setString(keys::AnotherName, name);
+    nameChanged.emit();
+}
+
+void PlayerState::setSignInName(const std::string& name) {
+    prefs_.setString(keys::username, name);
+    nameChanged.emit();
+}
+
 bool PlayerState::redeemed(std::string_view code) const {
     for (const promolist& p : promo_)
         if (p.name == code) return true;

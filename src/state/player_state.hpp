@@ -58,6 +58,13 @@ public:
     void set(Progress p, int value);
     void add(Progress p, int delta) { set(p, get(p) + delta); }
 
+    // The name the player shows: the one chosen in the game when there is one, else the
+    // sign-in name, else "Player".
+    std::string name() const;
+    // The name chosen in the game ("AnotherName") and the sign-in name ("username").
+    void setChosenName(const std::string& name);
+    void setSignInName(const std::string& name);
+
     // Asks for the record to be saved now: the save flow builds it from this state and the
     // inventory, writes it through and posts it.
     void save() { saveRequested.emit(); }
@@ -67,6 +74,8 @@ public:
 
     // Raised after each change, with what changed.
     Signal<Progress> changed;
+    // Raised after either name changed.
+    Signal<> nameChanged;
     Signal<> saveRequested;
     Signal<> rankDue;
 

@@ -3,6 +3,7 @@
 #include "cases/case_script.hpp"
 #include "menu/main_menu.hpp"
 #include "progression/rank_manager.hpp"
+#include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "support/test_game.hpp"
 
@@ -93,6 +94,26 @@ TEST(Startup, NameCheckPrefersAnotherNameThenUsernameThenPlayer) {
         for (const char* label : {"IF", "playername", "playername2"})
             EXPECT_EQ(textOf(*t.game, label), c.shown) << label << " for " << c.shown;
     }
+}
+
+TEST(Startup, TheProfileFollowsEveryChangeOfTheStateWithoutBeingAsked) {
+    struct Case {
+        Progress what;
+        const char* label;
+    };
+    for (const Case& c :
+         {Case{Progress::Coins, "MoneyCount"}, Case{Progress::Coins, "moneytxt"},
+          Case{Progress::CaseCount, "CaseCount"}, Case{Progress::WeapCount, "WeapCount"}}) {
+        auto t = test::startedGame();
+        playerState(*t.game).set(c.what, 42);
+        EXPECT_EQ(textOf(*t.game, c.label), "42") << c.label;
+    }
+    auto t = test::startedGame();
+    playerState(*t.game).setSignInName("Steam Fox");
+    EXPECT_EQ(textOf(*t.game, "playername"), "Steam Fox");
+    playerState(*t.game).setChosenName("Mira");
+    for (const char* label : {"IF", "playername", "playername2"})
+        EXPECT_EQ(textOf(*t.game, label), "Mira") << label;
 }
 
 TEST(Startup, RenameStoresTheTypedTextEvenWhenEmpty) {
