@@ -72,8 +72,8 @@ void BM_OutboxWrite(benchmark::State& state) {
     for (long i = 0; i < state.range(0); ++i)
         record.shopList.emplace_back(k.SpriteName, k.knifeID, k.type, k.weapName, k.knifePrice,
                                      false);
-    const std::string text =
-        encodeOutbox(OutboxEntry{"bench-account", 7, toJson(record), {}, {}, std::nullopt, 0, {}});
+    const std::string text = encodeOutbox(
+        OutboxEntry{"bench-account", 7, toJson(record), {}, {}, std::nullopt, 0, {}, {}});
     for (auto _ : state)
         if (!file->write(text)) state.SkipWithError("outbox write failed");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

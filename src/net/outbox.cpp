@@ -47,6 +47,14 @@ std::string encodeOutbox(const OutboxEntry& e) {
             j["opening"]["fair"] = {
                 {"nonce", *o->nonce}, {"client_seed", o->clientSeed}, {"seed_hash", o->seedHash}};
     }
+    if (!e.history.empty()) {
+        auto& list = j["history"] = nlohmann::ordered_json::array();
+        for (const KeptAction& a : e.history) {
+            auto entry = nlohmann::ordered_json::parse(a.entry, nullptr, false);
+            if (entry.is_discarded()) continue;
+            list.push_back({{"account", a.account}, {"entry", std::move(entry)}});
+        }
+    }
     return j.dump();
 }
 
@@ -106,6 +114,16 @@ Result<OutboxEntry> decodeOutbox(const std::string& text) {
                 p.seedHash = f.at("seed_hash").get<std::string>();
             }
             e.opening = std::move(p);
+        }
+        if (j.contains("history")) {
+            for (const auto& a : j.at("history")) {
+                const auto& entry = a.at("entry");
+                if (!entry.is_object() || !entry.contains("id") || !entry.at("id").is_string())
+                    return Error{"a history action without its id"};
+                e.history.push_back(
+                    {a.at("account").get<std::string>(),
+                     entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
+            }
         }
         return e;
     } catch (const nlohmann::json::exception& ex) {

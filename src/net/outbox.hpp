@@ -9,9 +9,17 @@
 
 namespace caseroll {
 
+// A history action as the history queue keeps it: the entry as posted, and the account it
+// was recorded under (empty: not signed in yet).
+struct KeptAction {
+    std::string account;
+    std::string entry;
+    bool operator==(const KeptAction&) const = default;
+};
+
 // What the user's data folder keeps of one account between launches: the newest record the
-// server has not acknowledged, under the revision it is posted with, and an opening not yet
-// kept or sold.
+// server has not acknowledged, under the revision it is posted with, an opening not yet kept
+// or sold, and the history actions of those changes not yet on disk in the history queue.
 struct OutboxEntry {
     std::string account;
     long long revision = 0;
@@ -26,7 +34,10 @@ struct OutboxEntry {
     // may hold it with the answer lost.
     long long posted = 0;
     std::string postedDigest;
-    bool empty() const { return !record && !opening; }
+    // Written with the change they record, so a crash keeps both or neither; outboxes of
+    // earlier builds carry none.
+    std::vector<KeptAction> history;
+    bool empty() const { return !record && !opening && history.empty(); }
 };
 
 // A digest of a record's text, to recognise a posted record later without keeping it twice.

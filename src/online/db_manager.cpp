@@ -8,6 +8,7 @@
 #include "core/save_load.hpp"
 #include "monetization/purchase_manager.hpp"
 #include "net/endpoints.hpp"
+#include "online/history_recorder.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "progression/rank_manager.hpp"
@@ -410,12 +411,19 @@ void DBManager::writeOutbox() {
     if (!unacked_.empty()) e.orders = grantedOrders();
     e.opening = opening_;
     e.base = base_;
+    if (HistoryRecorder* recorder = g.slots.historyRecorder.get())
+        e.history = recorder->carriedByOutbox();
     if (!unacked_.empty() && posted_ > (base_ ? *base_ : 0) && posted_ != unackedRevision_) {
         e.posted = posted_;
         e.postedDigest = recordDigest(postedRecord_);
     }
     const Status st = e.empty() ? file->remove() : file->write(encodeOutbox(e));
     if (!st) g.log().write("outbox not written: " + st.error());
+}
+
+bool DBManager::carriesHistory() const {
+    Game& g = game();
+    return g.outbox() && !g.prefs().getString(keys::googleid).empty();
 }
 
 std::optional<OutboxEntry> DBManager::keptOutbox(const std::string& account,
@@ -432,7 +440,16 @@ std::optional<OutboxEntry> DBManager::keptOutbox(const std::string& account,
     auto entry = decodeOutbox(**text);
     if (!entry) {
         g.log().write("outbox ignored: " + file->where() + " is " + entry.error());
-        notices(g).tell(caseroll::text(g, msg::RecordRefused) + entry.error());
+        // Set aside, the damaged file stays for a look by hand and no later save replaces it.
+        const Result<std::string> kept = file->setAside();
+        if (kept)
+            g.log().write("outbox: the damaged file is set aside as " + kept.value());
+        else
+            g.log().write("outbox: the damaged file could not be set aside: " + kept.error());
+        notices(g).tell(
+            caseroll::text(g, msg::RecordRefused) + entry.error() +
+            (kept ? filledIn(caseroll::text(g, msg::FileKeptAs), {{"{file}", kept.value()}})
+                  : std::string()));
         return std::nullopt;
     }
     if (entry->account != account) {

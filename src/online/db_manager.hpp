@@ -54,6 +54,11 @@ public:
         DBManager* db_;
     };
 
+    // Whether history actions can travel in the outbox: there is one, for a signed-in account.
+    bool carriesHistory() const;
+    // Writes the outbox now for the history actions it must carry.
+    void carryHistory() { writeOutbox(); }
+
     // For quitting: a record the server has not acknowledged is sent now, without waiting
     // for the retry's pause. True while a save post is in flight.
     void sendNowForQuit();

@@ -10,6 +10,9 @@
 #include "online/db_manager.hpp"
 #include "platform/runtime/game.hpp"
 #include "state/game_data.hpp"
+#include "state/messages.hpp"
+#include "state/notices.hpp"
+#include "state/text.hpp"
 
 namespace caseroll {
 
@@ -27,6 +30,90 @@ void HistoryRecorder::awake() {
         lifetime(), [this](const HistoryAction& a, const std::string& id) { record(a, id); });
     game().slots.historyRecorder.set(this);
     load();
+    restoreFromOutbox();
+}
+
+void HistoryRecorder::restoreFromOutbox() {
+    Game& g = game();
+    DurableFile* file = g.outbox();
+    if (!file) return;
+    auto text = file->read();
+    if (!text || !*text) return;
+    // A damaged outbox is the save manager's to set aside and tell of.
+    auto kept = decodeOutbox(**text);
+    if (!kept) return;
+    std::size_t restored = 0;
+    for (const KeptAction& a : kept->history) {
+        const json entry = json::parse(a.entry, nullptr, false);
+        if (!entry.is_object() || !entry.value("id", json()).is_string()) continue;
+        if (holds("\"id\":" + entry["id"].dump())) continue;
+        const Queued q{a.entry, a.account};
+        queue_.push_back(q);
+        // The outbox goes on carrying it until the queue holds it on disk.
+        carried_.push_back({q, Carried::Stage::Queued});
+        ++restored;
+    }
+    if (restored == 0) return;
+    g.log().write("history: " + std::to_string(restored) +
+                  " actions the queue lacked are taken from the outbox");
+    keep();
+}
+
+bool HistoryRecorder::holds(const std::string& idKey) const {
+    for (const Queued& q : queue_)
+        if (q.json.find(idKey) != std::string::npos) return true;
+    for (const Carried& c : carried_)
+        if (c.action.json.find(idKey) != std::string::npos) return true;
+    return false;
+}
+
+std::size_t HistoryRecorder::queued() const {
+    std::size_t n = queue_.size();
+    for (const Carried& c : carried_)
+        if (c.stage != Carried::Stage::Queued) ++n;
+    return n;
+}
+
+std::vector<KeptAction> HistoryRecorder::carriedByOutbox() {
+    std::vector<KeptAction> out;
+    out.reserve(carried_.size());
+    for (Carried& c : carried_) {
+        out.push_back({c.action.account, c.action.json});
+        if (c.stage == Carried::Stage::Unwritten) c.stage = Carried::Stage::Writing;
+    }
+    return out;
+}
+
+void HistoryRecorder::settle() {
+    if (carried_.empty()) return;
+    Game& g = game();
+    const DurableFile* queueFile = g.historyQueue();
+    const DurableFile* outbox = g.outbox();
+    // Checked before this step's own queue write: an action leaves the outbox only once a
+    // finished write of the queue holds it.
+    if (!queueFile || (!queueFile->writing() && queueFile->durable()))
+        std::erase_if(carried_, [](const Carried& c) { return c.stage == Carried::Stage::Queued; });
+    DBManager* db = g.slots.dBManager.get();
+    const bool carrying = db && db->carriesHistory();
+    bool unwritten = false;
+    for (const Carried& c : carried_) unwritten |= c.stage == Carried::Stage::Unwritten;
+    // An action recorded after the last write of its change goes out in one of its own.
+    if (unwritten && carrying) db->carryHistory();
+    bool moved = false;
+    for (Carried& c : carried_) {
+        const bool written = c.stage == Carried::Stage::Writing && (!outbox || !outbox->writing());
+        if (!written && !(c.stage == Carried::Stage::Unwritten && !carrying)) continue;
+        queue_.push_back(c.action);
+        c.stage = Carried::Stage::Queued;
+        moved = true;
+    }
+    if (!moved) return;
+    if (queue_.size() > kMostKept && inFlightAt_.empty()) {
+        g.log().write("history: the kept queue is full; its oldest action is left out");
+        queue_.pop_front();
+    }
+    keep();
+    if (!queueFile) carried_.clear();
 }
 
 void HistoryRecorder::load() {
@@ -36,15 +123,39 @@ void HistoryRecorder::load() {
     auto text = file->read();
     if (!text || !*text) return;
     const json j = json::parse(**text, nullptr, false);
+    std::string damage;
     if (!j.is_object() || j.value("format", 0) != kQueueFormat || !j.contains("entries") ||
         !j["entries"].is_array()) {
-        g.log().write("history: the kept queue in " + file->where() + " is not readable; left out");
+        damage = "not a readable history queue";
+    } else {
+        std::size_t unreadable = 0;
+        for (const auto& e : j["entries"])
+            if (e.is_object() && e.contains("entry") && e["entry"].is_object() &&
+                e.value("account", json()).is_string())
+                queue_.push_back({e["entry"].dump(-1, ' ', false, json::error_handler_t::replace),
+                                  e["account"].get<std::string>()});
+            else if (e.is_object() && e.contains("entry") && e["entry"].is_object() &&
+                     !e.contains("account"))
+                queue_.push_back(
+                    {e["entry"].dump(-1, ' ', false, json::error_handler_t::replace), {}});
+            else
+                ++unreadable;
+        if (unreadable > 0) damage = std::to_string(unreadable) + " of its actions do not read";
+    }
+    if (damage.empty()) return;
+    // The damaged file is kept as it is for a look by hand; the readable actions go on.
+    const Result<std::string> kept = file->setAside();
+    if (!kept) {
+        g.log().write("history: the kept queue in " + file->where() + " is damaged (" + damage +
+                      ") and could not be set aside: " + kept.error());
+        damageNotice_ = caseroll::text(g, msg::HistoryQueueDamaged) + damage;
         return;
     }
-    for (const auto& e : j["entries"])
-        if (e.is_object() && e.contains("entry") && e["entry"].is_object())
-            queue_.push_back({e["entry"].dump(-1, ' ', false, json::error_handler_t::replace),
-                              e.value("account", std::string())});
+    g.log().write("history: the kept queue in " + file->where() + " is damaged (" + damage +
+                  "); set aside as " + kept.value());
+    damageNotice_ = caseroll::text(g, msg::HistoryQueueDamaged) + damage +
+                    filledIn(caseroll::text(g, msg::FileKeptAs), {{"{file}", kept.value()}});
+    if (!queue_.empty()) keep();
 }
 
 void HistoryRecorder::keep() {
@@ -72,9 +183,7 @@ void HistoryRecorder::record(const HistoryAction& a, const std::string& given) {
     const std::string id = given.empty() ? history(game()).newId() : given;
     // An opening offered again after a quit stops again; the queue holds it once, and the
     // server stores an id it has once.
-    const std::string idKey = "\"id\":" + json(id).dump();
-    for (const Queued& q : queue_)
-        if (q.json.find(idKey) != std::string::npos) return;
+    if (holds("\"id\":" + json(id).dump())) return;
     json entry{{"id", id},
                {"kind", a.kind},
                {"at", std::max(0LL, at)},
@@ -92,8 +201,14 @@ void HistoryRecorder::record(const HistoryAction& a, const std::string& given) {
         if (!a.fair->column.empty()) fair["column"] = a.fair->column.substr(0, 16);
         entry["fair"] = std::move(fair);
     }
-    queue_.push_back({entry.dump(-1, ' ', false, json::error_handler_t::replace),
-                      game().gameServices().playerId()});
+    Queued q{entry.dump(-1, ' ', false, json::error_handler_t::replace),
+             game().gameServices().playerId()};
+    // Where the outbox carries it, the action waits for the write of the change it records.
+    if (const DBManager* db = game().slots.dBManager.get(); db && db->carriesHistory()) {
+        carried_.push_back({std::move(q), Carried::Stage::Unwritten});
+        return;
+    }
+    queue_.push_back(std::move(q));
     if (queue_.size() > kMostKept && inFlightAt_.empty()) {
         game().log().write("history: the kept queue is full; its oldest action is left out");
         queue_.pop_front();
@@ -103,6 +218,9 @@ void HistoryRecorder::record(const HistoryAction& a, const std::string& given) {
 
 void HistoryRecorder::update() {
     Game& g = game();
+    // Told from the first frame, once the shell listens.
+    if (!damageNotice_.empty()) notices(g).tell(std::exchange(damageNotice_, {}), Cue::Error);
+    settle();
     if (inFlight_) {
         if (inFlight_->done) answered();
         return;

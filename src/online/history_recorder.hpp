@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "net/history.hpp"
+#include "net/outbox.hpp"
 #include "platform/net/http.hpp"
 #include "platform/runtime/controller.hpp"
 
@@ -19,6 +20,11 @@ namespace caseroll {
 // own id, so a batch sent twice (its answer lost) is stored once. The queue is kept in the
 // user's data folder, so actions not yet posted when the game ends are posted after the next
 // launch, each only for the account it was recorded under.
+//
+// The record and the queue are two files: an action goes into the outbox first, in the write
+// of the change it records, and into the queue only once that write is done. The outbox
+// carries it until the queue holds it on disk, and a launch takes from the outbox every action
+// the queue lacks, so a crash between the two writes loses no action and invents none.
 class HistoryRecorder final : public ControllerOf<HistoryRecorder> {
 public:
     static constexpr std::size_t kBatch = 20;
@@ -32,20 +38,36 @@ public:
     // Queues an action recorded through the game's history, under `id` when one is given.
     void record(const HistoryAction& action, const std::string& id = {});
     // Actions not yet acknowledged by the server.
-    std::size_t queued() const { return queue_.size(); }
+    std::size_t queued() const;
     bool posting() const { return inFlight_ != nullptr; }
+    // The actions the outbox must carry, for its next write; each one counts as written from
+    // then on.
+    std::vector<KeptAction> carriedByOutbox();
 
 private:
     struct Queued {
         std::string json;     // the entry as posted
         std::string account;  // who it was recorded for; empty: not signed in yet
     };
+    // An action the outbox carries, from its recording until the queue holds it on disk.
+    struct Carried {
+        Queued action;
+        enum class Stage { Unwritten, Writing, Queued } stage = Stage::Unwritten;
+    };
     void post();
     void answered();
     void load();
     void keep();
+    // Moves carried actions on as the outbox's and the queue's writes end.
+    void settle();
+    // Takes from the outbox the actions a crash kept out of the queue.
+    void restoreFromOutbox();
+    bool holds(const std::string& idKey) const;
 
     std::deque<Queued> queue_;
+    std::vector<Carried> carried_;
+    // What the player is told of a damaged queue found at the start.
+    std::string damageNotice_;
     std::shared_ptr<HttpRequest> inFlight_;
     // Where the batch in flight lies in the queue; only appends happen meanwhile.
     std::vector<std::size_t> inFlightAt_;

@@ -113,6 +113,9 @@ inline constexpr std::string_view SaveRefused = "save_refused";
 inline constexpr std::string_view ServerNewer = "server_newer";
 inline constexpr std::string_view RecordRefused = "record_refused";
 inline constexpr std::string_view KeyDamaged = "credential_set_aside";
+// A damaged file of the data folder, set aside: what it held, then where it now is.
+inline constexpr std::string_view HistoryQueueDamaged = "history_queue_damaged";
+inline constexpr std::string_view FileKeptAs = "file_kept_as";
 // Two devices' saves of one account, the player choosing which one stays.
 inline constexpr std::string_view SaveConflict = "save_conflict";
 inline constexpr std::string_view ConflictThisDevice = "conflict_this_device";
@@ -143,7 +146,7 @@ inline constexpr std::string_view FairDropLocal = "fair_drop_local";
 inline constexpr std::string_view FairCommitment = "fair_commitment";
 inline constexpr std::string_view FairWaiting = "fair_waiting";
 
-inline constexpr std::array<std::string_view, 100> kAll{NoCoins,
+inline constexpr std::array<std::string_view, 102> kAll{NoCoins,
                                                         ItemBought,
                                                         ItemSold,
                                                         YouGot,
@@ -224,6 +227,8 @@ inline constexpr std::array<std::string_view, 100> kAll{NoCoins,
                                                         ServerNewer,
                                                         RecordRefused,
                                                         KeyDamaged,
+                                                        HistoryQueueDamaged,
+                                                        FileKeptAs,
                                                         SaveConflict,
                                                         ConflictThisDevice,
                                                         ConflictServer,

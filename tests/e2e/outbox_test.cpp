@@ -207,13 +207,13 @@ TEST_P(Outbox, AnOpeningInterruptedByAQuitIsOfferedAgainAndSavedOnceKept) {
 TEST_P(Outbox, OutboxesOfOtherAccountsOlderRevisionsOrDamagedFilesAreIgnored) {
     SaveData rich = startRecord();
     rich.money = 999999;
-    OutboxEntry other{"someone-else", 50, toJson(rich), std::nullopt, {}, std::nullopt, 0, {}};
-    OutboxEntry older{player_->id, 0, toJson(rich), std::nullopt, {}, std::nullopt, 0, {}};
+    OutboxEntry other{"someone-else", 50, toJson(rich), std::nullopt, {}, std::nullopt, 0, {}, {}};
+    OutboxEntry older{player_->id, 0, toJson(rich), std::nullopt, {}, std::nullopt, 0, {}, {}};
     const std::string whole =
-        encodeOutbox(OutboxEntry{player_->id, 50, toJson(rich), {}, {}, std::nullopt, 0, {}});
+        encodeOutbox(OutboxEntry{player_->id, 50, toJson(rich), {}, {}, std::nullopt, 0, {}, {}});
     const auto ahead = [this](std::string record) {
         return encodeOutbox(
-            OutboxEntry{player_->id, 2, std::move(record), {}, {}, std::nullopt, 0, {}});
+            OutboxEntry{player_->id, 2, std::move(record), {}, {}, std::nullopt, 0, {}, {}});
     };
     SaveData negative = rich;
     negative.money = -500000;
@@ -231,8 +231,8 @@ TEST_P(Outbox, OutboxesOfOtherAccountsOlderRevisionsOrDamagedFilesAreIgnored) {
         {"truncated", whole.substr(0, whole.size() / 2), true},
         {"garbled", std::string("\x00\xff{\"format\":1,\"acc", 18), true},
         {"a record that does not read",
-         encodeOutbox(
-             OutboxEntry{player_->id, 50, std::string("{\"money\":"), {}, {}, std::nullopt, 0, {}}),
+         encodeOutbox(OutboxEntry{
+             player_->id, 50, std::string("{\"money\":"), {}, {}, std::nullopt, 0, {}, {}}),
          true},
         {"empty", "", true},
         {"an empty record one revision ahead", ahead("{}"), true},
@@ -241,7 +241,9 @@ TEST_P(Outbox, OutboxesOfOtherAccountsOlderRevisionsOrDamagedFilesAreIgnored) {
         {"a revision past 2^53 - 1", past53, true},
         {"a revision that is not whole", fraction, true},
     };
+    const std::string aside = outboxPath() + ".damaged";
     for (const auto& f : files) {
+        std::filesystem::remove(aside);
         writeText(outboxPath(), f.text);
         LiveGame g = launchSignedIn();
         ASSERT_TRUE(g.game) << f.what;
@@ -253,6 +255,12 @@ TEST_P(Outbox, OutboxesOfOtherAccountsOlderRevisionsOrDamagedFilesAreIgnored) {
         EXPECT_EQ(stored()->revision, 1) << f.what << ": nothing was posted";
         EXPECT_EQ(g->slots.mainMenu.get()->notetxt.text().starts_with(
                       "A damaged save was refused and not used: "),
+                  f.told)
+            << f.what << ": " << g->slots.mainMenu.get()->notetxt.text();
+        // A damaged file is set aside whole, never written over, and named to the player.
+        EXPECT_EQ(fileText(aside), f.told ? std::optional(f.text) : std::nullopt) << f.what;
+        EXPECT_EQ(g->slots.mainMenu.get()->notetxt.text().ends_with(". The file is kept as " +
+                                                                    aside + "."),
                   f.told)
             << f.what << ": " << g->slots.mainMenu.get()->notetxt.text();
     }

@@ -20,6 +20,12 @@ Result<std::optional<std::string>> BackgroundFile::read() const {
     return inner_->read();
 }
 
+Result<std::string> BackgroundFile::setAside() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return done_ == asked_; });
+    return inner_->setAside();
+}
+
 Status BackgroundFile::write(const std::string& bytes) {
     return queue(bytes);
 }

@@ -28,6 +28,8 @@ public:
     // Queue the change; the error of an earlier write that failed comes back here.
     Status write(const std::string& bytes) override;
     Status remove() override;
+    // Waits for the writes asked for so far, then sets the file aside.
+    Result<std::string> setAside() override;
     bool durable() const override;
     bool writing() const override;
     std::string failure() const override;

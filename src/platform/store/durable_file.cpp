@@ -44,6 +44,21 @@ Status FolderFile::write(const std::string& bytes) {
     return remember(Ok{});
 }
 
+Result<std::string> FolderFile::setAside() {
+    for (int n = 1; n < 1000; ++n) {
+        const std::string name = path_ + ".damaged" + (n > 1 ? "-" + std::to_string(n) : "");
+        // link() never replaces a file, so a copy set aside earlier stays as it is.
+        if (::link(path_.c_str(), name.c_str()) == 0) {
+            if (::unlink(path_.c_str()) != 0)
+                return Error{"cannot remove " + path_ + ": " + std::strerror(errno)};
+            return name;
+        }
+        if (errno != EEXIST)
+            return Error{"cannot set " + path_ + " aside: " + std::strerror(errno)};
+    }
+    return Error{"cannot set " + path_ + " aside: every name beside it is taken"};
+}
+
 Status FolderFile::remove() {
     std::error_code ec;
     std::filesystem::remove(path_, ec);

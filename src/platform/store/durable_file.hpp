@@ -17,6 +17,9 @@ public:
     virtual Result<std::optional<std::string>> read() const = 0;
     virtual Status write(const std::string& bytes) = 0;
     virtual Status remove() = 0;
+    // Moves a file found damaged to a free name beside it (`.damaged`, then `.damaged-2`, ...),
+    // never over an earlier one; the name it now has, or why it stayed.
+    virtual Result<std::string> setAside() { return Error{"this file cannot be set aside"}; }
     // True once every write asked for so far is on disk; false while one is under way and
     // when the newest one failed.
     virtual bool durable() const { return true; }
@@ -36,6 +39,7 @@ public:
     Result<std::optional<std::string>> read() const override;
     Status write(const std::string& bytes) override;
     Status remove() override;
+    Result<std::string> setAside() override;
     bool durable() const override { return failure_.empty(); }
     std::string failure() const override { return failure_; }
     std::string where() const override { return path_; }
@@ -62,7 +66,14 @@ public:
         slot_->reset();
         return Ok{};
     }
+    Result<std::string> setAside() override {
+        aside = std::move(*slot_);
+        slot_->reset();
+        return std::string("memory.damaged");
+    }
     std::string where() const override { return "memory"; }
+    // The bytes last set aside.
+    std::optional<std::string> aside;
 
 private:
     std::shared_ptr<std::optional<std::string>> slot_;
