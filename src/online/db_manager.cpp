@@ -165,8 +165,29 @@ Routine DBManager::GetUser() {
         if (!ours) {
             g.log().write("outbox: revision " + std::to_string(kept->revision) +
                           " was not built on the server's " + std::to_string(serverRevision));
+            if (kept->opening) {
+                // The opening was paid on this device's side: it is shown there, and the choice
+                // comes once it is kept or sold, so its drop and payment stay on one side.
+                prefs.setString(keys::SaveDataKey, *kept->record);
+                SaveLoad* saver = g.slots.saveload.get();
+                if (!saver || !saver->Loading()) {
+                    errorpan.show();
+                    progressbar.hide();
+                    co_return;
+                }
+                revision_ = std::max(serverRevision, kept->revision);
+                base_ = kept->base;
+                accountLoaded_ = true;
+                unacked_ = *kept->record;
+                unackedRevision_ = kept->revision;
+                if (PurchaseManager* pm = g.slots.Instance.get()) pm->adoptGranted(kept->orders);
+                finishLoad(kept->opening);
+                askWhichToKeep(*kept->record, kept->revision, req->body, serverRevision, false,
+                               kept->orders);
+                co_return;
+            }
             askWhichToKeep(*kept->record, kept->revision, req->body, serverRevision, true,
-                           kept->opening, kept->orders);
+                           kept->orders);
             progressbar.hide();
             co_return;
         }
@@ -221,6 +242,9 @@ void DBManager::BUTTONFOR() {
         // Held until the player keeps one of the two: this device's side is the newest save.
         conflict_->mine = unacked_;
         conflict_->mineRevision = unackedRevision_;
+        if (!choiceWaits_)
+            conflictmine.setText(sideOf(game(), msg::ConflictThisDevice, conflict_->mine,
+                                        conflict_->mineRevision, game().clock().now().toText()));
         return;
     }
     if (postInFlight_) {
@@ -296,7 +320,7 @@ Routine DBManager::SetCoin() {
                 g.log().write("save: the server holds revision " + std::to_string(theirs.value()) +
                               " of another device");
                 askWhichToKeep(unacked_, unackedRevision_, fetch->body, theirs.value(), false,
-                               std::nullopt, grantedOrders());
+                               grantedOrders());
                 break;
             } else {
                 g.log().write("the server's record is refused: " + whole.error());
@@ -378,6 +402,7 @@ void DBManager::endOpening() {
     if (!opening_) return;
     opening_.reset();
     writeOutbox();
+    if (conflict_ && choiceWaits_) showChoice();
 }
 
 DBManager::OutboxBatch::OutboxBatch(DBManager* db) : db_(db) {
@@ -478,11 +503,24 @@ void DBManager::restoreOpening(const PendingOpening& opening) {
 
 void DBManager::askWhichToKeep(std::string mine, long long mineRevision, std::string theirs,
                                long long theirsRevision, bool atLoad,
-                               std::optional<PendingOpening> opening,
                                std::vector<std::string> orders) {
     Game& g = game();
-    conflict_ = Conflict{std::move(mine), mineRevision,       std::move(theirs), theirsRevision,
-                         atLoad,          std::move(opening), std::move(orders)};
+    conflict_ = Conflict{std::move(mine), mineRevision, std::move(theirs),
+                         theirsRevision,  atLoad,       std::move(orders)};
+    // An opening on screen was paid on this device's side: kept now, the other side would get
+    // its drop without its payment. The choice comes once it is kept or sold.
+    if (opening_) {
+        choiceWaits_ = true;
+        g.log().write("save: the choice waits for the opening on screen");
+        errorpan.hide();
+        return;
+    }
+    showChoice();
+}
+
+void DBManager::showChoice() {
+    Game& g = game();
+    choiceWaits_ = false;
     const std::string now = g.clock().now().toText();
     conflicttext.setText(text(g, msg::SaveConflict));
     conflictmine.setText(
@@ -523,7 +561,7 @@ void DBManager::KeepTheirs() {
 }
 
 void DBManager::applyChoice(bool keepMine) {
-    if (!conflict_) return;
+    if (!conflict_ || choiceWaits_) return;
     Game& g = game();
     const Conflict c = *conflict_;
     // The other record is on disk before anything replaces it; until then the choice stays.
@@ -561,7 +599,7 @@ void DBManager::applyChoice(bool keepMine) {
     writeOutbox();
     if (keepMine && !postInFlight_) startPost();
     notices(g).tell(text(g, msg::ConflictKept) + keptCopy_);
-    if (c.atLoad) finishLoad(c.opening);
+    if (c.atLoad) finishLoad(std::nullopt);
 }
 
 void DBManager::Reconnect() {

@@ -97,12 +97,14 @@ private:
     // What the fetch applies once the record is chosen: the offers, the menu's timers and an
     // opening kept by an earlier run.
     void finishLoad(const std::optional<PendingOpening>& opening);
-    // Holds every save and shows both records until the player keeps one.
+    // Holds every save and shows both records until the player keeps one; while an opening is
+    // on screen, the choice waits until it is kept or sold.
     void askWhichToKeep(std::string mine, long long mineRevision, std::string theirs,
-                        long long theirsRevision, bool atLoad,
-                        std::optional<PendingOpening> opening, std::vector<std::string> orders);
+                        long long theirsRevision, bool atLoad, std::vector<std::string> orders);
     // Writes `record` under a free name beside the outbox; the path, or why it failed.
     Result<std::string> setAside(const std::string& record, long long revision);
+    // Shows the choice held in `conflict_`.
+    void showChoice();
     void applyChoice(bool keepMine);
 
     struct Conflict {
@@ -112,11 +114,12 @@ private:
         long long theirsRevision = 0;
         // Chosen before the account was loaded: the menu's start comes after the choice.
         bool atLoad = false;
-        std::optional<PendingOpening> opening;
         // The store orders whose grant `mine` carries.
         std::vector<std::string> orders;
     };
     std::optional<Conflict> conflict_;
+    // The choice is held back until the opening on screen ends.
+    bool choiceWaits_ = false;
     std::string keptCopy_;
     // The newest revision the server acknowledged holding this device's record.
     std::optional<long long> base_;

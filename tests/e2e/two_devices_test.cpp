@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <tuple>
 
+#include "cases/case_script.hpp"
 #include "online/db_manager.hpp"
 #include "state/pref_keys.hpp"
 #include "state/save_data.hpp"
@@ -47,8 +49,9 @@ protected:
         ASSERT_TRUE(seededAccount(server(), kCredential, start));
     }
     // One device: its own data folder, signed in on the shared account with its own session.
-    LiveGame device(const server::test::TempDir& folder, std::uint64_t seed) {
-        auto session = server().signIn(kCredential);
+    LiveGame device(const server::test::TempDir& folder, std::uint64_t seed,
+                    const std::string& credential = kCredential) {
+        auto session = server().signIn(credential);
         EXPECT_TRUE(session);
         if (!session) return {};
         LiveGame g =
@@ -153,6 +156,100 @@ TEST_P(TwoDevices, AnOutboxLeftBehindByAnotherDevicesSaveIsAChoiceAtLaunch) {
     EXPECT_EQ(dropsOf(fileText(copy)), aDrops) << "this device's record, as it was";
     EXPECT_EQ(storedRecord(server(), a.prefs->getString(keys::googleid)),
               a.prefs->getString(keys::SaveDataKey));
+}
+
+// The other device's save is met while an opening is on screen, its payment on this device's
+// side: the choice waits until the drop is kept, so whichever side the player keeps, and the
+// copy of the other, each holds every drop with its payment.
+TEST_P(TwoDevices, AChoiceMetDuringAnOpeningComesOnceItsDropIsKept) {
+    const struct {
+        const char* what;
+        bool atLaunch;  // the opening was resumed by a launch rather than met while rolling
+        const char* keep;
+    } cases[] = {
+        {"while rolling, this device's kept", false, "keepmine"},
+        {"while rolling, the server's kept", false, "keeptheirs"},
+        {"resumed at launch, this device's kept", true, "keepmine"},
+        {"resumed at launch, the server's kept", true, "keeptheirs"},
+    };
+    int seed = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string credential =
+            std::string(kCredential) + "-opening-" + std::to_string(seed);
+        SaveData start;
+        start.money = 1000000;
+        start.rank = 1;
+        ASSERT_TRUE(seededAccount(server(), credential, start));
+        server::test::TempDir aFolder, bFolder;
+        LiveGame a = device(aFolder, 11 + seed, credential),
+                 b = device(bFolder, 23 + seed, credential);
+        ++seed;
+        ASSERT_TRUE(a.game && b.game);
+        const auto startOpening = [](LiveGame& g) {
+            ASSERT_TRUE(g.press("casetab").ok());
+            ASSERT_TRUE(g.press("casecard1").ok());
+            ASSERT_TRUE(g.press("open1").ok());
+            if (g.shown("Yea")) {
+                ASSERT_TRUE(g.press("Yea").ok());
+            }
+        };
+        if (c.atLaunch) {
+            // Device A's payment never reaches the server; it ends while the strip rolls.
+            server().stopListening();
+            startOpening(a);
+            for (int i = 0; i < 20; ++i) a->frame(0.01f);
+            while (!a->outbox()->durable())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            a = {};
+            ASSERT_TRUE(server().listenAgain());
+            openCase(b, 1, true);
+            ASSERT_TRUE(b.settle());
+            a = device(aFolder, 11 + seed, credential);
+            ASSERT_TRUE(a.game);
+            ASSERT_TRUE(a->slots.cs.get()->opencase) << "the opening is offered again";
+        } else {
+            openCase(b, 1, true);
+            ASSERT_TRUE(b.settle());
+            startOpening(a);
+            // The payment's save meets device B's record while the strip still rolls.
+            DBManager* db = a->slots.dBManager.get();
+            for (int i = 0; i < 3000 && !db->choosing(); ++i) {
+                a->frame(0.001f);
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+            }
+            ASSERT_TRUE(db->choosing());
+        }
+        CaseScript& cs = *a->slots.cs.get();
+        // The launch's sign-in may have rolled the resumed strip to its stop already.
+        if (!c.atLaunch) {
+            ASSERT_FALSE(cs.wasPlayedDrop);
+        }
+        EXPECT_FALSE(a.shown("conflictpan")) << "no choice while the opening is on screen";
+        for (int i = 0; i < 20000 && !cs.wasPlayedDrop; ++i) a->frame(0.01f);
+        ASSERT_TRUE(cs.wasPlayedDrop);
+        EXPECT_FALSE(a.shown("conflictpan"));
+        ASSERT_TRUE(a.press("savebttn").ok());
+        ASSERT_TRUE(a.settle());
+        const auto drop = progressOf(a).items;
+        ASSERT_TRUE(a.shown("conflictpan")) << "the choice comes once the drop is kept";
+        ASSERT_TRUE(a.press(c.keep).ok());
+        ASSERT_TRUE(a.settle());
+        const std::string player = a.prefs->getString(keys::googleid);
+        const std::string copy = a->slots.dBManager.get()->keptCopy();
+        ASSERT_FALSE(copy.empty());
+        // Each side: one opening paid and kept, on this device or on the other.
+        for (const std::string& record : {storedRecord(server(), player), fileText(copy)}) {
+            const Result<SaveData> r = fromJson(record);
+            ASSERT_TRUE(r);
+            EXPECT_EQ(r.value().shopList.size(), 1u);
+            EXPECT_EQ(r.value().money + 200 * static_cast<int>(r.value().shopList.size()), 1000000)
+                << "every drop with its payment";
+        }
+        EXPECT_EQ(std::string(c.keep) == "keepmine" ? dropsOf(storedRecord(server(), player))
+                                                    : dropsOf(fileText(copy)),
+                  std::vector<Drop>(drop.begin(), drop.end()));
+    }
 }
 
 // A coin pack bought on the device whose record the player then gives up is not lost with it:
