@@ -34,26 +34,24 @@ std::optional<Drop> rollSeeded(Game& game, int k, const fair::Bytes32& serverSee
     return rollToStop(game, k);
 }
 
-std::optional<Drop> drawSeeded(Game& game, int k, const fair::Bytes32& serverSeed,
+std::optional<Drop> drawSeeded(const Rulebook& data, int k, const fair::Bytes32& serverSeed,
                                std::string_view clientSeed, std::uint64_t nonce) {
-    // One step starts the controllers, so the strip's cell templates can be read.
-    if (game.time().frameCount() == 0) game.frame(kLogicStep);
-    const CaseScript* cs = game.slots.cs.get();
-    if (!cs || !cellodds::rolledCase(k)) return std::nullopt;
+    if (!cellodds::rolledCase(k)) return std::nullopt;
     const CellDraw draw = dropDraw(fair::rollSeed(serverSeed, clientSeed, nonce), k);
     const int cls = cellodds::classOfDraw(draw.a);
     const CaseData* c = nullptr;
-    for (const CaseData& each : game.data().cases)
+    for (const CaseData& each : data.cases)
         if (each.number == k) c = &each;
     if (!c) return std::nullopt;
     const std::vector<std::string>& pool = rolledPool(c->pools, cls);
     if (static_cast<std::size_t>(draw.k) >= pool.size()) return std::nullopt;
+    const cellodds::CellClass& kind = cellodds::kClasses[static_cast<std::size_t>(cls)];
     Drop d;
     d.caseNumber = k;
     d.sprite = pool[static_cast<std::size_t>(draw.k)];
-    d.rarity = std::string(cellodds::kClasses[static_cast<std::size_t>(cls)].rarity);
-    d.stattrack = cs->statTrackClasses()[static_cast<std::size_t>(cls)];
-    if (const Knifes* entry = catalogueBySprite(game.data().catalogue, d.sprite)) {
+    d.rarity = std::string(kind.rarity);
+    d.stattrack = kind.statTrack;
+    if (const Knifes* entry = catalogueBySprite(data.catalogue, d.sprite)) {
         d.name = entry->weapName;
         d.sellcost = saleValue(itemValue(entry->knifePrice, d.stattrack));
     }

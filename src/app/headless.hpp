@@ -27,8 +27,9 @@ std::optional<Drop> rollToStop(Game& game, int k, float limitSeconds = 120);
 std::optional<Drop> rollSeeded(Game& game, int k, const fair::Bytes32& serverSeed,
                                std::string_view clientSeed, std::uint64_t nonce);
 
-// The drop that roll seed decides, from the draw alone: no strip is filled or rolled.
-std::optional<Drop> drawSeeded(Game& game, int k, const fair::Bytes32& serverSeed,
+// The drop that roll seed decides, from the draw and the rules alone: no scene is built and no
+// strip is filled or rolled.
+std::optional<Drop> drawSeeded(const Rulebook& data, int k, const fair::Bytes32& serverSeed,
                                std::string_view clientSeed, std::uint64_t nonce);
 
 // The drop the strip presents now, with the experience gained since expBefore; nothing while

@@ -227,6 +227,18 @@ int runHeadless(const Options& o) {
         std::printf("%s\n", contractJson(*result).c_str());
         return 0;
     }
+    // A seeded drop is decided by its draw and the rules; only a local roll builds the game and
+    // runs the strip to its stop.
+    if (o.verifySeed) {
+        const auto drop =
+            drawSeeded(*data, *o.openCase, *o.verifySeed, o.verifyClientSeed, o.verifyNonce);
+        if (!drop) {
+            std::fprintf(stderr, "caseroll: the draw names no picture of the case\n");
+            return 1;
+        }
+        std::printf("%s\n", dropJson(*drop).c_str());
+        return 0;
+    }
     const std::uint64_t seed = o.seeded ? o.seed : std::random_device{}();
     auto game = buildGame(headlessServices(o.assetDir, seed, false),
                           std::make_shared<const GameData>(std::move(*data)));
@@ -234,13 +246,9 @@ int runHeadless(const Options& o) {
         std::fprintf(stderr, "caseroll: %s\n", game.error().c_str());
         return 1;
     }
-    // A seeded drop is decided by its draw; only a local roll runs the strip to its stop.
-    auto drop = o.verifySeed ? drawSeeded(**game, *o.openCase, *o.verifySeed, o.verifyClientSeed,
-                                          o.verifyNonce)
-                             : rollToStop(**game, *o.openCase);
+    const auto drop = rollToStop(**game, *o.openCase);
     if (!drop) {
-        std::fprintf(stderr, o.verifySeed ? "caseroll: the draw names no picture of the case\n"
-                                          : "caseroll: the strip did not come to rest on a cell\n");
+        std::fprintf(stderr, "caseroll: the strip did not come to rest on a cell\n");
         return 1;
     }
     std::printf("%s\n", dropJson(*drop).c_str());

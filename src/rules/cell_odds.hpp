@@ -15,9 +15,13 @@ inline constexpr int kDraws = 1000;
 struct CellClass {
     std::string_view rarity;
     int upTo;
+    // Whether the class's cells are StatTrack items; the strip's cell templates carry the same
+    // marks (a scene test holds them together).
+    bool statTrack;
 };
 
-inline constexpr std::array<CellClass, 3> kClasses{{{"purple", 900}, {"pink", 998}, {"red", 999}}};
+inline constexpr std::array<CellClass, 3> kClasses{
+    {{"purple", 900, false}, {"pink", 998, false}, {"red", 999, true}}};
 
 // How many pictures of each class's pool a case draws from: purple, pink, red.
 inline constexpr int kCases = 4;

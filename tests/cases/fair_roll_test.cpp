@@ -88,12 +88,12 @@ struct Row {
     int caseNumber;
 };
 
-// A nonce whose drop is not purple, so the table also covers the rarer classes.
-Row rareRow(const GameData& data) {
+// The first nonce whose drop is of the rarity, so the table also covers the rarer classes.
+Row rowOf(const GameData& data, const std::string& rarity, int caseNumber) {
     const std::string seed = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
     for (long long n = 0;; ++n)
-        if (byHand::drop(seed, "rare?", n, 3, data).rarity != "purple")
-            return {seed, "rare?", n, 3};
+        if (byHand::drop(seed, "rare?", n, caseNumber, data).rarity == rarity)
+            return {seed, "rare?", n, caseNumber};
 }
 
 // The drop the game shows for a seeded paid opening equals --verify's and the README's.
@@ -104,7 +104,8 @@ TEST(FairRoll, TheGameTheVerifierAndTheReadmeAgreeOnEveryDrop) {
         {std::string(64, '0'), "a", 1, 1},
         {"7f3c9e1b2d4a6f8e0c1b3d5f7a9e2c4b6d8f0a1c3e5b7d9f2a4c6e8b0d1f3a5c", "Lucky Day #7", 41, 2},
         {"ffeeddccbbaa99887766554433221100ffeeddccbbaa99887766554433221100", "~!@ {}|", 999999, 3},
-        rareRow(*data),
+        rowOf(*data, "pink", 3),
+        rowOf(*data, "red", 0),
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.serverSeed + " " + row.clientSeed + " " + std::to_string(row.nonce));
@@ -142,14 +143,24 @@ TEST(FairRoll, TheGameTheVerifierAndTheReadmeAgreeOnEveryDrop) {
         EXPECT_EQ(j["rarity"], expected.rarity);
         EXPECT_EQ(line, dropJson(*shown) + "\n") << "the verifier prints what the game showed";
 
-        // The draw alone decides the drop: computed without a roll, it is the one shown.
-        auto check = test::startedGame(5);
-        const auto drawn = drawSeeded(*check.game, row.caseNumber, *seed, row.clientSeed,
+        // The draw and the rules alone decide the drop: computed with no scene, it is the one
+        // shown.
+        const auto drawn = drawSeeded(*data, row.caseNumber, *seed, row.clientSeed,
                                       static_cast<std::uint64_t>(row.nonce));
         ASSERT_TRUE(drawn);
         EXPECT_EQ(dropJson(*drawn), dropJson(*shown));
-        EXPECT_FALSE(check->slots.cs->opencase) << "no strip was rolled for it";
     }
+}
+
+// The StatTrack rule of each class is what the strip's cell templates mark: the verifier
+// reads the rule, the strip shows the marks.
+TEST(FairRoll, TheStatTrackRuleIsWhatTheStripsCellsMark) {
+    auto t = test::startedGame(5);
+    const CaseScript* cs = t->slots.cs.get();
+    ASSERT_TRUE(cs);
+    const StatTrackClasses marked = cs->statTrackClasses();
+    for (std::size_t c = 0; c < cellodds::kClasses.size(); ++c)
+        EXPECT_EQ(marked[c], cellodds::kClasses[c].statTrack) << cellodds::kClasses[c].rarity;
 }
 
 // Without a seed nothing changes: the local generator rolls, and the opening is marked as
