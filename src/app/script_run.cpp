@@ -36,7 +36,12 @@ int runScript(const SessionOptions& options, const std::string& scriptPath, bool
             std::fprintf(stderr, "caseroll: %s\n", intended.error().c_str());
             return 2;
         }
-        runner.checkScreens(std::move(*intended));
+        auto rules = sdl::readScreenRules(options.dataDir + "/layout/screen_rules.json");
+        if (!rules) {
+            std::fprintf(stderr, "caseroll: %s\n", rules.error().c_str());
+            return 2;
+        }
+        runner.checkScreens(std::move(*intended), std::move(*rules));
     }
     const Status st = runner.run(*commands);
     // Quitting, or the script's end, waits for the last saves as closing the window does.

@@ -27,15 +27,17 @@ Error at(int line, const std::string& message) {
 
 }  // namespace
 
-void ScriptRunner::checkScreens(std::vector<sdl::IntendedOverlap> intended) {
-    check_ = std::make_unique<sdl::ScreenCheck>(session_.screen().text(),
-                                                session_.screen().pictures(), std::move(intended));
+void ScriptRunner::checkScreens(std::vector<sdl::IntendedOverlap> intended,
+                                sdl::ScreenRules rules) {
+    check_ =
+        std::make_unique<sdl::ScreenCheck>(session_.screen().text(), session_.screen().pictures(),
+                                           std::move(intended), std::move(rules));
 }
 
 Status ScriptRunner::run(const std::vector<ScriptCommand>& commands) {
     for (const ScriptCommand& c : commands) {
         if (auto st = step(c); !st) return st;
-        if (check_ && c.kind != ScriptCommand::Kind::Quit) lookAtScreen(c);
+        if (check_ && c.kind != ScriptCommand::Kind::Quit) lookAtScreen(c.line);
         if (quit_) break;
     }
     if (!faults_.empty())
@@ -44,10 +46,10 @@ Status ScriptRunner::run(const std::vector<ScriptCommand>& commands) {
     return Ok{};
 }
 
-void ScriptRunner::lookAtScreen(const ScriptCommand& c) {
+void ScriptRunner::lookAtScreen(int line) {
     for (std::string& f : check_->check(session_.game().scene())) {
         if (std::find(faults_.begin(), faults_.end(), f) != faults_.end()) continue;
-        std::fprintf(stderr, "caseroll: screen check, line %d: %s\n", c.line, f.c_str());
+        std::fprintf(stderr, "caseroll: screen check, line %d: %s\n", line, f.c_str());
         faults_.push_back(std::move(f));
     }
 }
@@ -136,6 +138,7 @@ Status ScriptRunner::runFrames(long n, int line) {
             quit_ = true;
             return at(line, "the window was closed or the game quit");
         }
+        if (check_ && check_->toastCame(game.scene())) lookAtScreen(line);
         if (paced_) pacer.endFrame(fps);
     }
     return Ok{};

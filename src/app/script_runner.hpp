@@ -19,9 +19,10 @@ public:
     ScriptRunner(Session& session, bool paced, std::FILE* out = stdout)
         : session_(session), paced_(paced), out_(out) {}
 
-    // Looks at the screen after every command and fails the run, at its end, when a screen
-    // had faults (each told once on stderr, with the line that reached it).
-    void checkScreens(std::vector<sdl::IntendedOverlap> intended);
+    // Looks at the screen after every command, and on the frame a toast comes, and fails the
+    // run, at its end, when a screen had faults (each told once on stderr, with the line that
+    // reached it).
+    void checkScreens(std::vector<sdl::IntendedOverlap> intended, sdl::ScreenRules rules = {});
 
     // Stops at the first failing command; the error names its line.
     Status run(const std::vector<ScriptCommand>& commands);
@@ -40,7 +41,7 @@ private:
     Status waitFor(const ScriptCommand& c, bool shown);
     Element* shownElement(const std::string& name, std::string& why);
     void noteRollStart(int expBefore);
-    void lookAtScreen(const ScriptCommand& c);
+    void lookAtScreen(int line);
 
     Session& session_;
     bool paced_;

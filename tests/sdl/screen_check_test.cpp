@@ -23,6 +23,135 @@ int countWith(const std::vector<std::string>& faults, const std::vector<std::str
     return n;
 }
 
+// Every byte sequence is whole UTF-8: a message never ends inside a character.
+bool wholeUtf8(const std::string& s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const std::size_t n = b < 0x80           ? 1
+                              : (b >> 5) == 0x6  ? 2
+                              : (b >> 4) == 0xE  ? 3
+                              : (b >> 3) == 0x1E ? 4
+                                                 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+std::string joined(const std::vector<std::string>& faults) {
+    std::string all;
+    for (const auto& f : faults) all += f + "\n";
+    return all;
+}
+
+// The started game's screen, checked with the game's own rules; a fixture then replaces it.
+struct CheckedScreen {
+    std::unique_ptr<sdl::System> system;
+    std::unique_ptr<sdl::Screen> screen;
+    test::TestGame game;
+    std::unique_ptr<sdl::ScreenCheck> check;
+
+    explicit CheckedScreen(sdl::ScreenRules rules) {
+        auto sys = sdl::System::start({true});
+        if (!sys.ok()) return;
+        system = std::move(*sys);
+        sdl::DisplayOptions d;
+        d.software = true;
+        auto scr = sdl::Screen::open(d, CASEROLL_ASSET_DIR);
+        if (!scr.ok()) return;
+        screen = std::move(*scr);
+        auto intended = sdl::readIntendedOverlaps(std::string(CASEROLL_DATA_DIR) +
+                                                  "/layout/intended_overlaps.json");
+        if (!intended.ok()) return;
+        check = std::make_unique<sdl::ScreenCheck>(screen->text(), screen->pictures(),
+                                                   std::move(*intended), std::move(rules));
+        game = test::startedGame();
+    }
+    bool ready() const { return check && game.game; }
+    // The fixture alone on the game's background.
+    Status showOnly(const std::string& fixture) {
+        Scene& scene = game->scene();
+        Element& canvas = *scene.findTopLevel("Canvas");
+        for (const auto& c : canvas.children()) c->hide();
+        ControllerFactory none;
+        SceneBuilder builder(scene, none, std::string(CASEROLL_SOURCE_DIR) + "/tests/sdl/fixtures");
+        return builder.buildFile(fixture, canvas);
+    }
+};
+
+// A closed tab whose part outside it still shows its control: named once, whether the tab is
+// hidden or held, and opening the tab or closing its part clears it.
+TEST(ScreenCheck, NamesAControlOfAClosedPanelStillShown) {
+    sdl::ScreenRules rules;
+    rules.parts.push_back({"fixturetabpart", "fixturetab", "the tab's pop-up"});
+    CheckedScreen s(rules);
+    ASSERT_TRUE(s.ready());
+    ASSERT_TRUE(s.showOnly("closed_panels.json").ok());
+    Scene& scene = s.game->scene();
+    auto faults = s.check->check(scene);
+    EXPECT_EQ(faults.size(), 1u) << joined(faults);
+    EXPECT_EQ(countWith(faults, {"button 'fixtureskip'", "'fixturetabpart'",
+                                 "while its panel 'fixturetab' is closed"}),
+              1)
+        << joined(faults);
+
+    scene.findByName("fixturetab")->show();
+    EXPECT_EQ(s.check->check(scene), std::vector<std::string>{});
+    // Held, as a tab holds what is its own, is closed as well.
+    scene.findByName("fixturetab")->setHeld(true);
+    EXPECT_EQ(countWith(s.check->check(scene), {"while its panel 'fixturetab' is closed"}), 1);
+    scene.findByName("fixturetabpart")->setHeld(true);
+    EXPECT_EQ(s.check->check(scene), std::vector<std::string>{});
+}
+
+// A toast over a text input and across the edge of a pop-up with a control: it is noticed on
+// the frame it comes, named by its text, cut whole characters short, whichever way round it
+// is drawn; moved clear it passes.
+TEST(ScreenCheck, NamesAToastOverAControlOrAPanelsEdge) {
+    sdl::ScreenRules rules;
+    rules.toasts.push_back("fixturetoast");
+    CheckedScreen s(rules);
+    ASSERT_TRUE(s.ready());
+    ASSERT_TRUE(s.showOnly("toast_over_controls.json").ok());
+    Scene& scene = s.game->scene();
+    EXPECT_FALSE(s.check->toastCame(scene));
+    EXPECT_EQ(s.check->check(scene), std::vector<std::string>{});
+
+    Element& toast = *scene.findByName("fixturetoast");
+    toast.show();
+    EXPECT_TRUE(s.check->toastCame(scene));
+    EXPECT_FALSE(s.check->toastCame(scene)) << "still the same toast";
+    auto faults = s.check->check(scene);
+    EXPECT_EQ(faults.size(), 2u) << joined(faults);
+    EXPECT_EQ(countWith(faults, {"toast 'fixturetoast' (\"Недостаточно монет ...\")",
+                                 "lies over input 'fixtureinput'"}),
+              1)
+        << joined(faults);
+    EXPECT_EQ(countWith(faults,
+                        {"toast 'fixturetoast'", "lies across the edge of picture 'fixturedrop'"}),
+              1)
+        << joined(faults);
+    for (const auto& f : faults) EXPECT_TRUE(wholeUtf8(f)) << f;
+
+    // Drawn beneath the panel and the input (in front of the shade), it is the same fault.
+    Element& parent = *toast.parent();
+    scene.setParent(toast, parent, 1);
+    EXPECT_EQ(countWith(s.check->check(scene), {"lies over input 'fixtureinput'"}), 1);
+
+    // Without the shade the panel is a page, the ground a toast floats on.
+    scene.findByName("toastfixture")->findChild("blockimage")->hide();
+    EXPECT_EQ(countWith(s.check->check(scene), {"lies across the edge"}), 0);
+
+    toast.hide();
+    EXPECT_FALSE(s.check->toastCame(scene));
+    toast.setPosition({300, 100});
+    toast.show();
+    EXPECT_TRUE(s.check->toastCame(scene)) << "shown again";
+    EXPECT_EQ(s.check->check(scene), std::vector<std::string>{});
+}
+
 // A panel with a caption too long for its box, two overlapping buttons and a missing picture,
 // on the real game's background: the check names exactly those faults, and the profile screen
 // it replaces passes.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +19,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/sdl/pixels.hpp"
+#include "support/live_chat.hpp"
+#include "support/prosody_server.hpp"
 
 namespace caseroll {
 namespace {
@@ -61,6 +64,59 @@ private:
     int pid_ = 0;
 };
 
+// The two other players of the tour's chat, in the channel before the tour's player comes:
+// Kestrel answers a call for a trade with a private message to whoever called, and Mira
+// answers a private offer in the channel. Their clients step on a thread of their own while
+// the tour plays; what reached them is read once they have stopped.
+class ChatCompanions {
+public:
+    explicit ChatCompanions(int port) : kestrel_(port, "Kestrel"), mira_(port, "Mira") {}
+    ~ChatCompanions() { stop(); }
+    ChatCompanions(const ChatCompanions&) = delete;
+    ChatCompanions& operator=(const ChatCompanions&) = delete;
+
+    bool join() {
+        if (!kestrel_.join() || !mira_.join()) return false;
+        thread_ = std::thread([this] { run(); });
+        return true;
+    }
+    void stop() {
+        done_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    const test::Listener& kestrel() const { return kestrel_; }
+    const test::Listener& mira() const { return mira_; }
+
+private:
+    void run() {
+        std::size_t heard = 0, offers = 0;
+        while (!done_) {
+            kestrel_.step();
+            mira_.step();
+            for (; heard < kestrel_.received.size(); ++heard) {
+                const auto& r = kestrel_.received[heard];
+                if (r.message.find("anyone up for a trade") != std::string::npos)
+                    kestrel_.client().sendPrivateMessage(
+                        r.sender, "only you can read this: I have a spare pink");
+            }
+            for (; offers < mira_.privates.size(); ++offers)
+                if (mira_.privates[offers].message.find("spare blue") != std::string::npos)
+                    mira_.client().publishMessage("general", "thanks for the offer, count me in");
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    test::Listener kestrel_, mira_;
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+bool anyHas(const std::vector<test::Listener::Received>& messages, const std::string& part) {
+    for (const auto& m : messages)
+        if (m.message.find(part) != std::string::npos) return true;
+    return false;
+}
+
 // Plays docs/tour.txt against the real server, as scripts/screenshots.sh plays it, with its
 // screenshots kept in dir/shots and every screen it reaches checked (overlaps, texts out of
 // their boxes, missing pictures), so a screen added to the tour is checked with it.
@@ -68,8 +124,13 @@ struct TourRun {
     bool exited = false;
     int status = -1;
     std::string out, err;
+    // The player's private offer to Mira reached her, and nobody else saw it or Kestrel's
+    // private answer to the player.
+    bool offerReachedMira = false;
+    bool privatesKept = false;
 };
 
+// Its chat is the deployment's Prosody, with the two companions in the channel.
 TourRun playTour(const fs::path& dir, const std::string& extraArgs) {
     fs::create_directories(dir / "shots");
     LocalServer server(dir);
@@ -78,14 +139,25 @@ TourRun playTour(const fs::path& dir, const std::string& extraArgs) {
         run.err = readFile(dir / "server.err");
         return run;
     }
+    auto chat = test::ProsodyServer::start();
+    if (!chat) {
+        run.err = "prosody did not start";
+        return run;
+    }
+    ChatCompanions companions(chat->port());
+    if (!companions.join()) {
+        run.err = "the chat's other players did not join\n" + chat->logTail();
+        return run;
+    }
     std::string script = readFile(fs::path(CASEROLL_SOURCE_DIR) / "docs" / "tour.txt");
     script =
         std::regex_replace(script, std::regex("docs/screenshots/"), (dir / "shots").string() + "/");
     std::ofstream(dir / "tour.txt") << script;
     const std::string cmd = "XDG_DATA_HOME=" + (dir / "data").string() + " " + CASEROLL_BIN +
                             " --offscreen --script " + (dir / "tour.txt").string() +
-                            " --seed 5 --check-screens --backend " + server.address() + " " +
-                            extraArgs + " 2>" + (dir / "game.err").string();
+                            " --seed 5 --check-screens --backend " + server.address() +
+                            " --chat-port " + std::to_string(chat->port()) + " " + extraArgs +
+                            " 2>" + (dir / "game.err").string();
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return run;
     std::array<char, 4096> buf{};
@@ -94,6 +166,13 @@ TourRun playTour(const fs::path& dir, const std::string& extraArgs) {
     run.exited = WIFEXITED(status);
     run.status = run.exited ? WEXITSTATUS(status) : -1;
     run.err = readFile(dir / "game.err");
+    companions.stop();
+    const test::Listener &kestrel = companions.kestrel(), &mira = companions.mira();
+    run.offerReachedMira = anyHas(mira.privates, "spare blue");
+    run.privatesKept = !anyHas(mira.received, "spare blue") &&
+                       !anyHas(kestrel.received, "spare blue") &&
+                       !anyHas(kestrel.privates, "spare blue") &&
+                       !anyHas(mira.received, "spare pink") && !anyHas(mira.privates, "spare pink");
     return run;
 }
 
@@ -101,12 +180,14 @@ fs::path scratch(const std::string& name) {
     return fs::temp_directory_path() / ("caseroll_" + name + "_" + std::to_string(::getpid()));
 }
 
-// The tour: sign in, open, keep, sell from the inventory, rank up, the shop and the contract,
-// a purchase, the advertisements, quick opens and the history.
+// The tour: sign in, the chat with two more players, open, keep, sell from the inventory, rank
+// up, the shop and the contract, a purchase, the advertisements, quick opens and the history.
 TEST(Tour, OpensKeepsSellsAndRanksUpAgainstTheLocalServer) {
     const fs::path dir = scratch("tour");
     const TourRun run = playTour(dir, "");
     ASSERT_TRUE(run.exited && run.status == 0) << run.err << run.out;
+    EXPECT_TRUE(run.offerReachedMira) << "the private offer to Mira";
+    EXPECT_TRUE(run.privatesKept) << "a private message seen by another player";
     const std::string& out = run.out;
 
     std::vector<nlohmann::json> lines;
@@ -145,9 +226,9 @@ TEST(Tour, OpensKeepsSellsAndRanksUpAgainstTheLocalServer) {
         << lines[12];
 
     for (const char* shot :
-         {"profile", "caselist", "drop", "inventory", "shop", "shop-buy", "contract",
-          "contract-result", "purchase", "checkout", "banner", "rewarded", "interstitial", "odds",
-          "confirm-odds", "open-x10", "history", "history-verified"}) {
+         {"profile", "chat-private", "caselist", "drop", "inventory", "shop", "shop-buy",
+          "contract", "contract-result", "purchase", "checkout", "banner", "rewarded",
+          "interstitial", "odds", "confirm-odds", "open-x10", "history", "history-verified"}) {
         SCOPED_TRACE(shot);
         auto pixels = sdl::readPng((dir / "shots" / (std::string(shot) + ".png")).string());
         ASSERT_TRUE(pixels.ok()) << (pixels.ok() ? "" : pixels.error());
@@ -177,6 +258,7 @@ TEST_P(TourInLanguage, EveryScreenFitsItsCaptions) {
     const fs::path dir = scratch(std::string("tour_") + GetParam());
     const TourRun run = playTour(dir, std::string("--lang ") + GetParam());
     EXPECT_TRUE(run.exited && run.status == 0) << run.err;
+    EXPECT_TRUE(run.offerReachedMira && run.privatesKept);
     // The server may still be removing its journal as it stops.
     std::error_code ignored;
     fs::remove_all(dir, ignored);

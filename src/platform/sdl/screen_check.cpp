@@ -38,8 +38,20 @@ bool isControl(const Element& e) {
 
 std::string shortText(const std::string& t) {
     std::string s = t.substr(0, t.find('\n'));
-    if (s.size() > 40) s = s.substr(0, 37) + "...";
-    return s;
+    if (s.size() <= 40) return s;
+    // Cut before a character's first byte, never inside a UTF-8 sequence.
+    std::size_t n = 37;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    return s.substr(0, n) + "...";
+}
+
+// The first shown control of a subtree, the element itself included.
+const Element* firstControl(const Element& e) {
+    if (!e.visible() || e.isTemplate()) return nullptr;
+    if (isControl(e)) return &e;
+    for (const auto& c : e.children())
+        if (const Element* found = firstControl(*c)) return found;
+    return nullptr;
 }
 
 // The text a player reads on or in an element: its own, or the first one of its subtree.
@@ -90,6 +102,56 @@ Result<std::vector<IntendedOverlap>> readIntendedOverlaps(const std::string& pat
     return list;
 }
 
+Result<ScreenRules> readScreenRules(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return Error{"cannot read " + path};
+    const auto j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return Error{path + ": expected an object"};
+    ScreenRules rules;
+    for (const auto& t : j.value("toasts", nlohmann::json::array())) {
+        if (!t.is_object() || t.value("name", "").empty() || t.value("reason", "").empty())
+            return Error{path + ": every toast has a name and a reason"};
+        rules.toasts.push_back(t.value("name", ""));
+    }
+    for (const auto& p : j.value("parts", nlohmann::json::array())) {
+        PanelPart part;
+        if (p.is_object()) {
+            part.part = p.value("part", "");
+            part.panel = p.value("panel", "");
+            part.reason = p.value("reason", "");
+        }
+        if (part.part.empty() || part.panel.empty() || part.reason.empty())
+            return Error{path + ": every part names itself, its panel and why"};
+        rules.parts.push_back(std::move(part));
+    }
+    return rules;
+}
+
+bool ScreenCheck::toast(const Element& e) const {
+    for (const Element* a = &e; a; a = a->parent())
+        if (std::find(rules_.toasts.begin(), rules_.toasts.end(), plainName(a->name())) !=
+            rules_.toasts.end())
+            return true;
+    return false;
+}
+
+bool ScreenCheck::toastCame(const Scene& scene) {
+    if (!toastsFound_) {
+        toastsFound_ = true;
+        for (const std::string& name : rules_.toasts)
+            if (const Element* e = scene.findByName(name)) toastIds_.push_back(e->id());
+    }
+    std::vector<ElementId> shown;
+    for (ElementId id : toastIds_)
+        if (const Element* e = scene.find(id); e && e->shownInHierarchy()) shown.push_back(id);
+    bool came = false;
+    for (ElementId id : shown)
+        came =
+            came || std::find(shownToasts_.begin(), shownToasts_.end(), id) == shownToasts_.end();
+    shownToasts_ = std::move(shown);
+    return came;
+}
+
 bool ScreenCheck::intended(const Element& over, const Element& under) const {
     auto matches = [](const Element& e, const std::string& name) {
         for (const Element* a = &e; a; a = a->parent())
@@ -127,6 +189,7 @@ std::vector<std::string> ScreenCheck::check(Scene& scene) {
     scene.updateLayout();
     const Vec2 size = scene.screenSize();
     window_ = Rect{0, 0, size.x, size.y};
+    shaded_ = false;
     std::vector<Item> items;
     std::vector<std::string> faults;
     for (const auto& c : scene.root().children()) collect(*c, window_, items, faults);
@@ -138,6 +201,8 @@ std::vector<std::string> ScreenCheck::check(Scene& scene) {
             // Anything may lie on a picture; a control or a text must stay uncovered.
             if (below.kind == Kind::Picture || below.e == top.e) continue;
             if (top.e->isDescendantOf(*below.e) || below.e->isDescendantOf(*top.e)) continue;
+            // A toast is looked at on its own, whichever way round it is drawn.
+            if (toast(*top.e) || toast(*below.e)) continue;
             const Rect both = intersect(below.box, top.box);
             if (both.w <= kSlack || both.h <= kSlack) continue;
             if (intended(*top.e, *below.e)) continue;
@@ -145,6 +210,8 @@ std::vector<std::string> ScreenCheck::check(Scene& scene) {
                              where(both));
         }
     }
+    checkToasts(items, faults);
+    checkParts(scene, faults);
     std::vector<std::string> unique;
     for (auto& f : faults)
         if (std::find(unique.begin(), unique.end(), f) == unique.end()) unique.push_back(f);
@@ -157,7 +224,10 @@ void ScreenCheck::collect(const Element& e, const Rect& clip, std::vector<Item>&
     if (!e.visible() || e.isTemplate() || e.removalPending()) return;
     const Rect r = e.worldRect();
     if (overlaps(r, clip)) {
-        if (shade(e)) std::erase_if(items, [&](const Item& i) { return inside(i.box, r); });
+        if (shade(e)) {
+            std::erase_if(items, [&](const Item& i) { return inside(i.box, r); });
+            shaded_ = true;
+        }
         const bool control = isControl(e);
         if (control) {
             items.push_back({&e, Kind::Control, intersect(r, clip)});
@@ -176,7 +246,7 @@ void ScreenCheck::collect(const Element& e, const Rect& clip, std::vector<Item>&
                                  "', which is fully transparent");
             } else if (!control) {
                 const Rect shown = img.preserveAspect && !img.sliced ? fitInside(r, p.w, p.h) : r;
-                items.push_back({&e, Kind::Picture, intersect(shown, clip)});
+                items.push_back({&e, Kind::Picture, intersect(shown, clip), shaded_});
             }
         }
         if (e.input) {
@@ -229,6 +299,49 @@ void ScreenCheck::checkText(const Element& e, const Rect& area, const Rect& clip
         faults.push_back(describe(e) + " draws its text outside its box: text " + where(seen) +
                          ", box " + where(area));
     if (!isControl(e) || e.input) items.push_back({&e, Kind::Text, seen});
+}
+
+void ScreenCheck::checkToasts(const std::vector<Item>& items,
+                              std::vector<std::string>& faults) const {
+    for (const Item& t : items) {
+        // Each toast once, by its own picture (or, without one, its first item).
+        if (!toast(*t.e) || (t.e->parent() && toast(*t.e->parent()))) continue;
+        const Element& note = *t.e;
+        const Rect r = note.worldRect();
+        const std::string what =
+            "toast '" + note.name() + "' (\"" + shortText(shownText(note)) + "\")";
+        std::vector<const Element*> told;
+        for (const Item& i : items) {
+            if (toast(*i.e) || intended(note, *i.e)) continue;
+            if (std::find(told.begin(), told.end(), i.e) != told.end()) continue;
+            const Rect both = intersect(r, i.box);
+            if (both.w <= kSlack || both.h <= kSlack) continue;
+            if (i.kind != Kind::Picture) {
+                told.push_back(i.e);
+                faults.push_back(what + " lies over " + describe(*i.e) + " " + where(both));
+                continue;
+            }
+            // A pop-up with controls is cut by a toast that lies across its edge; a tab's page
+            // is the ground toasts float on.
+            if (!i.popup || inside(r, i.box) || inside(i.box, r) || !firstControl(*i.e) ||
+                shade(*i.e))
+                continue;
+            told.push_back(i.e);
+            faults.push_back(what + " lies across the edge of " + describe(*i.e) + " " +
+                             where(both));
+        }
+    }
+}
+
+void ScreenCheck::checkParts(const Scene& scene, std::vector<std::string>& faults) const {
+    for (const PanelPart& p : rules_.parts) {
+        const Element* panel = scene.findByName(p.panel);
+        const Element* part = scene.findByName(p.part);
+        if (!panel || !part || panel->shownInHierarchy() || !part->shownInHierarchy()) continue;
+        if (const Element* c = firstControl(*part))
+            faults.push_back(describe(*c) + " of '" + p.part + "' is shown while its panel '" +
+                             p.panel + "' is closed");
+    }
 }
 
 void ScreenCheck::checkPlace(const Element& e, std::vector<std::string>& faults) const {
