@@ -37,7 +37,7 @@ struct Owned {
         inv = game->slots.saveWeapon.get();
         contract = game->slots.contractManager.get();
         reload();
-        if (inv->itemHolderList.size() != n) std::abort();
+        if (playerState(*game).items().size() != n) std::abort();
     }
     // Back to the n items of the record.
     void reload() {

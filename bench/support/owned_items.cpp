@@ -5,6 +5,7 @@
 #include "app/game_builder.hpp"
 #include "core/save_load.hpp"
 #include "inventory/save_weapon.hpp"
+#include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 
 namespace caseroll::bench {
@@ -60,7 +61,7 @@ std::unique_ptr<Game> gameWithItems(std::size_t n) {
     game->prefs().setString(keys::SaveDataKey, toJson(recordWithItems(n)));
     game->slots.saveload->Loading();
     game->frame(0.01f);
-    if (game->slots.saveWeapon->itemHolderList.size() != n) std::abort();
+    if (playerState(*game).items().size() != n) std::abort();
     return game;
 }
 

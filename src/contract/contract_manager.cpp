@@ -169,10 +169,12 @@ void ContractManager::viewWeap() {
     // Every card but the red ones comes to the selection list in list order, the picked ones
     // too.
     auto notRed = [](const Element& e) { return isCard(e) && e.tag() != "red"; };
+    SaveWeapon* inv = game().slots.saveWeapon.get();
+    if (inv) inv->showEvery();
     game().scene().mergeChildrenIf(*from, *to, notRed, listOrder);
     if (Element* chosen = contractlist.get())
         game().scene().mergeChildrenIf(*chosen, *to, notRed, listOrder);
-    if (const SaveWeapon* inv = game().slots.saveWeapon.get())
+    if (inv)
         for (const ElementRef& ref : inv->itemHolderList) ref.show();
     showExchange();
 }

@@ -87,6 +87,15 @@ bool SaveLoad::Loading() {
     return apply(*read);
 }
 
+void SaveLoad::loadUnlessOwned() {
+    if (playerState(game()).items().empty()) {
+        Loading();
+        return;
+    }
+    game().log().write("COUNT NOT NULL");
+    finishLoading();
+}
+
 bool SaveLoad::apply(SaveData& r) {
     Game& g = game();
     PreferenceStore& prefs = g.prefs();

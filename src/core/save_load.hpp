@@ -22,6 +22,9 @@ public:
     // Applies the stored record. False when the text is not a readable record; then nothing
     // was changed.
     bool Loading();
+    // The inventory tab's load: Loading while nothing is owned; with items already there only
+    // what Loading does for a filled list, without reading the stored record.
+    void loadUnlessOwned();
     // The account reset (control "SaveLoad.delete").
     void deleteAccount();
 

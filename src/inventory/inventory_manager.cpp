@@ -3,6 +3,7 @@
 #include "inventory/save_weapon.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
+#include "state/player_state.hpp"
 
 namespace caseroll {
 
@@ -49,10 +50,9 @@ void InventoryManager::GoLeft() {
 }
 
 void InventoryManager::ChangePage() {
-    const SaveWeapon* list = game().slots.saveWeapon.get();
+    SaveWeapon* list = game().slots.saveWeapon.get();
     if (!list) return;
-    const auto& cards = list->itemHolderList;
-    const int n = static_cast<int>(cards.size());
+    const int n = static_cast<int>(playerState(game()).items().size());
     if (k1 == kPerPage && n > kPerPage) {
         leftb.hide();
         rightb.show();
@@ -64,7 +64,7 @@ void InventoryManager::ChangePage() {
         // More than a page's worth per page so far means another page follows.
         rightb.setShown(static_cast<double>(n) / s > kPerPage);
     }
-    for (int p = 0; p < n; ++p) cards[static_cast<std::size_t>(p)].setShown(k2 < p && p < k1);
+    list->showPage(k2, k1);
 }
 
 }  // namespace caseroll

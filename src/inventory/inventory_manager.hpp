@@ -4,7 +4,7 @@
 
 namespace caseroll {
 
-// The inventory's pages: 20 cards each. Position p of the card list is shown when k2 < p < k1.
+// The inventory's pages: 20 items each. The item at place p is on the page when k2 < p < k1.
 class InventoryManager final : public ControllerOf<InventoryManager> {
 public:
     std::string_view className() const override { return "InventoryManager"; }

@@ -62,7 +62,7 @@ void SaveWeapon::start() {
     // page arrow when there are more than a page's worth; the contract shows all items.
     Shell& s = shell(game());
     s.inventoryTabShown.connect(lifetime(), [this] {
-        if (SaveLoad* save = game().slots.saveload.get()) save->Loading();
+        if (SaveLoad* save = game().slots.saveload.get()) save->loadUnlessOwned();
         ViewAll();
     });
     s.allItemsAsked.connect(lifetime(), [this] { ViewAll(); });
@@ -81,13 +81,13 @@ void SaveWeapon::update() {
     }
     // What the player sees: a shown card in the list. The search stops at the first one, which
     // is the first of page one whenever there is one.
-    const bool any = std::any_of(list->children().begin(), list->children().end(),
-                                 [](const auto& c) { return c->shown() && !c->isTemplate(); });
+    const bool any = std::any_of(
+        list->children().begin(), list->children().end(),
+        [](const auto& c) { return c->shown() && !c->isTemplate() && !c->removalPending(); });
     invnote.setShown(!any);
     if (!any)
-        invnote.setText(text(game(), itemHolderList.empty() && playerState(game()).items().empty()
-                                         ? msg::InvEmpty
-                                         : msg::InvNoMatch));
+        invnote.setText(
+            text(game(), playerState(game()).items().empty() ? msg::InvEmpty : msg::InvNoMatch));
 }
 
 bool SaveWeapon::invoke(std::string_view op, std::string_view) {
@@ -119,57 +119,104 @@ void SaveWeapon::Destroychild() {
     for (const ElementRef& card : itemHolderList)
         if (Element* e = card.get()) game().scene().remove(*e);
     itemHolderList.clear();
+    rows_.clear();
     if (SaveLoad* save = game().slots.saveload.get()) save->Loading();
     playerState(game()).setWeapCount(static_cast<int>(playerState(game()).items().size()));
 }
 
 void SaveWeapon::onItems(const ItemsChange& change) {
     const std::size_t now = playerState(game()).items().size();
-    switch (change.kind) {
-        case ItemsChange::Kind::Added:
-            if (itemHolderList.size() == change.first) {
-                addCards(change.first);
-                break;
-            }
-            rebuildCards();
+    // The contract moves every card between its lists: there a change touches only the cards
+    // of the items that changed.
+    if (mode_ == Rows::Every && itemHolderList.size() == rows_.size()) {
+        if (change.kind == ItemsChange::Kind::Added && rows_.size() == change.first) {
+            addCards(change.first);
+            markLast();
+            return;
+        }
+        if (change.kind == ItemsChange::Kind::Removed &&
+            rows_.size() == now + change.removed.size()) {
+            removeCards(change.removed);
+            markLast();
+            return;
+        }
+    }
+    refresh();
+}
+
+std::vector<std::size_t> SaveWeapon::wantedRows() const {
+    const OwnedItems& items = playerState(game()).items();
+    std::vector<std::size_t> out;
+    switch (mode_) {
+        case Rows::Page:
+            for (int p = std::max(page_.first + 1, 0); p < page_.second; ++p)
+                if (static_cast<std::size_t>(p) < items.size())
+                    out.push_back(static_cast<std::size_t>(p));
             break;
-        case ItemsChange::Kind::Removed:
-            if (itemHolderList.size() == now + change.removed.size()) {
-                removeCards(change.removed);
-                break;
-            }
-            rebuildCards();
+        case Rows::Filter:
+            for (std::size_t p = 0; p < items.size(); ++p)
+                if (items[p].type == filterType_) out.push_back(p);
             break;
-        case ItemsChange::Kind::Reset:
-            rebuildCards();
+        case Rows::Search:
+            for (std::size_t p = 0; p < items.size(); ++p)
+                if (lowerCase(items[p].weapName).find(searchText_) != std::string::npos)
+                    out.push_back(p);
+            break;
+        case Rows::Every:
+            out.resize(items.size());
+            for (std::size_t p = 0; p < out.size(); ++p) out[p] = p;
             break;
     }
+    return out;
+}
+
+void SaveWeapon::refresh() {
+    rows_ = wantedRows();
+    const OwnedItems& items = playerState(game()).items();
+    Element& content = Content ? *Content : element();
+    // Cards beyond the rows leave; the others show the rows' items in order.
+    while (itemHolderList.size() > rows_.size()) {
+        if (Element* e = itemHolderList.back().get()) game().scene().remove(*e);
+        itemHolderList.pop_back();
+    }
+    CardLook look;
+    for (std::size_t k = 0; k < itemHolderList.size(); ++k) {
+        Element* card = itemHolderList[k].get();
+        HolderItem* h = card ? card->component<HolderItem>() : nullptr;
+        if (!h) continue;
+        const InvWeapon& item = items[rows_[k]];
+        const Picture picture = pictureOf(item);
+        HolderItem::describe(look, item, picture);
+        if (!h->shows(look)) h->fill(item, picture);
+        h->itemID = static_cast<int>(rows_[k]);
+        // A card the contract still holds comes home.
+        if (card->parent() != &content) game().scene().setParent(*card, content);
+        card->show();
+    }
+    addRows(itemHolderList.size());
     markLast();
 }
 
-void SaveWeapon::rebuildCards() {
-    for (const ElementRef& card : itemHolderList)
-        if (Element* e = card.get()) game().scene().remove(*e);
-    itemHolderList.clear();
-    addCards(0);
-}
-
-void SaveWeapon::addCards(std::size_t from) {
+void SaveWeapon::addRows(std::size_t from) {
     const OwnedItems& items = playerState(game()).items();
     const Element* tmpl = cardTemplate.get();
     Element& content = Content ? *Content : element();
-    itemHolderList.reserve(items.size());
-    for (std::size_t i = from; i < items.size(); ++i) {
-        const InvWeapon& item = items[i];
+    itemHolderList.reserve(rows_.size());
+    for (std::size_t k = from; k < rows_.size(); ++k) {
+        const InvWeapon& item = items[rows_[k]];
         Element* card = tmpl ? &game().scene().instantiate(*tmpl, content) : nullptr;
         HolderItem* h = card ? card->component<HolderItem>() : nullptr;
         if (!h) return;
-        const auto* pictures = picturesNamed(item.SpriteName);
-        h->fill(item, pictures ? pictures->back()
-                               : Picture{item.SpriteName, "Sprites/" + item.SpriteName});
-        h->itemID = static_cast<int>(i);
+        h->fill(item, pictureOf(item));
+        h->itemID = static_cast<int>(rows_[k]);
         itemHolderList.emplace_back(card);
     }
+}
+
+void SaveWeapon::addCards(std::size_t from) {
+    const std::size_t n = playerState(game()).items().size();
+    for (std::size_t p = from; p < n; ++p) rows_.push_back(p);
+    addRows(from);
 }
 
 void SaveWeapon::removeCards(const std::vector<std::size_t>& places) {
@@ -178,8 +225,16 @@ void SaveWeapon::removeCards(const std::vector<std::size_t>& places) {
         if (Element* e = itemHolderList[*p].get()) game().scene().remove(*e);
         itemHolderList.erase(itemHolderList.begin() + static_cast<std::ptrdiff_t>(*p));
     }
-    for (std::size_t i = places.empty() ? 0 : places.front(); i < itemHolderList.size(); ++i)
+    rows_.resize(itemHolderList.size());
+    for (std::size_t i = places.empty() ? 0 : places.front(); i < itemHolderList.size(); ++i) {
+        rows_[i] = i;
         if (HolderItem* card = cardOf(itemHolderList[i])) card->itemID = static_cast<int>(i);
+    }
+}
+
+Picture SaveWeapon::pictureOf(const InvWeapon& item) const {
+    const auto* pictures = picturesNamed(item.SpriteName);
+    return pictures ? pictures->back() : Picture{item.SpriteName, "Sprites/" + item.SpriteName};
 }
 
 void SaveWeapon::markLast() {
@@ -189,9 +244,23 @@ void SaveWeapon::markLast() {
         game().slots.holderItem.set(last);
 }
 
+void SaveWeapon::showPage(int after, int before) {
+    mode_ = Rows::Page;
+    page_ = {after, before};
+    refresh();
+}
+
+void SaveWeapon::showEvery() {
+    if (mode_ == Rows::Every && rows_.size() == itemHolderList.size() &&
+        rows_.size() == playerState(game()).items().size())
+        return;
+    mode_ = Rows::Every;
+    refresh();
+}
+
 void SaveWeapon::SortFunc2() {
-    for (std::size_t i = 0; i < itemHolderList.size(); ++i)
-        if (HolderItem* card = cardOf(itemHolderList[i])) card->itemID = static_cast<int>(i);
+    for (std::size_t k = 0; k < itemHolderList.size() && k < rows_.size(); ++k)
+        if (HolderItem* card = cardOf(itemHolderList[k])) card->itemID = static_cast<int>(rows_[k]);
     playerState(game()).items().renumber();
 }
 
@@ -202,10 +271,13 @@ void SaveWeapon::SearchWeap() {
         pages->rightb.hide();
     }
     const std::string wanted = lowerCase(IF.text());
-    for (const ElementRef& ref : itemHolderList)
-        if (const HolderItem* card = cardOf(ref))
-            ref.setShown(card->searchName().find(wanted) != std::string::npos);
-    if (!wanted.empty()) return;
+    if (!wanted.empty()) {
+        // Every match at once.
+        mode_ = Rows::Search;
+        searchText_ = wanted;
+        refresh();
+        return;
+    }
     if (v == 0) {
         if (pages) {
             pages->rightb.show();
@@ -228,8 +300,9 @@ void SaveWeapon::viewRarity(const RarityClass& r) {
         pages->rightb.hide();
     }
     // The whole class at once, without pages.
-    for (const ElementRef& ref : itemHolderList)
-        if (Element* card = ref.get()) card->setShown(card->tag() == r.type);
+    mode_ = Rows::Filter;
+    filterType_ = std::string(r.type);
+    refresh();
     closeDropdown();
 }
 
@@ -261,10 +334,11 @@ void SaveWeapon::ViewAll() {
         pages->leftb.hide();
         pages->rightb.show();
     }
-    for (const ElementRef& ref : itemHolderList) ref.show();
     if (pages) {
         pages->firstPage();
         pages->ChangePage();
+    } else {
+        showPage(-1, InventoryManager::kPerPage);
     }
     closeDropdown();
 }

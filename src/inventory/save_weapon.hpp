@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "inventory/holder_item.hpp"
+#include "inventory/inventory_manager.hpp"
 #include "platform/runtime/controller.hpp"
 #include "state/record.hpp"
 
@@ -14,8 +15,9 @@ struct RarityClass;
 
 struct ItemsChange;
 
-// The inventory list: one card per owned item, in the order of the player's items, kept in
-// step with them through their change signal.
+// The inventory list. Cards exist only for the rows in view: the page of the full list, every
+// item of the rarity filtered for, every match of the search, or every item while the
+// contract chooses among them. They follow the player's items through their change signal.
 class SaveWeapon final : public ControllerOf<SaveWeapon> {
 public:
     std::string_view className() const override { return "SaveWeapon"; }
@@ -28,8 +30,12 @@ public:
     // Removes every card (the items stay), runs the load flow, then "WeapCount" := the number
     // of items.
     void Destroychild();
-    // Card i gets the number i.
+    // Each card gets the number (the place) of the item it shows.
     void SortFunc2();
+    // Cards for the items at places p with after < p < before, in order.
+    void showPage(int after, int before);
+    // A card for every item, for the contract's lists.
+    void showEvery();
     void SearchWeap();
     void ViewSimple();
     void ViewAqua();
@@ -43,8 +49,9 @@ public:
     const std::vector<Picture>* picturesNamed(const std::string& name) const;
     HolderItem* holderScript() const;
 
-    // Card i shows the player's item i.
+    // The cards in view, in list order; card k shows the item at place rows()[k].
     std::vector<ElementRef> itemHolderList;
+    const std::vector<std::size_t>& rows() const { return rows_; }
     ElementRef holder;
     ElementRef cardTemplate;
     ElementRef Content, IF, dropLabel, itemStatTrack, showall1;
@@ -59,14 +66,28 @@ public:
 private:
     void viewRarity(const RarityClass& r);
     void closeDropdown();
+    enum class Rows { Page, Filter, Search, Every };
+
     void onItems(const ItemsChange& change);
-    void rebuildCards();
+    std::vector<std::size_t> wantedRows() const;
+    // Makes the cards show the wanted rows, reusing those there are.
+    void refresh();
+    // Cards for rows_[from] onwards.
+    void addRows(std::size_t from);
+    // With a card for every item: cards for the items from `from` on, and the cards of the
+    // items at `places` gone.
     void addCards(std::size_t from);
     void removeCards(const std::vector<std::size_t>& places);
+    Picture pictureOf(const InvWeapon& item) const;
     // The last card is the one the rest of the game knows as the newest.
     void markLast();
 
     std::unordered_map<std::string, std::vector<Picture>> byName_;
+    Rows mode_ = Rows::Page;
+    std::pair<int, int> page_{-1, InventoryManager::kPerPage};
+    std::string filterType_;
+    std::string searchText_;
+    std::vector<std::size_t> rows_;
 };
 
 }  // namespace caseroll

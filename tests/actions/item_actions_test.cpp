@@ -1,7 +1,8 @@
 // The actions on owned items: each makes one state change, one save and its history entry,
-// and the inventory's cards follow the change without the record being read back.
+// and the inventory's cards in view follow the change without the record being read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "actions/buy.hpp"
@@ -28,8 +29,7 @@ TEST(ItemActions, EachSavesOnceRecordsItsHistoryAndTheCardsFollow) {
         std::size_t items;  // owned afterwards, from 12
         int coins;          // from 10,000
         std::vector<std::string> history;
-        // A card whose item stays, before and after the change: the same element.
-        std::size_t before, after;
+        std::size_t fresh;  // cards made: only for rows that were not in view
     };
     const Case cases[] = {
         {"keep",
@@ -39,8 +39,7 @@ TEST(ItemActions, EachSavesOnceRecordsItsHistoryAndTheCardsFollow) {
          13,
          10000,
          {},
-         11,
-         11},
+         1},
         {"keep all",
          [](Inventory& f) {
              keep(*f.t.game, {{f.entry("red").SpriteName, false},
@@ -50,8 +49,7 @@ TEST(ItemActions, EachSavesOnceRecordsItsHistoryAndTheCardsFollow) {
          15,
          10000,
          {},
-         11,
-         11},
+         3},
         {"sell",
          [](Inventory& f) {
              const int pays = saleValueOf(f, 4);
@@ -61,8 +59,7 @@ TEST(ItemActions, EachSavesOnceRecordsItsHistoryAndTheCardsFollow) {
          11,
          -1,
          {"sale"},
-         7,
-         6},
+         0},
         {"buy",
          [](Inventory& f) {
              const Knifes& k = f.entry("purple");
@@ -72,8 +69,7 @@ TEST(ItemActions, EachSavesOnceRecordsItsHistoryAndTheCardsFollow) {
          15,
          10000 - 900,
          {"buy"},
-         11,
-         11},
+         3},
         {"trade",
          [](Inventory& f) {
              const auto item = trade(*f.t.game, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
@@ -84,8 +80,7 @@ TEST(ItemActions, EachSavesOnceRecordsItsHistoryAndTheCardsFollow) {
          3,
          10000,
          {"contract"},
-         10,
-         0},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -96,7 +91,7 @@ TEST(ItemActions, EachSavesOnceRecordsItsHistoryAndTheCardsFollow) {
         auto owner = std::make_shared<int>(0);
         history(*f.t.game).recorded.connect(
             owner, [&](const HistoryAction& a, const std::string&) { recorded.push_back(a.kind); });
-        const Element* kept = f.card(c.before);
+        const std::vector<ElementRef> before = f.inv->itemHolderList;
         const int saves = f.saves();
         const int loads = f.count("LOADED");
         c.act(f);
@@ -109,7 +104,11 @@ TEST(ItemActions, EachSavesOnceRecordsItsHistoryAndTheCardsFollow) {
         }
         ASSERT_EQ(f.items().size(), c.items);
         ASSERT_EQ(f.inv->itemHolderList.size(), c.items);
-        EXPECT_EQ(f.card(c.after), kept) << "a card whose item stayed is kept, not rebuilt";
+        // The cards in view are reused; only rows that were not there get new ones.
+        std::size_t fresh = 0;
+        for (const ElementRef& card : f.inv->itemHolderList)
+            fresh += std::find(before.begin(), before.end(), card) == before.end();
+        EXPECT_EQ(fresh, c.fresh) << "the list is not built anew";
         for (std::size_t i = 0; i < c.items; ++i) {
             SCOPED_TRACE(i);
             EXPECT_EQ(f.items()[i].knifeID, static_cast<int>(i));

@@ -65,18 +65,26 @@ struct Inventory {
     // The player's items, which the cards show.
     OwnedItems& owned() const { return playerState(*t.game).items(); }
     const std::vector<InvWeapon>& items() const { return owned().all(); }
-    Element* card(std::size_t i) const { return inv->itemHolderList.at(i).get(); }
+    // The card showing the item at place i; null while that item is out of view.
+    Element* card(std::size_t i) const {
+        const auto& rows = inv->rows();
+        for (std::size_t k = 0; k < rows.size() && k < inv->itemHolderList.size(); ++k)
+            if (rows[k] == i) return inv->itemHolderList[k].get();
+        return nullptr;
+    }
     HolderItem* holder(std::size_t i) const {
         Element* c = card(i);
         return c ? c->component<HolderItem>() : nullptr;
     }
     Element* find(const char* name) const { return t.game->scene().findByName(name); }
     std::string text(const char* name) const { return ElementRef(find(name)).text(); }
-    // What the player sees of the list: the positions of the shown cards.
+    // What the player sees of the list: the places of the items whose cards are shown.
     std::vector<std::size_t> shownPositions() const {
         std::vector<std::size_t> out;
-        for (std::size_t i = 0; i < inv->itemHolderList.size(); ++i)
-            if (card(i)->shown()) out.push_back(i);
+        const auto& rows = inv->rows();
+        for (std::size_t k = 0; k < rows.size() && k < inv->itemHolderList.size(); ++k)
+            if (const Element* c = inv->itemHolderList[k].get(); c && c->shown())
+                out.push_back(rows[k]);
         return out;
     }
     bool arrowShown(const char* name) const { return find(name)->shown(); }

@@ -18,29 +18,55 @@ std::vector<Element*> liveCards(Inventory& f) {
     return out;
 }
 
-// Card i shows entry i with the number i, and the content holds exactly the cards of the list;
-// a card is shown when `shownType` is empty or its type.
+// The items are the expected entries, each numbered by its place, and the cards in view show
+// them in order: every page in turn of the full list, or with `shownType` every item of that
+// type at once. The content holds exactly the cards in view.
 void expectListMatchesEntries(Inventory& f, const std::vector<InvWeapon>& expected,
                               const std::string& shownType = "") {
     ASSERT_EQ(f.items().size(), expected.size());
-    ASSERT_EQ(f.inv->itemHolderList.size(), expected.size());
-    const auto live = liveCards(f);
-    ASSERT_EQ(live.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE(i);
         InvWeapon want = expected[i];
         want.knifeID = static_cast<int>(i);
-        EXPECT_EQ(f.items()[i], want);
-        EXPECT_EQ(live[i], f.card(i)) << "drawn in list order";
-        HolderItem* h = f.holder(i);
-        EXPECT_EQ(h->itemID, static_cast<int>(i));
-        EXPECT_EQ(f.card(i)->tag(), want.type);
-        EXPECT_EQ(h->weapName, want.weapName);
-        EXPECT_EQ(h->itemPrice.text(), std::to_string(want.knifePrice));
-        EXPECT_EQ(h->itemImage->image->picture.name, want.SpriteName);
-        EXPECT_EQ(h->itemStat.text(), want.stattrack ? "StatTrack*" : "");
-        EXPECT_EQ(f.card(i)->shown(), shownType.empty() || shownType == want.type);
+        EXPECT_EQ(f.items()[i], want) << i;
     }
+    auto expectCardsShow = [&](const std::vector<std::size_t>& rows) {
+        ASSERT_EQ(f.inv->rows(), rows);
+        ASSERT_EQ(f.inv->itemHolderList.size(), rows.size());
+        f.t.frames(1);
+        const auto live = liveCards(f);
+        ASSERT_EQ(live.size(), rows.size());
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            SCOPED_TRACE(rows[k]);
+            const InvWeapon& want = f.items()[rows[k]];
+            EXPECT_EQ(live[k], f.card(rows[k])) << "drawn in list order";
+            HolderItem* h = f.holder(rows[k]);
+            ASSERT_NE(h, nullptr);
+            EXPECT_EQ(h->itemID, static_cast<int>(rows[k]));
+            EXPECT_EQ(f.card(rows[k])->tag(), want.type);
+            EXPECT_EQ(h->weapName, want.weapName);
+            EXPECT_EQ(h->itemPrice.text(), std::to_string(want.knifePrice));
+            EXPECT_EQ(h->itemImage->image->picture.name, want.SpriteName);
+            EXPECT_EQ(h->itemStat.text(), want.stattrack ? "StatTrack*" : "");
+            EXPECT_TRUE(f.card(rows[k])->shown());
+        }
+    };
+    if (!shownType.empty()) {
+        std::vector<std::size_t> rows;
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            if (expected[i].type == shownType) rows.push_back(i);
+        expectCardsShow(rows);
+        return;
+    }
+    const int per = InventoryManager::kPerPage;
+    for (int page = 0; page == 0 || page * per < static_cast<int>(expected.size()); ++page) {
+        SCOPED_TRACE("page " + std::to_string(page + 1));
+        std::vector<std::size_t> rows;
+        for (int i = page * per; i < (page + 1) * per && i < static_cast<int>(expected.size()); ++i)
+            rows.push_back(static_cast<std::size_t>(i));
+        f.inv->showPage(page * per - 1, (page + 1) * per);
+        expectCardsShow(rows);
+    }
+    f.inv->showPage(-1, per);
 }
 
 std::shared_ptr<const GameData> dataWithPrice(const std::string& sprite, int price) {
@@ -102,6 +128,7 @@ TEST(Keep, TheRebuiltListIsWhatTheStoredRecordSays) {
     ASSERT_TRUE(saved.ok());
     ASSERT_EQ(saved->shopList.size(), 26u);
     expectListMatchesEntries(f, saved->shopList);
+    ASSERT_NE(f.holder(4), nullptr);
     EXPECT_EQ(f.holder(4)->weapName, list[4].weapName);
 }
 

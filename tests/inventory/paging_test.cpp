@@ -73,6 +73,41 @@ TEST(Paging, FortyOneCardsMakeThreePages) {
     expectPages(41, {{0, 20, false, true}, {20, 40, true, true}, {40, 41, true, false}});
 }
 
+// However many items are owned, only the page in view has cards, each showing the item at its
+// place; the contract's selection gets a card for every item and the inventory goes back to
+// its page afterwards.
+TEST(Paging, OnlyThePageInViewHasCards) {
+    Inventory f;
+    ASSERT_TRUE(f.load(f.items(1000)));
+    auto liveCards = [&] {
+        std::size_t n = 0;
+        for (const auto& c : f.find("Content2")->children()) n += !c->removalPending();
+        return n;
+    };
+    auto expectPage = [&](std::size_t first, std::size_t end) {
+        f.t.frames(1);
+        EXPECT_EQ(liveCards(), end - first);
+        EXPECT_EQ(f.shownPositions(), range(first, end));
+        for (std::size_t i = first; i < end; ++i) {
+            ASSERT_NE(f.holder(i), nullptr) << i;
+            EXPECT_EQ(f.holder(i)->weapName, f.items()[i].weapName) << i;
+            EXPECT_EQ(f.holder(i)->itemID, static_cast<int>(i));
+        }
+    };
+    ASSERT_TRUE(f.t->press("invtab").ok());
+    expectPage(0, 20);
+    ASSERT_TRUE(f.t->press("invright").ok());
+    ASSERT_TRUE(f.t->press("invright").ok());
+    expectPage(40, 60);
+    ASSERT_TRUE(f.t->press("contrsubtab").ok());
+    f.t.frames(1);
+    std::size_t notRed = 0;
+    for (const InvWeapon& w : f.items()) notRed += w.type != "red";
+    EXPECT_EQ(f.find("weap-list")->childCount(), notRed) << "the contract chooses among all";
+    ASSERT_TRUE(f.t->invoke("ContractManager.BackInv", "").ok());
+    expectPage(0, 20);
+}
+
 TEST(Paging, StartsOnPageOne) {
     Inventory f;
     EXPECT_EQ(f.pages->s, 1);
