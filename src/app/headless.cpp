@@ -5,6 +5,7 @@
 #include "cases/case_script.hpp"
 #include "rules/cell_odds.hpp"
 #include "rules/contract_table.hpp"
+#include "rules/drop.hpp"
 #include "rules/experience.hpp"
 #include "rules/fair_draw.hpp"
 #include "rules/item_value.hpp"
@@ -38,37 +39,34 @@ std::optional<Drop> drawSeeded(const Rulebook& data, int k, const fair::Bytes32&
                                std::string_view clientSeed, std::uint64_t nonce) {
     if (!cellodds::rolledCase(k)) return std::nullopt;
     const CellDraw draw = dropDraw(fair::rollSeed(serverSeed, clientSeed, nonce), k);
-    const int cls = cellodds::classOfDraw(draw.a);
     const CaseData* c = nullptr;
     for (const CaseData& each : data.cases)
         if (each.number == k) c = &each;
     if (!c) return std::nullopt;
-    const std::vector<std::string>& pool = rolledPool(c->pools, cls);
-    if (static_cast<std::size_t>(draw.k) >= pool.size()) return std::nullopt;
-    const cellodds::CellClass& kind = cellodds::kClasses[static_cast<std::size_t>(cls)];
+    const std::optional<DrawnItem> item = drawnItem(c->pools, draw);
+    if (!item) return std::nullopt;
+    const PendingOpening o = openingOf(data.catalogue, k, *item);
     Drop d;
     d.caseNumber = k;
-    d.sprite = pool[static_cast<std::size_t>(draw.k)];
-    d.rarity = std::string(kind.rarity);
-    d.stattrack = kind.statTrack;
-    if (const Knifes* entry = catalogueBySprite(data.catalogue, d.sprite)) {
-        d.name = entry->weapName;
-        d.sellcost = saleValue(itemValue(entry->knifePrice, d.stattrack));
-    }
+    d.sprite = o.sprite;
+    d.rarity = o.rarity;
+    d.stattrack = o.stattrack;
+    d.name = o.name;
+    d.sellcost = o.sellcost;
     d.exp = experienceFor(ExpAction::Roll, d.rarity);
     return d;
 }
 
 std::optional<Drop> dropOnDisplay(Game& game, int expBefore) {
     const CaseScript* cs = game.slots.cs.get();
-    Element* cell = cs ? cs->hit2.get() : nullptr;
-    if (!cs || !cs->wasPlayedDrop || !cell) return std::nullopt;
+    if (!cs || !cs->wasPlayedDrop || !cs->drop()) return std::nullopt;
+    const PendingOpening& o = *cs->drop();
     Drop d;
     d.caseNumber = cs->currentCase;
     d.name = cs->nametemp;
-    d.sprite = cell->image ? cell->image->picture.name : "";
-    d.rarity = cell->tag();
-    d.stattrack = cell->childCount() > 0;
+    d.sprite = o.sprite;
+    d.rarity = o.rarity;
+    d.stattrack = o.stattrack;
     d.sellcost = cs->sellcost;
     d.exp = game.prefs().getInt(keys::Exp) - expBefore;
     return d;

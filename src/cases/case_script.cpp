@@ -1,24 +1,22 @@
 #include "cases/case_script.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
-#include "actions/keep.hpp"
 
 #include <nlohmann/json.hpp>
 
+#include "actions/keep.hpp"
 #include "cases/case_choose.hpp"
 #include "cases/scroll.hpp"
 #include "core/rarity_label.hpp"
 #include "net/history.hpp"
-#include "online/db_manager.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "rules/cell_odds.hpp"
-#include "rules/experience.hpp"
-#include "rules/fair_draw.hpp"
+#include "rules/drop.hpp"
 #include "rules/item_value.hpp"
-#include "rules/prices.hpp"
 #include "rules/rarity.hpp"
 #include "state/art.hpp"
 #include "state/game_data.hpp"
@@ -136,37 +134,23 @@ void CaseScript::waitForSeed() {
 void CaseScript::openNow(int caseint, bool pay) {
     Game& g = game();
     // The payment's record and the opening it pays for reach the outbox in one write.
-    DBManager::OutboxBatch batch(g.slots.dBManager.get());
+    PlayerState::WriteGroup group(playerState(g));
     if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(false);
-    PreferenceStore& prefs = g.prefs();
-    paidForRoll = 0;
-    outboxWait_ = false;
-    if (pay && prefs.getInt(keys::Free) != 1 && caseint >= 1 && caseint <= 3) {
-        paidForRoll = casePrice(g.data().cases, caseint);
-        // The balance was tested by podtv; the payment is saved before the roll starts.
-        playerState(game()).addCoins(-casePrice(g.data().cases, caseint));
-        playerState(g).save();
-        outboxWait_ = g.outbox() != nullptr;
-    }
-    playerState(game()).add(Progress::CaseCount, 1);
-    beginRoll(caseint);
+    // The balance was tested by podtv; only the three priced cases are paid for.
+    paid_ = payForOpenings(g, caseint, 1, pay && caseint >= 1 && caseint <= 3);
+    outboxWait_ = paymentAwaitsOutbox(g, paid_);
+    beginRoll(caseint, paid_.paid());
 }
 
 bool CaseScript::paidOpeningKept() {
     Game& g = game();
-    const DurableFile* file = g.outbox();
-    if (file && file->writing()) return false;
+    const PaymentWrite write = settlePayment(g, paid_, "the paid opening is given back");
+    if (write == PaymentWrite::Writing) return false;
     outboxWait_ = false;
-    if (!file || file->durable()) return true;
-    g.log().write("the paid opening is given back: the outbox is not written: " + file->failure());
-    DBManager::OutboxBatch batch(g.slots.dBManager.get());
-    PlayerState& state = playerState(g);
-    state.addCoins(std::exchange(paidForRoll, 0));
-    state.add(Progress::CaseCount, -1);
+    if (write == PaymentWrite::Held) return true;
+    paidForRoll = 0;
     CLoseAll();
     if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(true);
-    playerState(g).save();
-    notices(g).tell(text(g, msg::OpenNotSaved));
     return false;
 }
 
@@ -186,47 +170,24 @@ void CaseScript::startAdvertising() {
 
 void CaseScript::SaveKnife() {
     Game& g = game();
-    DBManager* db = g.slots.dBManager.get();
+    PlayerState& state = playerState(g);
     // The record with the item replaces the opening in one outbox write.
-    DBManager::OutboxBatch batch(db);
-    if (db) db->endOpening();
+    PlayerState::WriteGroup group(state);
+    state.endOpening();
     startAdvertising();
-    Element* cell = hit2.get();
-    if (cell) {
-        const bool stat = cell->childCount() > 0;
-        const Picture picture = cell->image ? cell->image->picture : Picture{};
-        keep(g, KeptItem{picture.name, stat});
-    }
+    if (drop_ && wasPlayedDrop) keep(g, KeptItem{drop_->sprite, drop_->stattrack});
     blockimage.hide();
     CLoseAll();
 }
 
-void CaseScript::recordOpening(const Element& cell) {
-    Game& g = game();
-    HistoryAction a;
-    a.kind = "open";
-    a.caseNumber = currentCase;
-    a.sprite = cell.image ? cell.image->picture.name : std::string();
-    a.rarity = cell.tag();
-    a.stattrack = cell.childCount() > 0;
-    a.paid = paidForRoll;
-    if (fairRoll) a.fair = fairRoll->tag();
-    if (const Knifes* entry = catalogueBySprite(g.data().catalogue, a.sprite)) {
-        a.name = entry->weapName;
-        a.value = itemValue(entry->knifePrice, a.stattrack);
-    }
-    history(g).record(a, std::exchange(historyId_, std::string()));
-}
-
 void CaseScript::Sellknife() {
     Game& g = game();
-    if (const Element* cell = hit2.get())
-        history(g).record({"sale", -1, cell->image ? cell->image->picture.name : std::string(),
-                           nametemp, cell->tag(), cell->childCount() > 0, 0, sellcost,
-                           std::nullopt});
-    DBManager* db = g.slots.dBManager.get();
-    DBManager::OutboxBatch batch(db);
-    if (db) db->endOpening();
+    if (drop_ && wasPlayedDrop)
+        history(g).record({"sale", -1, drop_->sprite, nametemp, drop_->rarity, drop_->stattrack, 0,
+                           sellcost, std::nullopt});
+    PlayerState& state = playerState(g);
+    PlayerState::WriteGroup group(state);
+    state.endOpening();
     startAdvertising();
     playerState(game()).addCoins(sellcost);
     blockimage.hide();
@@ -236,7 +197,9 @@ void CaseScript::Sellknife() {
 }
 
 void CaseScript::CLoseAll() {
-    if (DBManager* db = game().slots.dBManager.get()) db->endOpening();
+    playerState(game()).endOpening();
+    drop_.reset();
+    draws_.clear();
     if (Scroll* s = mover()) s->Destroychild();
     dropPan.hide();
     leftpanblock.hide();
@@ -274,8 +237,11 @@ void CaseScript::play(std::size_t clip) {
     source_->play(ac[clip]);
 }
 
-void CaseScript::beginRoll(int caseint) {
+void CaseScript::beginRoll(int caseint, int paid) {
     if (auto* s = strip.get()) s->setPosition(fakescroll);
+    paidForRoll = paid;
+    draws_.clear();
+    drop_.reset();
     temp = 0;
     opencase = true;
     self().show();
@@ -292,21 +258,15 @@ void CaseScript::beginRoll(int caseint) {
         simulateCase();
         plan = planRoll();
     }
-    if (auto opening = plannedOpening()) {
-        PreferenceStore& prefs = game().prefs();
-        opening->cases = prefs.getInt(keys::CaseCount);
-        opening->exp = prefs.getInt(keys::Exp);
-        opening->paid = paidForRoll;
-        historyId_ = history(game()).newId();
-        opening->historyId = historyId_;
-        if (DBManager* db = game().slots.dBManager.get()) db->keepOpening(*opening);
-    }
+    drop_ = caseroll::openCase(game(), drawnOpening(cellIndex(plan.cell)), paid);
 }
 
 void CaseScript::resumeOpening(const PendingOpening& o) {
     Game& g = game();
     Element* row = strip.get();
     const auto type = rarityOf(o.rarity);
+    // The outbox holds it already; it stays the opening under way until kept or sold.
+    playerState(g).setOpening(o);
     if (!row || !type || cells.size() < 6) {
         g.log().write("the interrupted opening cannot be shown: no cell for '" + o.rarity + "'");
         return;
@@ -317,6 +277,7 @@ void CaseScript::resumeOpening(const PendingOpening& o) {
         chooser->opencase(o.caseNumber);
         chooser->showOpenControls(false);
     }
+    drop_ = o;
     playerState(game()).setCaseCount(o.cases);
     playerState(game()).setExp(o.exp);
     if (Scroll* s = mover()) {
@@ -330,7 +291,7 @@ void CaseScript::resumeOpening(const PendingOpening& o) {
     self().show();
     currentCase = o.caseNumber;
     paidForRoll = static_cast<int>(o.paid);
-    historyId_ = o.historyId;
+    draws_.clear();
     // The roll seed itself is spent; what the history needs to check the drop is kept.
     fairRoll.reset();
     if (o.nonce) fairRoll = FairRoll{{}, *o.nonce, o.clientSeed, o.seedHash};
@@ -440,21 +401,32 @@ StatTrackClasses CaseScript::statTrackClasses() const {
 }
 
 std::optional<PendingOpening> CaseScript::plannedOpening() const {
+    if (!opencase) return std::nullopt;
+    return drop_;
+}
+
+int CaseScript::cellIndex(int siblingIndex) const {
     const Element* row = strip.get();
-    if (!opencase || !row || plan.cell < 0 ||
-        static_cast<std::size_t>(plan.cell) >= row->childCount())
+    if (!row || siblingIndex < 0) return -1;
+    const auto earlier = static_cast<long>(row->childCount()) - static_cast<long>(draws_.size());
+    return earlier < 0 ? -1 : siblingIndex - static_cast<int>(earlier);
+}
+
+std::optional<PendingOpening> CaseScript::drawnOpening(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= draws_.size() || cells.size() < 6)
         return std::nullopt;
-    const Element& cell = *row->child(static_cast<std::size_t>(plan.cell));
     const Game& g = game();
-    PendingOpening o;
-    o.caseNumber = currentCase;
-    o.sprite = cell.image ? cell.image->picture.name : std::string();
-    o.rarity = cell.tag();
-    o.stattrack = cell.childCount() > 0;
-    if (const Knifes* entry = catalogueBySprite(g.data().catalogue, o.sprite)) {
-        o.sellcost = saleValue(itemValue(entry->knifePrice, o.stattrack));
-        o.name = entry->weapName;
+    std::optional<DrawnItem> item;
+    if (cellodds::rolledCase(currentCase) && static_cast<std::size_t>(currentCase) < ws.size()) {
+        item = drawnItem(ws[static_cast<std::size_t>(currentCase)],
+                         draws_[static_cast<std::size_t>(index)]);
+    } else if (const Element* tmpl = cells[0].get()) {
+        // Other cases fill the strip with the first template, as it stands.
+        item = DrawnItem{tmpl->image ? tmpl->image->picture.name : std::string(), tmpl->tag(),
+                         tmpl->childCount() > 0};
     }
+    if (!item) return std::nullopt;
+    PendingOpening o = openingOf(g.data().catalogue, currentCase, *item);
     if (fairRoll) {
         o.nonce = fairRoll->nonce;
         o.clientSeed = fairRoll->clientSeed;
@@ -499,6 +471,7 @@ Element* CaseScript::addCell(int i, int a, int k) {
     Element& cell = g.scene().instantiate(*tmpl, *row);
     cell.setScale({1, 1, 1});
     cell.setName(tmpl->name() + std::to_string(i));
+    draws_.push_back({a, k});
     return &cell;
 }
 
@@ -515,7 +488,10 @@ void CaseScript::seededRoll(const fair::Bytes32& seed) {
     // All cells have one size, so moving a cell changes no position the plan depends on: the
     // roll stops at the same place, now on the first-drawn cell.
     if (first && plan.cell >= 0 && first->siblingIndex() != plan.cell) {
+        const int to = cellIndex(plan.cell);
         game().scene().setSiblingIndex(*first, plan.cell);
+        if (to > 0 && static_cast<std::size_t>(to) < draws_.size())
+            std::rotate(draws_.begin(), draws_.begin() + 1, draws_.begin() + to + 1);
         plan = planRoll();
     }
 }
@@ -565,15 +541,23 @@ void CaseScript::update() {
 
 void CaseScript::stop(Element& cell) {
     Game& g = game();
-    afterstat.setShown(cell.childCount() > 0);
+    // The roll rests where its plan said, on the cell of the drop its draw decided. A stop the
+    // plan did not foresee presents the draw of the cell it rests on.
+    if (!drop_) {
+        drop_ = drawnOpening(cellIndex(static_cast<int>(cell.siblingIndex())));
+        if (!drop_) {
+            g.log().write("the roll rests on a cell it did not draw");
+            return;
+        }
+        drop_->paid = paidForRoll;
+    }
+    const PendingOpening& drop = *drop_;
+    afterstat.setShown(drop.stattrack);
     if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(true);
     dropPan.show();
-    const std::string picture = cell.image ? cell.image->picture.name : std::string();
-    if (auto large = largeByCase(weaps, currentCase, picture)) finalDrop.setPicture(*large);
-    const std::string type = cell.tag();
-    if (const Knifes* entry = catalogueBySprite(g.data().catalogue, picture)) {
-        const bool stat = cell.childCount() > 0;
-        sellcost = saleValue(itemValue(entry->knifePrice, stat));
+    if (auto large = largeByCase(weaps, currentCase, drop.sprite)) finalDrop.setPicture(*large);
+    if (const Knifes* entry = catalogueBySprite(g.data().catalogue, drop.sprite)) {
+        sellcost = saleValue(itemValue(entry->knifePrice, drop.stattrack));
         nametemp = entry->weapName;
         costtxt.setText(std::to_string(sellcost));
         dropname.setText(entry->weapName);
@@ -590,17 +574,14 @@ void CaseScript::stop(Element& cell) {
         dropfair.setText(text(g, msg::FairDropLocal));
     }
     if (temp == 0) {
-        if (currentCase != 11) {
-            if (rarityOf(type)) {
-                playerState(g).addExp(experienceFor(ExpAction::Roll, type));
-                if (auto glow = glowFor(smokes, type)) {
-                    upSmoke.setPicture(glow->up);
-                    downSmoke.setPicture(glow->down);
-                }
+        if (currentCase != 11 && rarityOf(drop.rarity))
+            if (auto glow = glowFor(smokes, drop.rarity)) {
+                upSmoke.setPicture(glow->up);
+                downSmoke.setPicture(glow->down);
             }
-        }
-        playerState(g).weighRank();
-        recordOpening(cell);
+        std::optional<FairTag> tag;
+        if (fairRoll) tag = fairRoll->tag();
+        history(g).record(landOpening(g, drop, tag), drop.historyId);
     }
     temp = 1;
     cross.show();

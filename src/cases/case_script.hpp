@@ -5,11 +5,13 @@
 #include <memory>
 #include <vector>
 
+#include "actions/open.hpp"
 #include "net/fair_seeds.hpp"
 #include "platform/media/audio.hpp"
 #include "platform/net/http.hpp"
 #include "platform/runtime/controller.hpp"
 #include "rules/case_odds.hpp"
+#include "rules/fair_draw.hpp"
 #include "rules/roll_motion.hpp"
 #include "rules/roll_seed.hpp"
 #include "state/record.hpp"
@@ -18,8 +20,8 @@ namespace caseroll {
 
 class Scroll;
 
-// The case controller: fills the strip, slows it down, finds the cell under the centre and
-// presents the drop.
+// The case controller: draws the roll, fills the strip with it, slows it down to the stop its
+// plan computed and presents the drop the draw decided there.
 class CaseScript final : public ControllerOf<CaseScript> {
 public:
     std::string_view className() const override { return "CaseScript"; }
@@ -29,8 +31,9 @@ public:
     bool invoke(std::string_view op, std::string_view arg) override;
 
     // The part of an opening that every entry point shares: strip back at its start, roll
-    // state reset, a new deceleration drawn, the strip filled.
-    void beginRoll(int caseint);
+    // state reset, a new deceleration and the cells drawn, the strip filled, and the opening
+    // of the drop at the planned stop begun (counted and kept for the outbox).
+    void beginRoll(int caseint, int paid = 0);
     void simulateCase();
     // Runs the roll that the strip holds now forward, without moving it, to the step where it
     // comes to rest (at the fixed logic step). beginRoll keeps the result in `plan`.
@@ -38,6 +41,8 @@ public:
     // The drop that `plan` leads to, with what it changes; nothing when no roll is under way
     // or it rests on no cell.
     std::optional<PendingOpening> plannedOpening() const;
+    // The drop of the roll under way or on display, as its draw decided it.
+    const std::optional<PendingOpening>& drop() const { return drop_; }
     // Whether each rolled class's cell (purple, pink, red) marks its drop StatTrack: the cell
     // templates decide.
     StatTrackClasses statTrackClasses() const;
@@ -67,8 +72,6 @@ public:
     bool waitingForSeed() const override { return seedWait_.has_value() || outboxWait_; }
     // Coins paid for the roll under way, for the history.
     int paidForRoll = 0;
-    // The history id of the opening under way, kept with it in the outbox.
-    std::string historyId_;
     int currentCase = 0;
     bool opencase = false;
     float scrollSpeed = -25;
@@ -109,7 +112,11 @@ private:
     Vec2 centrePoint() const;
     void play(std::size_t clip);
     void stop(Element& cell);
-    void recordOpening(const Element& cell);
+    // The item drawn for the strip's cell at `index` of this roll's cells.
+    std::optional<PendingOpening> drawnOpening(int index) const;
+    // The index among this roll's cells of a strip child: the strip's first children may be
+    // an earlier roll's, left until the frame's end.
+    int cellIndex(int siblingIndex) const;
     // One strip cell from its class draw a and picture draw k.
     Element* addCell(int i, int a, int k);
     // Fills the strip from the roll seed and puts the first-drawn cell where the roll stops.
@@ -124,6 +131,10 @@ private:
 
     // A paid roll stands until the outbox holds it and its payment.
     bool outboxWait_ = false;
+    OpeningsPaid paid_;
+    // The draws of this roll's cells, in strip order.
+    std::vector<CellDraw> draws_;
+    std::optional<PendingOpening> drop_;
     struct SeedWait {
         SeedRequest seeds;
         int caseNumber = 0;

@@ -3,19 +3,16 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
-#include "actions/keep.hpp"
 
+#include "actions/keep.hpp"
 #include "cases/case_choose.hpp"
 #include "cases/case_script.hpp"
 #include "cases/scroll.hpp"
 #include "net/history.hpp"
-#include "online/db_manager.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
-#include "rules/experience.hpp"
 #include "rules/item_value.hpp"
 #include "rules/prices.hpp"
-#include "rules/rarity.hpp"
 #include "state/game_data.hpp"
 #include "state/messages.hpp"
 #include "state/notices.hpp"
@@ -99,7 +96,7 @@ void QuickOpen::update() {
 void QuickOpen::quit() {
     // Paid and kept at once: the record of the keep carries payment and drops together.
     if (outboxWait_) {
-        for (const HistoryAction& a : outboxWait_->history) history(game()).record(a);
+        for (const auto& [a, id] : outboxWait_->history) history(game()).record(a, id);
         outboxWait_.reset();
     }
     if (!drops.empty()) KeepAll();
@@ -150,38 +147,22 @@ void QuickOpen::openTenNow(int k, const std::vector<FairRoll>& rolls) {
         return;
     }
     // The payment and the openings reach the outbox in one write.
-    DBManager::OutboxBatch batch(g.slots.dBManager.get());
+    PlayerState::WriteGroup group(playerState(g));
     if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(false);
-    PreferenceStore& prefs = g.prefs();
-    const bool paying = prefs.getInt(keys::Free) != 1;
-    OutboxWait wait{kTen * casePrice(g.data().cases, k),
-                    prefs.getInt(keys::CaseCount),
-                    prefs.getInt(keys::Exp),
-                    prefs.getInt(keys::Rank),
-                    {}};
-    if (paying) {
-        playerState(game()).addCoins(-(kTen * casePrice(g.data().cases, k)));
-        playerState(g).save();
-    }
+    OutboxWait wait{payForOpenings(g, k, kTen, true), {}};
     drops.clear();
     Element* row = cs->strip.get();
     for (int n = 0; n < kTen && row; ++n) {
         // Each opening in turn, as if opened one by one: counted, rolled to its planned stop,
         // its experience added and the rank evaluated.
-        playerState(game()).add(Progress::CaseCount, 1);
         if (rolls.size() == kTen) cs->nextFair = rolls[static_cast<std::size_t>(n)];
-        cs->beginRoll(k);
+        cs->beginRoll(k, wait.paid.price);
         std::optional<PendingOpening> o = cs->plannedOpening();
         // A finished roll's cells wait for the end of the frame to go; hidden they take no
         // place in the strip and the centre test passes them by.
         for (const auto& c : row->children()) c->hide();
         g.scene().removeChildren(*row);
         if (!o) continue;
-        o->cases = prefs.getInt(keys::CaseCount);
-        o->exp = prefs.getInt(keys::Exp);
-        if (rarityOf(o->rarity))
-            playerState(game()).setExp(o->exp + experienceFor(ExpAction::Roll, o->rarity));
-        playerState(g).weighRank();
         Drop d;
         d.opening = *o;
         if (const Knifes* entry = catalogueBySprite(g.data().catalogue, o->sprite))
@@ -189,44 +170,33 @@ void QuickOpen::openTenNow(int k, const std::vector<FairRoll>& rolls) {
         d.fair = cs->fairRoll;
         std::optional<FairTag> tag;
         if (d.fair) tag = d.fair->tag();
-        wait.history.push_back({"open", k, o->sprite, o->name, o->rarity, o->stattrack,
-                                paying ? casePrice(g.data().cases, k) : 0, d.value, tag});
+        wait.history.push_back({landOpening(g, *o, tag), o->historyId});
         drops.push_back(std::move(d));
     }
     cs->CLoseAll();
-    if (paying && g.outbox()) {
+    if (paymentAwaitsOutbox(g, wait.paid)) {
         outboxWait_ = std::move(wait);
         return;
     }
-    for (const HistoryAction& a : wait.history) history(g).record(a);
+    for (const auto& [a, id] : wait.history) history(g).record(a, id);
     showDrops();
 }
 
 void QuickOpen::waitForOutbox() {
     Game& g = game();
     if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(false);
-    const DurableFile* file = g.outbox();
-    if (file && file->writing()) return;
+    const PaymentWrite write =
+        settlePayment(g, outboxWait_->paid, "the ten paid openings are given back");
+    if (write == PaymentWrite::Writing) return;
     OutboxWait w = std::move(*outboxWait_);
     outboxWait_.reset();
-    if (!file || file->durable()) {
-        for (const HistoryAction& a : w.history) history(g).record(a);
+    if (write == PaymentWrite::Held) {
+        for (const auto& [a, id] : w.history) history(g).record(a, id);
         showDrops();
         return;
     }
-    g.log().write("the ten paid openings are given back: the outbox is not written: " +
-                  file->failure());
     drops.clear();
-    DBManager::OutboxBatch batch(g.slots.dBManager.get());
-    PlayerState& state = playerState(g);
-    state.addCoins(w.paid);
-    state.setCaseCount(w.cases);
-    state.setExp(w.exp);
-    state.setRank(w.rank);
-    playerState(g).weighRank();
     if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(true);
-    playerState(g).save();
-    notices(g).tell(text(g, msg::OpenNotSaved));
 }
 
 void QuickOpen::showDrops() {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "actions/open.hpp"
 #include "net/fair_seeds.hpp"
 #include "net/history.hpp"
 #include "platform/net/http.hpp"
@@ -75,9 +76,9 @@ private:
     // Ten paid openings stand until the outbox holds them and their payment: their drops are
     // shown and their history recorded then, or, when the write failed, all is given back.
     struct OutboxWait {
-        int paid = 0;
-        int cases = 0, exp = 0, rank = 0;  // as before the ten
-        std::vector<HistoryAction> history;
+        OpeningsPaid paid;
+        // Each opening's history entry with its id.
+        std::vector<std::pair<HistoryAction, std::string>> history;
     };
     std::optional<OutboxWait> outboxWait_;
     void waitForOutbox();

@@ -89,7 +89,25 @@ void DBManager::declare(Binder& b) {
 }
 
 void DBManager::awake() {
-    game().slots.dBManager.set(this);
+    Game& g = game();
+    g.slots.dBManager.set(this);
+    PlayerState& state = playerState(g);
+    // The opening under way is the state's; the outbox is written when it changes.
+    state.openingChanged.connect(lifetime(), [this, &state] {
+        if (state.opening() == opening_) return;
+        if (state.opening()) {
+            keepOpening(*state.opening());
+        } else {
+            endOpening();
+        }
+    });
+    state.grouping.connect(lifetime(), [this](bool begins) {
+        if (begins) {
+            ++outboxHolds_;
+        } else if (--outboxHolds_ == 0 && outboxDirty_) {
+            writeOutbox();
+        }
+    });
 }
 
 std::string DBManager::url(std::string_view path) const {

@@ -60,6 +60,12 @@ void PlayerState::setSignInName(const std::string& name) {
     nameChanged.emit();
 }
 
+void PlayerState::setOpening(std::optional<PendingOpening> opening) {
+    if (opening_ == opening) return;
+    opening_ = std::move(opening);
+    openingChanged.emit();
+}
+
 bool PlayerState::redeemed(std::string_view code) const {
     for (const promolist& p : promo_)
         if (p.name == code) return true;

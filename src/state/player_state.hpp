@@ -1,11 +1,13 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/runtime/signal.hpp"
 #include "platform/store/preference_store.hpp"
+#include "rules/roll_motion.hpp"
 #include "state/owned_items.hpp"
 #include "state/record.hpp"
 
@@ -72,10 +74,33 @@ public:
     // purchase, a contract): the ranks listen and step up when it is due.
     void weighRank() { rankDue.emit(); }
 
+    // The opening under way, from its drop's draw until the drop is kept or sold: the outbox
+    // keeps it, so that one a quit or a crash interrupted is offered again.
+    const std::optional<PendingOpening>& opening() const { return opening_; }
+    void setOpening(std::optional<PendingOpening> opening);
+    void endOpening() { setOpening(std::nullopt); }
+
+    // Changes made while a WriteGroup stands reach the outbox in one write: a payment with the
+    // opening it pays for, a drop kept with the end of its opening.
+    class WriteGroup {
+    public:
+        explicit WriteGroup(PlayerState& state) : state_(state) { state_.grouping.emit(true); }
+        ~WriteGroup() { state_.grouping.emit(false); }
+        WriteGroup(const WriteGroup&) = delete;
+        WriteGroup& operator=(const WriteGroup&) = delete;
+
+    private:
+        PlayerState& state_;
+    };
+
     // Raised after each change, with what changed.
     Signal<Progress> changed;
     // Raised after either name changed.
     Signal<> nameChanged;
+    // Raised when the opening under way begins, ends or is replaced.
+    Signal<> openingChanged;
+    // True when a write group begins, false when it ends.
+    Signal<bool> grouping;
     Signal<> saveRequested;
     Signal<> rankDue;
 
@@ -83,6 +108,7 @@ private:
     PreferenceStore& prefs_;
     OwnedItems items_;
     std::vector<promolist> promo_;
+    std::optional<PendingOpening> opening_;
 };
 
 // The state of the game's player; every built game has one.

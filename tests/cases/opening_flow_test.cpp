@@ -171,6 +171,42 @@ TEST(OpeningFlow, KeepAndSellValues) {
     }
 }
 
+TEST(OpeningFlow, TheDropIsWhatTheDrawDecidedWhateverTheStripShows) {
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "kept" : "sold");
+        Opening o;
+        o.t.prefs->setInt(keys::Free, 1);
+        o.openCaseScreen(1);
+        ASSERT_TRUE(o.t->press("open1").ok());
+        const auto planned = o.cs().plannedOpening();
+        ASSERT_TRUE(planned);
+        // Every cell repainted as another item, without its StatTrack mark: the strip only
+        // shows the roll, it decides nothing.
+        const std::string other = planned->sprite == o.t->data().cases[1].pools.redW[0]
+                                      ? o.t->data().cases[1].pools.redW[1]
+                                      : o.t->data().cases[1].pools.redW[0];
+        for (const auto& cell : o.cs().strip->children()) {
+            if (cell->image) cell->image->picture = Picture{other, "Sprites/" + other};
+            cell->setTag("red");
+            o.t->scene().removeChildren(*cell);
+        }
+        o.rollToStop();
+        EXPECT_EQ(ElementRef(o.at("dropname")).text(), planned->name);
+        EXPECT_EQ(o.cs().sellcost, planned->sellcost);
+        EXPECT_EQ(o.at("afterstat")->shown(), planned->stattrack);
+        ASSERT_TRUE(o.t->press(keep ? "savebttn" : "sellbttn").ok());
+        const std::vector<InvWeapon>& owned = playerState(*o.t.game).items().all();
+        if (keep) {
+            ASSERT_EQ(owned.size(), 1u);
+            EXPECT_EQ(owned[0].SpriteName, planned->sprite);
+            EXPECT_EQ(owned[0].stattrack, planned->stattrack);
+        } else {
+            EXPECT_TRUE(owned.empty());
+            EXPECT_EQ(o.t.prefs->getInt(keys::Coins), planned->sellcost);
+        }
+    }
+}
+
 TEST(OpeningFlow, TheSellNoteFollowsTheLanguage) {
     Opening o(priced(1, false, 301));
     o.t.prefs->setString(keys::Language, "Spanish");
