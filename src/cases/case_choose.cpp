@@ -38,6 +38,14 @@ void casechoose::declare(Binder& bind) {
 
 void casechoose::start() {
     game().slots.Casechoose.set(this);
+    Shell& s = shell(game());
+    s.rewardVideoStarted.connect(lifetime(), [this](int caseNumber) {
+        for (std::size_t i = 0; i < b.size(); ++i) b[i].setShown(static_cast<int>(i) == caseNumber);
+        // The strip's screen was hidden by the last close; the free roll must be seen.
+        casesopen.show();
+        cross.show();
+    });
+    s.caseListHidden.connect(lifetime(), [this] { caseslist.hide(); });
     podtvwin.hide();
     nomoneywin.hide();
     blockim2.hide();

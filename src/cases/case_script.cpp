@@ -10,7 +10,6 @@
 #include "actions/keep.hpp"
 #include "cases/case_choose.hpp"
 #include "cases/scroll.hpp"
-#include "core/rarity_label.hpp"
 #include "net/history.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
@@ -24,6 +23,7 @@
 #include "state/picture_lookup.hpp"
 #include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
+#include "state/rarity_label.hpp"
 #include "state/shell.hpp"
 #include "state/text.hpp"
 
@@ -72,6 +72,7 @@ void CaseScript::start() {
     Game& g = game();
     if (auto* s = strip.get()) s->setPosition(fakescroll);
     g.slots.cs.set(this);
+    shell(g).rewardEarned.connect(lifetime(), [this](int caseint) { caseBttnRew(caseint); });
     cross.show();
     weaps = art(g).large;
     smokes = art(g).smokes;

@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "chat/chat_text.hpp"
-#include "state/text.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "state/game_data.hpp"
 #include "state/pref_keys.hpp"
+#include "state/shell.hpp"
+#include "state/text.hpp"
 
 namespace caseroll {
 
@@ -31,6 +32,14 @@ void ChatManager::declare(Binder& b) {
 
 void ChatManager::awake() {
     game().slots.chatManager.set(this);
+    // The chat tab connects; while it waits, the cover and the spinner show.
+    shell(game()).chatTabShown.connect(lifetime(), [this] {
+        Chatst();
+        if (!isConnected()) {
+            blockimage.show();
+            loadcirclechat.show();
+        }
+    });
 }
 
 // The desktop loop keeps running in the background by itself, so only the client is left.

@@ -6,7 +6,6 @@
 
 #include "actions/trade.hpp"
 #include "contract/contract_odds.hpp"
-#include "core/rarity_label.hpp"
 #include "core/save_load.hpp"
 #include "inventory/holder_item.hpp"
 #include "inventory/save_weapon.hpp"
@@ -21,6 +20,7 @@
 #include "state/notices.hpp"
 #include "state/picture_lookup.hpp"
 #include "state/player_state.hpp"
+#include "state/rarity_label.hpp"
 #include "state/shell.hpp"
 #include "state/text.hpp"
 
@@ -89,6 +89,7 @@ void ContractManager::start() {
     back.show();
     // The contract sub-tab opens on the selection list.
     shell(game()).contractTabShown.connect(lifetime(), [this] { viewWeap(); });
+    shell(game()).contractLeft.connect(lifetime(), [this] { BackParent(); });
 }
 
 void ContractManager::update() {

@@ -7,7 +7,6 @@
 
 #include "actions/sell.hpp"
 #include "contract/contract_manager.hpp"
-#include "core/rarity_label.hpp"
 #include "inventory/inventory_manager.hpp"
 #include "inventory/save_weapon.hpp"
 #include "platform/runtime/binder.hpp"
@@ -19,6 +18,7 @@
 #include "state/notices.hpp"
 #include "state/picture_lookup.hpp"
 #include "state/player_state.hpp"
+#include "state/rarity_label.hpp"
 #include "state/text.hpp"
 
 namespace caseroll {

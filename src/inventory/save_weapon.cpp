@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/rarity_label.hpp"
 #include "core/save_load.hpp"
 #include "inventory/inventory_manager.hpp"
 #include "platform/runtime/binder.hpp"
@@ -13,6 +12,7 @@
 #include "state/messages.hpp"
 #include "state/owned_items.hpp"
 #include "state/player_state.hpp"
+#include "state/rarity_label.hpp"
 #include "state/shell.hpp"
 #include "state/text.hpp"
 

@@ -1,37 +1,37 @@
 // The purchase panel of the main screen: its Buy controls hand over to the purchase
 // controller; the dimming cover is kept directly beneath the panel in front.
 #include "menu/main_menu.hpp"
-#include "monetization/purchase_manager.hpp"
 #include "platform/runtime/game.hpp"
 #include "state/pref_keys.hpp"
+#include "state/shell.hpp"
 
 namespace caseroll {
 
-void MainMenu::buy(void (PurchaseManager::*op)(), bool indicator) {
-    if (PurchaseManager* pm = game().slots.Instance.get()) (pm->*op)();
+void MainMenu::buy(std::string_view op, bool indicator) {
+    shell(game()).buyAsked.emit(op);
     if (indicator) progressdonate.show();
 }
 
 void MainMenu::Buy100() {
-    buy(&PurchaseManager::Buy100, true);
+    buy("Buy100", true);
 }
 void MainMenu::Buy500() {
-    buy(&PurchaseManager::Buy500, true);
+    buy("Buy500", true);
 }
 void MainMenu::Buy1000() {
-    buy(&PurchaseManager::Buy1000, true);
+    buy("Buy1000", true);
 }
 void MainMenu::Buy2000() {
-    buy(&PurchaseManager::Buy2000, true);
+    buy("Buy2000", true);
 }
 void MainMenu::Buynoads() {
-    buy(&PurchaseManager::Buyads, true);
+    buy("Buyads", true);
 }
 void MainMenu::Buytwelve() {
-    buy(&PurchaseManager::Buytwelve, true);
+    buy("Buytwelve", true);
 }
 void MainMenu::Buybundle() {
-    buy(&PurchaseManager::Buybundle, false);
+    buy("Buybundle", false);
 }
 
 void MainMenu::coverBeneath(const ElementRef& panel) {

@@ -6,7 +6,6 @@
 #include "menu/buttons_audio.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
-#include "shop/knifeshop.hpp"
 #include "state/art.hpp"
 #include "state/game_data.hpp"
 #include "state/messages.hpp"
@@ -140,8 +139,6 @@ void MainMenu::awake() {
     sendpromo.hide();
     inputpromooj.hide();
     shop.show();
-    // The shop builds its cards now that the pictures are loaded.
-    if (Knifeshop* cards = g.slots.knifeshop.get()) cards->setUp();
 }
 
 void MainMenu::start() {

@@ -9,8 +9,6 @@
 
 namespace caseroll {
 
-class PurchaseManager;
-
 // Owns the run from launch to exit: empties the store at creation, sets the first-frame state
 // of the main screen, and keeps the profile read-out and the name.
 class MainMenu final : public ControllerOf<MainMenu> {
@@ -138,8 +136,8 @@ private:
     void openLink(const std::string& url);
     bool invokeTab(std::string_view op);
     bool invokeDonate(std::string_view op);
-    // Calls the purchase controller's Buy operation, then shows the indicator when asked.
-    void buy(void (PurchaseManager::*op)(), bool indicator);
+    // Asks for the purchase controller's Buy operation, then shows the indicator when asked.
+    void buy(std::string_view op, bool indicator);
     void coverBeneath(const ElementRef& panel);
     std::optional<Routine> promoRoutine(std::string_view name);
     Routine promoStep(std::size_t step);

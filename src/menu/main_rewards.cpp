@@ -1,11 +1,10 @@
 // Rewarded videos on the main menu: the service's set-up, the start of a video for a case
 // and the two events that matter, availability and the reward.
-#include "cases/case_choose.hpp"
-#include "cases/case_script.hpp"
 #include "menu/main_menu.hpp"
 #include "platform/runtime/game.hpp"
 #include "state/game_data.hpp"
 #include "state/pref_keys.hpp"
+#include "state/shell.hpp"
 
 namespace caseroll {
 
@@ -93,19 +92,13 @@ Routine MainMenu::RewardedVideoBut() {
 void MainMenu::RewardVideo(int caseNumber) {
     Game& g = game();
     g.prefs().setInt(keys::TempCase, caseNumber);
-    if (casechoose* chooser = g.slots.Casechoose.get()) {
-        for (std::size_t i = 0; i < chooser->b.size(); ++i)
-            chooser->b[i].setShown(static_cast<int>(i) == caseNumber);
-        // The strip's screen was hidden by the last close; the free roll must be seen.
-        chooser->casesopen.show();
-        chooser->cross.show();
-    }
+    shell(g).rewardVideoStarted.emit(caseNumber);
     opencasepan.show();
     g.advertising().showRewardedVideo();
     restartCountdown();
     g.prefs().setInt(keys::cache2, 0);
     caseop.show();
-    if (casechoose* chooser = g.slots.Casechoose.get()) chooser->caseslist.hide();
+    shell(g).caseListHidden.emit();
 }
 
 void MainMenu::videoAvailabilityChanged(bool available) {
@@ -117,9 +110,7 @@ void MainMenu::videoAvailabilityChanged(bool available) {
 
 void MainMenu::videoRewarded() {
     Game& g = game();
-    if (Element* pan = opencasepan.get())
-        if (auto* cs = pan->component<CaseScript>())
-            cs->caseBttnRew(g.prefs().getInt(keys::TempCase));
+    shell(g).rewardEarned.emit(g.prefs().getInt(keys::TempCase));
     g.prefs().setInt(keys::precache, 0);
 }
 

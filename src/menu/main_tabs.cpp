@@ -2,8 +2,6 @@
 #include <array>
 
 #include "cases/case_script.hpp"
-#include "chat/chat_manager.hpp"
-#include "contract/contract_manager.hpp"
 #include "menu/main_menu.hpp"
 #include "platform/runtime/game.hpp"
 #include "state/game_data.hpp"
@@ -42,7 +40,7 @@ void MainMenu::setSubTabs(SubTab active) {
 
 void MainMenu::leaveContract() {
     if (!contrpan.shown()) return;
-    if (ContractManager* contract = game().slots.contractManager.get()) contract->BackParent();
+    shell(game()).contractLeft.emit();
 }
 
 void MainMenu::holdCaseTab(bool held) {
@@ -104,13 +102,7 @@ void MainMenu::tradeshow() {
 void MainMenu::chatshow() {
     switchTab({chatpan, linechat, SubTab::None, false, {}, chatimg, chatpres});
     UpdateProfile();
-    ChatManager* chat = game().slots.chatManager.get();
-    if (!chat) return;
-    chat->Chatst();
-    if (!chat->isConnected()) {
-        blockimage.show();
-        loadcirclechat.show();
-    }
+    shell(game()).chatTabShown.emit();
 }
 
 void MainMenu::invent() {

@@ -38,6 +38,7 @@ void PurchaseManager::declare(Binder& b) {
 
 void PurchaseManager::awake() {
     game().slots.Instance.set(this);
+    shell(game()).buyAsked.connect(lifetime(), [this](std::string_view op) { invoke(op, {}); });
 }
 
 void PurchaseManager::start() {

@@ -2,7 +2,6 @@
 
 #include <cctype>
 
-#include "core/rarity_label.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "rules/rarity.hpp"
@@ -12,6 +11,7 @@
 #include "state/art.hpp"
 #include "state/game_data.hpp"
 #include "state/picture_lookup.hpp"
+#include "state/rarity_label.hpp"
 #include "state/text.hpp"
 
 namespace caseroll {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/runtime/signal.hpp"
 
@@ -28,7 +29,19 @@ public:
     Signal<const std::string&> rankNoted;    // the rank-up note with its text
     Signal<const std::string&> noteWritten;  // the main note's text set, not shown
 
-    // Told by the shell, after its own part of each tab is done.
+    // Told by the shell. A Buy control of the purchase panel, by its operation's name ("Buy100",
+    // "Buyads", ...): the purchase controller starts it.
+    Signal<std::string_view> buyAsked;
+    // The contract panel is left: its cards go home.
+    Signal<> contractLeft;
+    // A rewarded video starts for case i: the case screen shows that case alone.
+    Signal<int> rewardVideoStarted;
+    // The case list taken away once the rewarded video's opening screen is up.
+    Signal<> caseListHidden;
+    // A rewarded video paid for an opening of case i.
+    Signal<int> rewardEarned;
+    // After the shell's own part of each tab is done.
+    Signal<> chatTabShown;
     Signal<> casesTabShown;
     Signal<> inventoryTabShown;
     Signal<> contractTabShown;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/rarity_label.hpp"
 #include "inventory/inventory_fixture.hpp"
 #include "rules/rarity.hpp"
+#include "state/rarity_label.hpp"
 
 namespace caseroll {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/rarity_label.hpp"
+#include "state/rarity_label.hpp"
 
 #include "rules/rarity.hpp"
 #include "state/text.hpp"
