@@ -8,6 +8,7 @@
 #include "contract/contract_odds.hpp"
 #include "core/save_load.hpp"
 #include "inventory/holder_item.hpp"
+#include "inventory/inventory_manager.hpp"
 #include "inventory/save_weapon.hpp"
 #include "net/history.hpp"
 #include "platform/runtime/binder.hpp"
@@ -345,6 +346,8 @@ void ContractManager::BackInv() {
 
 void ContractManager::BackParent() {
     allBack();
+    // The inventory shows its page again rather than a card for every item.
+    if (InventoryManager* pages = game().slots.inventoryManager.get()) pages->ChangePage();
     inventoryMarks();
     closeViews();
     if (element().shown()) {

@@ -54,6 +54,11 @@ public:
     // card instead of copying a new one.
     bool shows(const CardLook& look) const { return look == shown_; }
     bool windowClosed() const { return !windowOpen_; }
+    // Closes the sell window when it is open, without a sound: the card is about to show
+    // another item or to go.
+    void closeSellWindow() {
+        if (windowOpen_) closeWindow();
+    }
     // The name as the inventory search compares it.
     const std::string& searchName() const { return searchName_; }
 

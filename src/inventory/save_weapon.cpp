@@ -176,6 +176,7 @@ void SaveWeapon::refresh() {
     Element& content = Content ? *Content : element();
     // Cards beyond the rows leave; the others show the rows' items in order.
     while (itemHolderList.size() > rows_.size()) {
+        if (HolderItem* h = cardOf(itemHolderList.back())) h->closeSellWindow();
         if (Element* e = itemHolderList.back().get()) game().scene().remove(*e);
         itemHolderList.pop_back();
     }
@@ -187,7 +188,11 @@ void SaveWeapon::refresh() {
         const InvWeapon& item = items[rows_[k]];
         const Picture picture = pictureOf(item);
         HolderItem::describe(look, item, picture);
-        if (!h->shows(look)) h->fill(item, picture);
+        if (!h->shows(look)) {
+            // An open window would sell the item the card showed before.
+            h->closeSellWindow();
+            h->fill(item, picture);
+        }
         h->itemID = static_cast<int>(rows_[k]);
         // A card the contract still holds comes home.
         if (card->parent() != &content) game().scene().setParent(*card, content);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "actions/sell.hpp"
 #include "inventory/inventory_fixture.hpp"
 
 namespace caseroll {
@@ -82,6 +83,24 @@ TEST(CardWindow, CloseReturnsTheWindowToItsCardAndRemovesTheBlocker) {
     EXPECT_FALSE(f.find("upblock")->shown());
     EXPECT_EQ(clicks(f, "Sounds/Click"), 2);
     EXPECT_EQ(f.saves(), 0);
+}
+
+// A card in view shows whichever item sits at its row: when another item comes to it, or the
+// card goes, its open window closes instead of offering to sell an item it no longer shows.
+TEST(CardWindow, AnOpenWindowClosesWhenItsCardShowsAnotherItemOrGoes) {
+    for (std::size_t open : {0u, 2u}) {
+        SCOPED_TRACE(open);
+        Inventory f;
+        ASSERT_TRUE(f.load(f.items(3)));
+        ASSERT_TRUE(f.pressCard(open).ok());
+        ASSERT_NE(openWindow(f), nullptr);
+        ASSERT_TRUE(sell(*f.t.game, 0).has_value()) << "a sale made elsewhere";
+        f.t.frames(1);
+        EXPECT_EQ(openWindow(f), nullptr);
+        EXPECT_EQ(blocker(f), nullptr);
+        EXPECT_FALSE(f.find("leftblock")->shown());
+        EXPECT_EQ(f.find("Content2")->childCount(), 2u);
+    }
 }
 
 TEST(CardWindow, AnItemWorthOneCannotBeSold) {
