@@ -7,9 +7,7 @@
 #include "online/db_manager.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
-#include "progression/rank_manager.hpp"
 #include "state/game_data.hpp"
-#include "state/picture_lookup.hpp"
 #include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "state/save_data.hpp"
@@ -31,6 +29,8 @@ void SaveLoad::awake() {
     Game& g = game();
     g.slots.saveload.set(this);
     playerState(g).saveRequested.connect(lifetime(), [this] { Saving(); });
+    // A sign-in stamps the last-seen moment from the server's clock.
+    shell(g).signedIn.connect(lifetime(), [this] { startRoutine("CheckOnline"); });
     pisec.hide();
     // The bundle's coins and item are deployment data.
     money = g.data().settings.bundleCoins;
@@ -119,11 +119,8 @@ bool SaveLoad::apply(SaveData& r) {
     prefs.setInt(keys::noads, r.ads);
     prefs.setInt(keys::donate, r.donate);
     shell(g).adsStateChanged.emit();
-    if (RankManager* ranks = g.slots.rankManager.get()) {
-        if (auto pic = pictureByName(ranks->ranks, std::to_string(r.rank)))
-            ranks->rankim.setPicture(*pic);
-        ranks->Levels();
-    }
+    // The rank's mark follows the state; the rank is weighed against the experience loaded.
+    playerState(g).weighRank();
     if (inv) {
         std::vector<InvWeapon> shown, unshown;
         shown.reserve(r.shopList.size());

@@ -11,7 +11,6 @@
 #include "online/history_recorder.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
-#include "progression/rank_manager.hpp"
 #include "state/game_data.hpp"
 #include "state/messages.hpp"
 #include "state/notices.hpp"
@@ -107,6 +106,16 @@ void DBManager::awake() {
         } else if (--outboxHolds_ == 0 && outboxDirty_) {
             writeOutbox();
         }
+    });
+    Shell& s = shell(g);
+    s.signedIn.connect(lifetime(), [this] {
+        Aut();
+        progressbar.hide();
+        errorpan.hide();
+    });
+    s.signInFailed.connect(lifetime(), [this](bool panelInFront) {
+        progressbar.hide();
+        if (!panelInFront) errorpan.show();
     });
 }
 
@@ -242,7 +251,7 @@ void DBManager::finishLoad(const std::optional<PendingOpening>& opening) {
     if (opening) restoreOpening(*opening);
     const bool offer = saver->vkl == 1;
     for (const auto& e : {saver->bundle, saver->bundlebut, saver->blockimage}) e.setShown(offer);
-    if (RankManager* ranks = g.slots.rankManager.get()) ranks->autpan.hide();
+    // The sign-in panel goes and the clocks start.
     shell(g).accountLoaded.emit();
     errorpan.hide();
     progressbar.hide();
@@ -641,7 +650,7 @@ void DBManager::Reconnect() {
         return;
     }
     playerState(g).items().clear();
-    if (RankManager* ranks = g.slots.rankManager.get()) ranks->Aut();
+    shell(g).signInAsked.emit();
     progressbar.show();
 }
 

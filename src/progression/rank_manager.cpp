@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/save_load.hpp"
-#include "online/db_manager.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "rules/experience.hpp"
@@ -38,7 +36,17 @@ void RankManager::declare(Binder& b) {
 
 void RankManager::awake() {
     game().slots.rankManager.set(this);
-    playerState(game()).rankDue.connect(lifetime(), [this] { Levels(); });
+    PlayerState& state = playerState(game());
+    state.rankDue.connect(lifetime(), [this] { Levels(); });
+    // The rank's mark follows the rank, a record's included.
+    state.changed.connect(lifetime(), [this](Progress p) {
+        if (p != Progress::Rank) return;
+        if (auto pic = pictureByName(ranks, std::to_string(playerState(game()).rank())))
+            rankim.setPicture(*pic);
+    });
+    Shell& s = shell(game());
+    s.accountLoaded.connect(lifetime(), [this] { autpan.hide(); });
+    s.signInAsked.connect(lifetime(), [this] { Aut(); });
     ranks = game().pictures().loadFolder("RanksIco/");
     progressbar.hide();
 }
@@ -71,18 +79,12 @@ void RankManager::NewPlayer() {
 
 void RankManager::signInDone(bool success) {
     Game& g = game();
-    DBManager* db = g.slots.dBManager.get();
     if (g.device().hasNetwork() && success) {
         // The name fields follow the state's signal.
         playerState(g).setSignInName(g.gameServices().playerName());
         g.prefs().setString(keys::googleid, g.gameServices().playerId());
         startRoutine("localImage");
-        if (SaveLoad* saver = g.slots.saveload.get()) saver->startRoutine("CheckOnline");
-        if (db) {
-            db->Aut();
-            db->progressbar.hide();
-            db->errorpan.hide();
-        }
+        shell(g).signedIn.emit();
         return;
     }
     std::string why = g.gameServices().lastError();
@@ -99,15 +101,11 @@ void RankManager::signInDone(bool success) {
     if (g.device().hasNetwork()) {
         progressbar.hide();
         podklbut.show();
-        if (!autpan.shown() && db) {
-            db->errorpan.show();
-            db->progressbar.hide();
-        }
+        if (!autpan.shown()) shell(g).signInFailed.emit(false);
     } else {
         podklbut.show();
         progressbar.hide();
-        if (db) db->progressbar.hide();
-        if (!autpan.shown() && db) db->errorpan.show();
+        shell(g).signInFailed.emit(autpan.shown());
     }
     g.log().write("Fail login Play Games");
 }

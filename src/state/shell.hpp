@@ -29,6 +29,14 @@ public:
     Signal<const std::string&> rankNoted;    // the rank-up note with its text
     Signal<const std::string&> noteWritten;  // the main note's text set, not shown
 
+    // Told by the sign-in and the account's record, between the screens that take part.
+    // The game services signed the player in: the record is fetched, the moment stamped.
+    Signal<> signedIn;
+    // The sign-in failed; true when the sign-in panel is in front to say so itself.
+    Signal<bool> signInFailed;
+    // A sign-in is to be tried again.
+    Signal<> signInAsked;
+
     // Told by the shell. A Buy control of the purchase panel, by its operation's name ("Buy100",
     // "Buyads", ...): the purchase controller starts it.
     Signal<std::string_view> buyAsked;

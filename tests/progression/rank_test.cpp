@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "progression/rank_manager.hpp"
+#include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "support/test_game.hpp"
 
@@ -50,6 +51,17 @@ TEST(Ranks, ThresholdRaisesOneStepWithNoteAndAchievement) {
     EXPECT_EQ(r.t.audio->plays().back().clip, "Sounds/coinUp");
     r.t.frames(451);
     EXPECT_FALSE(r.t->scene().findByName("Notelvl")->shown());
+}
+
+TEST(Ranks, TheRankMarkFollowsTheStatesRankAndKeepsItsLastForOneWithoutAMark) {
+    Ranks r;
+    for (int rank : {3, 7, 1}) {
+        playerState(*r.t.game).setRank(rank);
+        EXPECT_EQ(r.t->scene().findByName("rankim")->image->picture.key,
+                  "RanksIco/" + std::to_string(rank));
+    }
+    playerState(*r.t.game).setRank(0);
+    EXPECT_EQ(r.t->scene().findByName("rankim")->image->picture.key, "RanksIco/1");
 }
 
 TEST(Ranks, SurplusWaitsForTheNextEvaluation) {
