@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "inventory/save_weapon.hpp"
 #include "net/server_clock.hpp"
 #include "online/db_manager.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
+#include "state/art.hpp"
 #include "state/game_data.hpp"
 #include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
@@ -31,6 +31,9 @@ void SaveLoad::awake() {
     playerState(g).saveRequested.connect(lifetime(), [this] { Saving(); });
     // A sign-in stamps the last-seen moment from the server's clock.
     shell(g).signedIn.connect(lifetime(), [this] { startRoutine("CheckOnline"); });
+    // Connected at awake, before the lists' start: the tab loads first, then shows all items.
+    shell(g).inventoryTabShown.connect(lifetime(), [this] { loadUnlessOwned(); });
+    shell(g).recordLoadAsked.connect(lifetime(), [this] { Loading(); });
     pisec.hide();
     // The bundle's coins and item are deployment data.
     money = g.data().settings.bundleCoins;
@@ -99,7 +102,6 @@ void SaveLoad::loadUnlessOwned() {
 bool SaveLoad::apply(SaveData& r) {
     Game& g = game();
     PreferenceStore& prefs = g.prefs();
-    SaveWeapon* inv = g.slots.saveWeapon.get();
     OwnedItems& owned = playerState(g).items();
     if (!owned.empty()) {
         // The items are there already; loading them again would double them.
@@ -121,26 +123,24 @@ bool SaveLoad::apply(SaveData& r) {
     shell(g).adsStateChanged.emit();
     // The rank's mark follows the state; the rank is weighed against the experience loaded.
     playerState(g).weighRank();
-    if (inv) {
-        std::vector<InvWeapon> shown, unshown;
-        shown.reserve(r.shopList.size());
-        for (InvWeapon& item : r.shopList) {
-            // Normally one picture; an item without one is kept aside for the next save.
-            const auto* pictures = inv->picturesNamed(item.SpriteName);
-            if (!pictures) {
-                unshown.push_back(std::move(item));
-                continue;
-            }
-            for (std::size_t i = 0; i + 1 < pictures->size(); ++i) shown.push_back(item);
-            shown.push_back(std::move(item));
+    std::vector<InvWeapon> shown, unshown;
+    shown.reserve(r.shopList.size());
+    for (InvWeapon& item : r.shopList) {
+        // Normally one picture; an item without one is kept aside for the next save.
+        const auto* pictures = art(g).spritesNamed(item.SpriteName);
+        if (!pictures) {
+            unshown.push_back(std::move(item));
+            continue;
         }
-        const bool any = !shown.empty() || !unshown.empty();
-        // Loaded entries are owned, none given away.
-        for (InvWeapon& item : shown) item.bought = false;
-        owned.load(std::move(shown), std::move(unshown));
-        owned.renumber();
-        if (any) playerState(game()).setWeapCount(static_cast<int>(r.shopList.size()));
+        for (std::size_t i = 0; i + 1 < pictures->size(); ++i) shown.push_back(item);
+        shown.push_back(std::move(item));
     }
+    const bool any = !shown.empty() || !unshown.empty();
+    // Loaded entries are owned, none given away.
+    for (InvWeapon& item : shown) item.bought = false;
+    owned.load(std::move(shown), std::move(unshown));
+    owned.renumber();
+    if (any) playerState(game()).setWeapCount(static_cast<int>(r.shopList.size()));
     g.log().write("LOADED");
     prefs.setInt(keys::GoToTimer, 1);
     autpan.hide();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/save_load.hpp"
 #include "inventory/inventory_manager.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
@@ -61,10 +60,7 @@ void SaveWeapon::start() {
     // The inventory tab ends with the load flow and all items shown, which also offers the
     // page arrow when there are more than a page's worth; the contract shows all items.
     Shell& s = shell(game());
-    s.inventoryTabShown.connect(lifetime(), [this] {
-        if (SaveLoad* save = game().slots.saveload.get()) save->loadUnlessOwned();
-        ViewAll();
-    });
+    s.inventoryTabShown.connect(lifetime(), [this] { ViewAll(); });
     s.allItemsAsked.connect(lifetime(), [this] { ViewAll(); });
     byName_.clear();
     for (const Picture& p : sprites) byName_[p.name].push_back(p);
@@ -120,7 +116,7 @@ void SaveWeapon::Destroychild() {
         if (Element* e = card.get()) game().scene().remove(*e);
     itemHolderList.clear();
     rows_.clear();
-    if (SaveLoad* save = game().slots.saveload.get()) save->Loading();
+    shell(game()).recordLoadAsked.emit();
     playerState(game()).setWeapCount(static_cast<int>(playerState(game()).items().size()));
 }
 

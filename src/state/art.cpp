@@ -9,6 +9,7 @@ Art loadArt(const PictureLoader& pictures, const GameData& data) {
     Art a;
     a.smokes = pictures.loadFolder("Smokes/");
     a.sprites = pictures.loadFolder("Sprites/");
+    for (const Picture& p : a.sprites) a.spritesByName[p.name].push_back(p);
     for (std::size_t i = 0; i < a.large.size() && i < data.cases.size(); ++i)
         a.large[i] = largePictures(data.cases[i]);
     return a;

@@ -36,6 +36,8 @@ public:
     Signal<bool> signInFailed;
     // A sign-in is to be tried again.
     Signal<> signInAsked;
+    // The stored record is to be applied again: the inventory emptied its list.
+    Signal<> recordLoadAsked;
 
     // Told by the shell. A Buy control of the purchase panel, by its operation's name ("Buy100",
     // "Buyads", ...): the purchase controller starts it.
@@ -48,7 +50,8 @@ public:
     Signal<> caseListHidden;
     // A rewarded video paid for an opening of case i.
     Signal<int> rewardEarned;
-    // After the shell's own part of each tab is done.
+    // After the shell's own part of each tab is done; the inventory tab's first listener is
+    // the load flow, which connects before the lists do.
     Signal<> chatTabShown;
     Signal<> casesTabShown;
     Signal<> inventoryTabShown;
