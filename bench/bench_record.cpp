@@ -58,6 +58,13 @@ void BM_RecordRead(benchmark::State& state) {
 void BM_RecordRoundTrip(benchmark::State& state) {
     const SaveData r = record(static_cast<std::size_t>(state.range(0)));
     RecordReader reader;
+    // What is timed is only worth timing if the text reads back to itself byte for byte.
+    const std::string text = toJson(r);
+    auto once = reader.read(text);
+    if (!once || toJson(*once) != text) {
+        state.SkipWithError("the record does not read back to the same text");
+        return;
+    }
     for (auto _ : state) {
         auto back = reader.read(toJson(r));
         benchmark::DoNotOptimize(back);

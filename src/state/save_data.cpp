@@ -2,8 +2,10 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 #include "state/pref_keys.hpp"
 
@@ -11,67 +13,101 @@ namespace caseroll {
 
 namespace {
 
-// A plain appender: the record's shape is fixed, so writing it by hand is several times
-// faster than a general writer.
+// A plain writer into one buffer: the record's shape is fixed, so writing it by hand is several
+// times faster than a general writer. Each write makes room for its own worst case first.
 class Out {
 public:
-    explicit Out(std::size_t reserve) { s_.reserve(reserve); }
+    explicit Out(std::size_t expected) { s_.resize(expected); }
     Out& raw(std::string_view t) {
-        s_.append(t);
+        std::memcpy(room(t.size()), t.data(), t.size());
+        n_ += t.size();
         return *this;
     }
     Out& num(std::int32_t v) {
-        char buf[16];
-        const auto r = std::to_chars(buf, buf + sizeof buf, v);
-        s_.append(buf, r.ptr);
+        char* p = room(kIntChars);
+        n_ = static_cast<std::size_t>(std::to_chars(p, p + kIntChars, v).ptr - s_.data());
         return *this;
     }
-    Out& boolean(bool b) { return raw(b ? "true" : "false"); }
-    Out& str(std::string_view t) {
-        s_.push_back('"');
-        std::size_t run = 0;
-        for (std::size_t i = 0; i < t.size(); ++i) {
-            const unsigned char c = static_cast<unsigned char>(t[i]);
-            if (c >= 0x20 && c != '"' && c != '\\') continue;
-            s_.append(t.data() + run, i - run);
-            run = i + 1;
+    // A string's body, without its quotes: the callers' literals carry those.
+    Out& body(std::string_view t) {
+        char* out = room(t.size() * kEscapeChars);
+        const char* in = t.data();
+        const std::size_t n = t.size();
+        std::size_t run = 0, i = 0;
+        while (i < n) {
+            // Eight bytes at a time past the bytes that need no escape, which is nearly all.
+            std::uint64_t w;
+            if (i + 8 <= n && (std::memcpy(&w, in + i, 8), !needsEscape(w))) {
+                i += 8;
+                continue;
+            }
+            const unsigned char c = static_cast<unsigned char>(in[i]);
+            if (c >= 0x20 && c != '"' && c != '\\') {
+                ++i;
+                continue;
+            }
+            std::memcpy(out, in + run, i - run);
+            out += i - run;
+            run = ++i;
+            *out++ = '\\';
             switch (c) {
                 case '"':
-                    s_.append("\\\"");
-                    break;
                 case '\\':
-                    s_.append("\\\\");
+                    *out++ = static_cast<char>(c);
                     break;
                 case '\n':
-                    s_.append("\\n");
+                    *out++ = 'n';
                     break;
                 case '\r':
-                    s_.append("\\r");
+                    *out++ = 'r';
                     break;
                 case '\t':
-                    s_.append("\\t");
+                    *out++ = 't';
                     break;
                 case '\b':
-                    s_.append("\\b");
+                    *out++ = 'b';
                     break;
                 case '\f':
-                    s_.append("\\f");
+                    *out++ = 'f';
                     break;
                 default: {
                     static constexpr char hex[] = "0123456789abcdef";
-                    const char esc[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-                    s_.append(esc, 6);
+                    const char esc[5] = {'u', '0', '0', hex[c >> 4], hex[c & 15]};
+                    std::memcpy(out, esc, 5);
+                    out += 5;
                 }
             }
         }
-        s_.append(t.data() + run, t.size() - run);
-        s_.push_back('"');
+        std::memcpy(out, in + run, n - run);
+        out += n - run;
+        n_ = static_cast<std::size_t>(out - s_.data());
         return *this;
     }
-    std::string take() { return std::move(s_); }
+    Out& str(std::string_view t) { return raw("\"").body(t).raw("\""); }
+    std::string take() {
+        s_.resize(n_);
+        return std::move(s_);
+    }
 
 private:
+    static constexpr std::size_t kIntChars = 11;    // "-2147483648"
+    static constexpr std::size_t kEscapeChars = 6;  // "\u001f"
+
+    // Whether any of the eight bytes of w is below 0x20, a quote or a backslash: the bytes a
+    // JSON string may not hold as they are. Bytes from 0x80 up never match.
+    static constexpr bool needsEscape(std::uint64_t w) {
+        constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+        const auto zeroByte = [](std::uint64_t x) { return (x - ones) & ~x & highs; };
+        const std::uint64_t control = (w - ones * 0x20) & ~w & highs;
+        return (control | zeroByte(w ^ (ones * '"')) | zeroByte(w ^ (ones * '\\'))) != 0;
+    }
+    char* room(std::size_t k) {
+        if (s_.size() - n_ < k) s_.resize(std::max(2 * s_.size(), n_ + k));
+        return s_.data() + n_;
+    }
+
     std::string s_;
+    std::size_t n_ = 0;
 };
 
 // Each reader leaves the field untouched when the value is null (as a missing key does), and
@@ -97,30 +133,69 @@ bool readString(Element v, std::string& out) {
     if (v.type() == Type::NULL_VALUE) return true;
     std::string_view s;
     if (v.get_string().get(s) != simdjson::SUCCESS) return false;
-    out.assign(s);
+    // Made whole rather than assigned: the fields start empty, and this skips the resizing path.
+    out = std::string(s);
     return true;
+}
+
+enum class ItemKey { KnifeId, SpriteName, KnifePrice, Bought, StatTrack, Type, WeapName, Other };
+
+template <std::size_t N>
+bool is(std::string_view k, const char (&name)[N]) {
+    return k.size() == N - 1 && std::memcmp(k.data(), name, N - 1) == 0;
+}
+
+// By length first, so each key is compared with one name of known length at most twice.
+ItemKey itemKey(std::string_view k) {
+    switch (k.size()) {
+        case 4:
+            return is(k, "type") ? ItemKey::Type : ItemKey::Other;
+        case 6:
+            return is(k, "bought") ? ItemKey::Bought : ItemKey::Other;
+        case 7:
+            return is(k, "knifeID") ? ItemKey::KnifeId : ItemKey::Other;
+        case 8:
+            return is(k, "weapName") ? ItemKey::WeapName : ItemKey::Other;
+        case 9:
+            return is(k, "stattrack") ? ItemKey::StatTrack : ItemKey::Other;
+        case 10:
+            if (is(k, "SpriteName")) return ItemKey::SpriteName;
+            return is(k, "knifePrice") ? ItemKey::KnifePrice : ItemKey::Other;
+        default:
+            return ItemKey::Other;
+    }
 }
 
 bool readItem(Element v, InvWeapon& it) {
     simdjson::dom::object obj;
     if (v.get_object().get(obj) != simdjson::SUCCESS) return false;
     for (auto field : obj) {
-        const std::string_view k = field.key;
         bool ok = true;
-        if (k == "knifeID")
-            ok = readInt(field.value, it.knifeID);
-        else if (k == "SpriteName")
-            ok = readString(field.value, it.SpriteName);
-        else if (k == "knifePrice")
-            ok = readInt(field.value, it.knifePrice);
-        else if (k == "bought")
-            ok = readBool(field.value, it.bought);
-        else if (k == "stattrack")
-            ok = readBool(field.value, it.stattrack);
-        else if (k == "type")
-            ok = readString(field.value, it.type);
-        else if (k == "weapName")
-            ok = readString(field.value, it.weapName);
+        switch (itemKey(field.key)) {
+            case ItemKey::KnifeId:
+                ok = readInt(field.value, it.knifeID);
+                break;
+            case ItemKey::SpriteName:
+                ok = readString(field.value, it.SpriteName);
+                break;
+            case ItemKey::KnifePrice:
+                ok = readInt(field.value, it.knifePrice);
+                break;
+            case ItemKey::Bought:
+                ok = readBool(field.value, it.bought);
+                break;
+            case ItemKey::StatTrack:
+                ok = readBool(field.value, it.stattrack);
+                break;
+            case ItemKey::Type:
+                ok = readString(field.value, it.type);
+                break;
+            case ItemKey::WeapName:
+                ok = readString(field.value, it.weapName);
+                break;
+            case ItemKey::Other:
+                break;
+        }
         if (!ok) return false;
     }
     return true;
@@ -142,30 +217,38 @@ bool readList(Element v, std::vector<T>& out, ReadOne readOne) {
     if (v.type() == Type::NULL_VALUE) return true;
     simdjson::dom::array arr;
     if (v.get_array().get(arr) != simdjson::SUCCESS) return false;
+    // Each entry is read in its place: no entry is made twice or moved.
     out.clear();
-    out.reserve(arr.size());
+    out.resize(arr.size());
+    std::size_t i = 0;
     for (Element e : arr) {
-        T item;
-        if (!readOne(e, item)) return false;
-        out.push_back(std::move(item));
+        if (i == out.size()) out.emplace_back();
+        if (!readOne(e, out[i++])) return false;
     }
+    out.resize(i);
     return true;
 }
 
 }  // namespace
 
 std::string toJson(const SaveData& r) {
-    Out o(256 + r.shopList.size() * 160);
+    // The keys and numbers of an item take about 130 bytes; its texts mostly need no escape.
+    std::size_t expected = 512 + r.name.size() + r.name2.size() + r.timetwelve.size();
+    for (const InvWeapon& it : r.shopList)
+        expected += 144 + it.SpriteName.size() + it.type.size() + it.weapName.size();
+    for (const promolist& p : r.promo) expected += 32 + p.name.size();
+    Out o(expected);
     o.raw("{\"shopList\":[");
     for (std::size_t i = 0; i < r.shopList.size(); ++i) {
         const InvWeapon& it = r.shopList[i];
+        // Each literal runs from one value to the next, quotes included.
         o.raw(i ? ",{\"knifeID\":" : "{\"knifeID\":").num(it.knifeID);
-        o.raw(",\"SpriteName\":").str(it.SpriteName);
-        o.raw(",\"knifePrice\":").num(it.knifePrice);
-        o.raw(",\"bought\":").boolean(it.bought);
-        o.raw(",\"stattrack\":").boolean(it.stattrack);
-        o.raw(",\"type\":").str(it.type);
-        o.raw(",\"weapName\":").str(it.weapName).raw("}");
+        o.raw(",\"SpriteName\":\"").body(it.SpriteName);
+        o.raw("\",\"knifePrice\":").num(it.knifePrice);
+        o.raw(it.bought ? ",\"bought\":true" : ",\"bought\":false");
+        o.raw(it.stattrack ? ",\"stattrack\":true,\"type\":\""
+                           : ",\"stattrack\":false,\"type\":\"");
+        o.body(it.type).raw("\",\"weapName\":\"").body(it.weapName).raw("\"}");
     }
     o.raw("],\"promo\":[");
     for (std::size_t i = 0; i < r.promo.size(); ++i) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "platform/store/memory_preference_store.hpp"
 #include "state/pref_keys.hpp"
 
@@ -41,6 +43,88 @@ TEST(SaveDataJson, ItemsAndCodesKeepFieldOrderAndRoundTrip) {
               std::string::npos)
         << text;
     EXPECT_EQ(toJson(*back), text);
+}
+
+// The writer skips eight bytes at a time past text that needs no escape: each byte that does
+// is placed at every position around those eight-byte steps, in every text field of an item.
+TEST(SaveDataJson, EveryByteThatNeedsAnEscapeIsEscapedWhereverItStands) {
+    auto escaped = [](std::string_view t) {
+        std::string out;
+        for (const char ch : t) {
+            const unsigned char c = static_cast<unsigned char>(ch);
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += ch;
+            } else if (c == '\n') {
+                out += "\\n";
+            } else if (c == '\r') {
+                out += "\\r";
+            } else if (c == '\t') {
+                out += "\\t";
+            } else if (c == '\b') {
+                out += "\\b";
+            } else if (c == '\f') {
+                out += "\\f";
+            } else if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += ch;
+            }
+        }
+        return out;
+    };
+    for (const char special : {'"', '\\', '\n', '\r', '\t', '\b', '\f', '\x01', '\x1f', '\0'}) {
+        for (std::size_t length = 1; length <= 20; ++length) {
+            for (std::size_t at = 0; at < length; ++at) {
+                // Bytes from 0x20 up, the ones next to the escaped ranges and a two-byte
+                // character among them.
+                static const char* const units[] = {"a", " ", "!", "#", "[", "]", "~", "\x7f", "Ж"};
+                std::string text;
+                for (std::size_t i = 0; i < length; ++i)
+                    text += i == at ? std::string(1, special) : units[i % std::size(units)];
+                SaveData r;
+                r.shopList.push_back(InvWeapon(text, 1, text, text, 2, false));
+                r.name = text;
+                const std::string json = toJson(r);
+                const std::string e = escaped(text);
+                EXPECT_NE(json.find("\"SpriteName\":\"" + e + "\",\"knifePrice\":2"),
+                          std::string::npos)
+                    << json;
+                EXPECT_NE(json.find("\"type\":\"" + e + "\",\"weapName\":\"" + e + "\"}"),
+                          std::string::npos)
+                    << json;
+                EXPECT_NE(json.find("\"name\":\"" + e + "\","), std::string::npos) << json;
+                auto back = fromJson(json);
+                ASSERT_TRUE(back.ok()) << back.error() << "\n" << json;
+                EXPECT_EQ(back->shopList, r.shopList);
+                EXPECT_EQ(back->name, text);
+                EXPECT_EQ(toJson(*back), json);
+            }
+        }
+    }
+}
+
+// A large record, as the benchmarks write it, reads back to the same text byte for byte.
+TEST(SaveDataJson, TenThousandItemsReadBackToTheSameText) {
+    SaveData r;
+    static const char* types[] = {"simple", "aqua", "blue", "purple", "pink", "red"};
+    for (int i = 0; i < 10000; ++i)
+        r.shopList.push_back(InvWeapon("viper_carbine_siren_lattice_" + std::to_string(i % 167),
+                                       i - 5000, types[i % 6], "Viper \"Carbine\" | Siren Lattice",
+                                       i * 997, i % 10 == 0));
+    r.shopList.back().knifePrice = 2147483647;
+    r.shopList.front().knifeID = -2147483647 - 1;
+    r.money = 56789;
+    const std::string text = toJson(r);
+    RecordReader reader;
+    for (int pass = 0; pass < 2; ++pass) {
+        auto back = reader.read(text);
+        ASSERT_TRUE(back.ok()) << back.error();
+        EXPECT_EQ(back->shopList, r.shopList);
+        EXPECT_EQ(toJson(*back), text);
+    }
 }
 
 TEST(SaveDataJson, MissingKeysKeepNewValuesAndUnknownKeysAreIgnored) {
