@@ -147,6 +147,9 @@ void framesWhileMessagesArrive(benchmark::State& state, bool draw) {
     }
     const sdl::UiState ui;
     Percentiles p;
+    // With `draw`, the same tab's frames once every message is in: the floor that drawing the
+    // whole tab costs, whatever the log does.
+    Percentiles still;
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -186,12 +189,25 @@ void framesWhileMessagesArrive(benchmark::State& state, bool draw) {
             state.ResumeTiming();
         }
         state.PauseTiming();
+        for (int i = 0; screen && i < 100; ++i) {
+            const auto t0 = Clock::now();
+            game->frame(0.01f);
+            screen->render(game->scene(), ui);
+            still.ms.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            std::this_thread::sleep_until(t0 + std::chrono::milliseconds(10));
+        }
         sender.reset();
         game.reset();
         ++round;
         state.ResumeTiming();
     }
     p.report(state);
+    if (!still.ms.empty()) {
+        std::sort(still.ms.begin(), still.ms.end());
+        state.counters["still_p50_ms"] = still.ms[still.ms.size() / 2];
+        state.counters["still_p99_ms"] = still.ms[(still.ms.size() - 1) * 99 / 100];
+    }
 }
 
 void BM_FramesWhileMessagesArrive(benchmark::State& state) {
