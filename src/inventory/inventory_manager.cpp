@@ -3,7 +3,6 @@
 #include "inventory/save_weapon.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
-#include "state/player_state.hpp"
 
 namespace caseroll {
 
@@ -52,7 +51,7 @@ void InventoryManager::GoLeft() {
 void InventoryManager::ChangePage() {
     SaveWeapon* list = game().slots.saveWeapon.get();
     if (!list) return;
-    const int n = static_cast<int>(playerState(game()).items().size());
+    const int n = static_cast<int>(list->viewSize());
     if (k1 == kPerPage && n > kPerPage) {
         leftb.hide();
         rightb.show();

@@ -140,29 +140,29 @@ void SaveWeapon::onItems(const ItemsChange& change) {
     refresh();
 }
 
-std::vector<std::size_t> SaveWeapon::wantedRows() const {
+std::vector<std::size_t> SaveWeapon::view() const {
     const OwnedItems& items = playerState(game()).items();
     std::vector<std::size_t> out;
-    switch (mode_) {
-        case Rows::Page:
-            for (int p = std::max(page_.first + 1, 0); p < page_.second; ++p)
-                if (static_cast<std::size_t>(p) < items.size())
-                    out.push_back(static_cast<std::size_t>(p));
-            break;
-        case Rows::Filter:
-            for (std::size_t p = 0; p < items.size(); ++p)
-                if (items[p].type == filterType_) out.push_back(p);
-            break;
-        case Rows::Search:
-            for (std::size_t p = 0; p < items.size(); ++p)
-                if (lowerCase(items[p].weapName).find(searchText_) != std::string::npos)
-                    out.push_back(p);
-            break;
-        case Rows::Every:
-            out.resize(items.size());
-            for (std::size_t p = 0; p < out.size(); ++p) out[p] = p;
-            break;
-    }
+    out.reserve(mode_ == Rows::Filter || mode_ == Rows::Search ? 0 : items.size());
+    for (std::size_t p = 0; p < items.size(); ++p)
+        if ((mode_ != Rows::Filter || items[p].type == filterType_) &&
+            (mode_ != Rows::Search ||
+             lowerCase(items[p].weapName).find(searchText_) != std::string::npos))
+            out.push_back(p);
+    return out;
+}
+
+std::size_t SaveWeapon::viewSize() const {
+    return view().size();
+}
+
+std::vector<std::size_t> SaveWeapon::wantedRows() const {
+    std::vector<std::size_t> all = view();
+    if (mode_ == Rows::Every) return all;
+    std::vector<std::size_t> out;
+    for (int j = std::max(page_.first + 1, 0); j < page_.second; ++j)
+        if (static_cast<std::size_t>(j) < all.size())
+            out.push_back(all[static_cast<std::size_t>(j)]);
     return out;
 }
 
@@ -246,7 +246,7 @@ void SaveWeapon::markLast() {
 }
 
 void SaveWeapon::showPage(int after, int before) {
-    mode_ = Rows::Page;
+    if (mode_ == Rows::Every) mode_ = Rows::Page;
     page_ = {after, before};
     refresh();
 }
@@ -273,13 +273,14 @@ void SaveWeapon::SearchWeap() {
     }
     const std::string wanted = lowerCase(IF.text());
     if (!wanted.empty()) {
-        // Every match at once.
+        // The matches, a page at a time.
         mode_ = Rows::Search;
         searchText_ = wanted;
-        refresh();
+        showFirstPage();
         return;
     }
     if (v == 0) {
+        mode_ = Rows::Page;
         if (pages) {
             pages->rightb.show();
             pages->firstPage();
@@ -296,14 +297,10 @@ void SaveWeapon::viewRarity(const RarityClass& r) {
     v = r.filterNumber;
     dropLabel.setText(caption(game(), r.filterLabel));
     if (dropLabel && dropLabel->label) dropLabel->label->color = rarityColor(r);
-    if (InventoryManager* pages = game().slots.inventoryManager.get()) {
-        pages->leftb.hide();
-        pages->rightb.hide();
-    }
-    // The whole class at once, without pages.
+    // The class, a page at a time.
     mode_ = Rows::Filter;
     filterType_ = std::string(r.type);
-    refresh();
+    showFirstPage();
     closeDropdown();
 }
 
@@ -326,8 +323,18 @@ void SaveWeapon::ViewRed() {
     viewRarity(kRarities[5]);
 }
 
+void SaveWeapon::showFirstPage() {
+    if (InventoryManager* pages = game().slots.inventoryManager.get()) {
+        pages->firstPage();
+        pages->ChangePage();
+    } else {
+        showPage(-1, InventoryManager::kPerPage);
+    }
+}
+
 void SaveWeapon::ViewAll() {
     v = 7;
+    mode_ = Rows::Page;
     if (showall1) dropLabel.setText(showall1.text());
     if (dropLabel && dropLabel->label) dropLabel->label->color = Color{0, 0, 0, 1};
     InventoryManager* pages = game().slots.inventoryManager.get();
@@ -335,12 +342,7 @@ void SaveWeapon::ViewAll() {
         pages->leftb.hide();
         pages->rightb.show();
     }
-    if (pages) {
-        pages->firstPage();
-        pages->ChangePage();
-    } else {
-        showPage(-1, InventoryManager::kPerPage);
-    }
+    showFirstPage();
     closeDropdown();
 }
 

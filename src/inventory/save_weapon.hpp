@@ -15,9 +15,9 @@ struct RarityClass;
 
 struct ItemsChange;
 
-// The inventory list. Cards exist only for the rows in view: the page of the full list, every
-// item of the rarity filtered for, every match of the search, or every item while the
-// contract chooses among them. They follow the player's items through their change signal.
+// The inventory list. Cards exist only for the rows in view: the page of the full list, of
+// the rarity filtered for or of the search's matches, or every item while the contract
+// chooses among them. They follow the player's items through their change signal.
 class SaveWeapon final : public ControllerOf<SaveWeapon> {
 public:
     std::string_view className() const override { return "SaveWeapon"; }
@@ -32,8 +32,11 @@ public:
     void Destroychild();
     // Each card gets the number (the place) of the item it shows.
     void SortFunc2();
-    // Cards for the items at places p with after < p < before, in order.
+    // Cards for the items at places j of the view with after < j < before, in order: the
+    // whole list, the rarity filtered for or the matches of the search.
     void showPage(int after, int before);
+    // How many items the view holds, over all its pages.
+    std::size_t viewSize() const;
     // A card for every item, for the contract's lists.
     void showEvery();
     void SearchWeap();
@@ -69,7 +72,9 @@ private:
     enum class Rows { Page, Filter, Search, Every };
 
     void onItems(const ItemsChange& change);
+    std::vector<std::size_t> view() const;
     std::vector<std::size_t> wantedRows() const;
+    void showFirstPage();
     // Makes the cards show the wanted rows, reusing those there are.
     void refresh();
     // Cards for rows_[from] onwards.

@@ -17,6 +17,30 @@ std::string lower(std::string s) {
     return s;
 }
 
+// The view shows `expected` twenty at a time: page one first, the arrows leading through the
+// rest and back to page one.
+void expectPages(Inventory& f, const std::vector<std::size_t>& expected) {
+    const std::size_t per = InventoryManager::kPerPage;
+    const std::size_t pages = (expected.size() + per - 1) / per;
+    auto page = [&](std::size_t p) {
+        const auto from = expected.begin() + static_cast<std::ptrdiff_t>(p * per);
+        const auto to = expected.begin() +
+                        static_cast<std::ptrdiff_t>(std::min(expected.size(), (p + 1) * per));
+        return std::vector<std::size_t>(from, to);
+    };
+    for (std::size_t p = 0; p < pages; ++p) {
+        SCOPED_TRACE("page " + std::to_string(p + 1));
+        if (p > 0) {
+            ASSERT_TRUE(f.t->press("invright").ok());
+        }
+        EXPECT_EQ(f.shownPositions(), page(p));
+        EXPECT_EQ(f.arrowShown("invleft"), p > 0);
+        EXPECT_EQ(f.arrowShown("invright"), p + 1 < pages);
+    }
+    for (std::size_t p = pages; p > 1; --p) ASSERT_TRUE(f.t->press("invleft").ok());
+    EXPECT_EQ(f.shownPositions(), page(0));
+}
+
 // Types the search text and runs the search, as the field does on every change.
 void search(Inventory& f, const std::string& text) {
     ElementRef(f.find("invsearch")).setText(text);
@@ -70,9 +94,7 @@ TEST(Search, IgnoresCaseAndMatchesAnywhereInTheName) {
             if (lower(f.items()[i].weapName).find(lower(typed)) != std::string::npos)
                 expected.push_back(i);
         EXPECT_FALSE(expected.empty()) << typed;
-        EXPECT_EQ(f.shownPositions(), expected) << typed;
-        EXPECT_FALSE(f.arrowShown("invleft"));
-        EXPECT_FALSE(f.arrowShown("invright")) << "a search shows every match at once";
+        expectPages(f, expected);
     }
 }
 
@@ -103,7 +125,7 @@ TEST(Search, ClearingRestoresTheActiveFilter) {
     EXPECT_FALSE(g.arrowShown("invleft"));
 }
 
-TEST(Filter, EachRarityShowsItsClassAtOnceWithItsCaption) {
+TEST(Filter, EachRarityShowsItsClassPageByPageWithItsCaption) {
     struct Case {
         const char* op;
         const char* type;
@@ -119,13 +141,11 @@ TEST(Filter, EachRarityShowsItsClassAtOnceWithItsCaption) {
         std::vector<std::size_t> expected;
         for (std::size_t i = 0; i < 334; ++i)
             if (f.items()[i].type == c.type) expected.push_back(i);
-        EXPECT_GT(expected.size(), 20u) << "more than a page, all shown";
-        EXPECT_EQ(f.shownPositions(), expected) << c.op;
+        EXPECT_GT(expected.size(), 20u) << "more than a page";
         EXPECT_EQ(f.text("dropLabel"), c.caption);
         EXPECT_EQ(f.find("dropLabel")->label->color, rarityColor(*rarityOf(c.type)));
         EXPECT_EQ(f.inv->v, rarityOf(c.type)->filterNumber);
-        EXPECT_FALSE(f.arrowShown("invleft"));
-        EXPECT_FALSE(f.arrowShown("invright"));
+        expectPages(f, expected);
     }
 }
 
