@@ -393,6 +393,74 @@ RollPlan CaseScript::planRoll() {
     return result;
 }
 
+RollPlan CaseScript::planRest(int count, float velocity) {
+    Game& g = game();
+    Element* row = strip.get();
+    const Element* tmpl = cells.size() > 3 ? cells[3].get() : nullptr;
+    if (!row || !row->row || !tmpl || !row->shownInTree()) return {};
+    Scene& scene = g.scene();
+    const Vec2 start = row->position();
+    const Vec2 centre = centrePoint();
+    Element* frame = row->parent();
+    if (!frame || frame->worldRect().w <= 0) scene.updateLayout();
+    const StripRow layout{row->row->padding, row->row->spacing, tmpl->rect().size.x,
+                          tmpl->rect().pivot.x, tmpl->rect().pos.x};
+    // The strip itself is placed by the layout; its cells by the row's arithmetic.
+    auto test = [&](float at) {
+        row->setPosition({at, start.y});
+        if (frame) scene.layoutChildrenOf(*frame);
+        return cellUnder(layout, count, row->worldRect().x, row->worldScale().x, centre.x);
+    };
+    float speed = scrollSpeed, x = start.x;
+    RollPlan result;
+    for (long n = 1; n <= kMaxRollSteps; ++n) {
+        speed = roll::slowDown(speed, velocity, kLogicStep);
+        if (speed == 0) {
+            if (const int cell = test(x); cell >= 0) {
+                result = {cell, n, x};
+                break;
+            }
+            speed = roll::creep(velocity, kLogicStep);
+        }
+        x = x + roll::stepDistance(speed, kLogicStep);
+    }
+    row->setPosition(start);
+    return result;
+}
+
+std::optional<PendingOpening> CaseScript::drawOpening(int caseint,
+                                                      const std::optional<FairRoll>& fair) {
+    Game& g = game();
+    if (!cellodds::rolledCase(caseint) || static_cast<std::size_t>(caseint) >= ws.size())
+        return std::nullopt;
+    if (auto* s = strip.get()) s->setPosition(fakescroll);
+    // The strip's frame is laid out only while the case screen is.
+    self().show();
+    currentCase = caseint;
+    fairRoll = fair;
+    draws_.clear();
+    // The draws in the order a roll makes them: the seeded one's drop is its first-drawn cell,
+    // a local one's the cell where it rests.
+    constexpr int kCells = 130;
+    int at = 0;
+    if (fair) {
+        fair::Stream stream(fair->rollSeed);
+        draws_.push_back(drawCell(stream, caseint));
+        if (planRest(kCells, stream.rate()).cell < 0) return std::nullopt;
+    } else {
+        const float rate = g.random().range(3.0f, 3.5f);
+        for (int i = 0; i < kCells; ++i) {
+            const int a = g.random().range(0, cellodds::kDraws);
+            draws_.push_back(
+                {a, g.random().range(0, cellodds::kPoolDraw[caseint][cellodds::classOfDraw(a)])});
+        }
+        at = planRest(kCells, rate).cell;
+    }
+    std::optional<PendingOpening> drop = drawnOpening(at);
+    draws_.clear();
+    return drop;
+}
+
 StatTrackClasses CaseScript::statTrackClasses() const {
     StatTrackClasses stat{};
     for (std::size_t c = 0; c < stat.size(); ++c)

@@ -38,6 +38,14 @@ public:
     // Runs the roll that the strip holds now forward, without moving it, to the step where it
     // comes to rest (at the fixed logic step). beginRoll keeps the result in `plan`.
     RollPlan planRoll();
+    // Where a roll of `cells` cells at `velocity` from the strip's start comes to rest, found by
+    // the row's arithmetic with no cell in the strip: the same steps and the same stop as
+    // planRoll.
+    RollPlan planRest(int cells, float velocity);
+    // The opening of case k as one roll would draw it, from the roll seed `fair` or else the
+    // local generator, with its drop at the stop computed from the slowdown rate: no cell is
+    // put in the strip. Nothing when the roll would rest on no cell.
+    std::optional<PendingOpening> drawOpening(int caseint, const std::optional<FairRoll>& fair);
     // The drop that `plan` leads to, with what it changes; nothing when no roll is under way
     // or it rests on no cell.
     std::optional<PendingOpening> plannedOpening() const;
@@ -112,6 +120,7 @@ private:
     Vec2 centrePoint() const;
     void play(std::size_t clip);
     void stop(Element& cell);
+
     // The item drawn for the strip's cell at `index` of this roll's cells.
     std::optional<PendingOpening> drawnOpening(int index) const;
     // The index among this roll's cells of a strip child: the strip's first children may be

@@ -151,17 +151,12 @@ void QuickOpen::openTenNow(int k, const std::vector<FairRoll>& rolls) {
     if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(false);
     OutboxWait wait{payForOpenings(g, k, kTen, true), {}};
     drops.clear();
-    Element* row = cs->strip.get();
-    for (int n = 0; n < kTen && row; ++n) {
-        // Each opening in turn, as if opened one by one: counted, rolled to its planned stop,
-        // its experience added and the rank evaluated.
-        if (rolls.size() == kTen) cs->nextFair = rolls[static_cast<std::size_t>(n)];
-        cs->beginRoll(k, wait.paid.price);
-        std::optional<PendingOpening> o = cs->plannedOpening();
-        // A finished roll's cells wait for the end of the frame to go; hidden they take no
-        // place in the strip and the centre test passes them by.
-        for (const auto& c : row->children()) c->hide();
-        g.scene().removeChildren(*row);
+    for (int n = 0; n < kTen; ++n) {
+        // Each opening in turn, as if opened one by one: counted, its drop drawn where its roll
+        // would rest, its experience added and the rank evaluated. No strip is filled.
+        std::optional<FairRoll> fair;
+        if (rolls.size() == kTen) fair = rolls[static_cast<std::size_t>(n)];
+        std::optional<PendingOpening> o = openCase(g, cs->drawOpening(k, fair), wait.paid.price);
         if (!o) continue;
         Drop d;
         d.opening = *o;

@@ -41,6 +41,30 @@ struct RollPlan {
     float stripX = 0;  // the strip's position on that step
 };
 
+// The cells of a rolling strip's row: all of one size, placed one after another from the
+// row's padding, as the row layout places them.
+struct StripRow {
+    float padding = 0, spacing = 0;
+    float cellWidth = 0, cellPivotX = 0, cellPosX = 0;
+};
+
+// The cell of the first `cells` whose span holds screen x `at` while the strip's left edge is
+// at screen x `left` with world scale `scale`; -1 when none does. The arithmetic is the row
+// layout's and the centre test's, step for step, so it finds the cell they would.
+inline int cellUnder(const StripRow& row, int cells, float left, float scale, float at) {
+    float cursor = row.padding;
+    for (int i = 0; i < cells; ++i) {
+        const float l = cursor + row.cellPosX;
+        const float pivot = l + row.cellPivotX * row.cellWidth;
+        const float sl = pivot - row.cellPivotX * row.cellWidth;
+        const float x = left + sl * scale, w = row.cellWidth * scale;
+        if (w > 0 && at >= x && at < x + w) return i;
+        if (scale > 0 && x >= at) return -1;
+        cursor += row.cellWidth + row.spacing;
+    }
+    return -1;
+}
+
 // The drop of an opening and what it changes, as the outbox keeps it from the first frame of
 // the roll until keep or sell is saved.
 struct PendingOpening {

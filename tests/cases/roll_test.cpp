@@ -289,6 +289,39 @@ TEST(Roll, ThePlanMadeAtTheStartIsWhereTheRollStopsAtAnyFrameRate) {
     }
 }
 
+// Open x10 finds each drop without filling the strip: its stop, from the slowdown rate and
+// the row's arithmetic, is the stop the filled strip's plan finds, gaps and creeping included.
+TEST(Roll, TheStopWithoutCellsIsTheStopOfTheFilledStrip) {
+    struct Layout {
+        float spacing, startX;
+    };
+    // The real row; cells touching; the centre in a gap; a strip starting far to the right.
+    const Layout layouts[] = {{10, 0}, {0, 0}, {10, 960 - (50 * 210 + 205) + 9000}, {25, 333.5f}};
+    int stops = 0;
+    for (const Layout& l : layouts) {
+        Roll r;
+        r.cs->casesopen.show();
+        r.strip->row->spacing = l.spacing;
+        r.cs->fakescroll = {l.startX, 0};
+        for (int n = 0; n < 150; ++n) {
+            const float v = 3.0f + 0.5f * static_cast<float>(n) / 150;
+            r.t.random->pushFloat(v);
+            r.cs->beginRoll(1 + n % 3);
+            const RollPlan filled = r.cs->plan;
+            const RollPlan bare = r.cs->planRest(130, r.cs->velocity);
+            SCOPED_TRACE("spacing " + std::to_string(l.spacing) + " velocity " + std::to_string(v));
+            EXPECT_EQ(bare.cell, filled.cell);
+            EXPECT_EQ(bare.steps, filled.steps);
+            EXPECT_EQ(bare.stripX, filled.stripX);
+            stops += filled.cell >= 0;
+            r.cs->CLoseAll();
+            r.t->frame(0.01f);
+            r.cs->casesopen.show();
+        }
+    }
+    EXPECT_GT(stops, 500) << "most rolls rest on a cell";
+}
+
 std::shared_ptr<const GameData> dataWithPrice(const std::string& sprite, int price) {
     auto copy = std::make_shared<GameData>(*test::realData());
     for (auto& k : copy->catalogue)
