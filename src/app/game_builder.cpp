@@ -36,6 +36,7 @@
 #include "shop/shop_manager.hpp"
 #include "shop/shopmenu.hpp"
 #include "state/art.hpp"
+#include "state/language_switch.hpp"
 #include "state/notices.hpp"
 #include "state/player_state.hpp"
 #include "state/shell.hpp"
@@ -124,6 +125,7 @@ Result<std::unique_ptr<Game>> buildGame(Services services, std::shared_ptr<const
     game->addPart(std::make_unique<PlayerState>(game->prefs()));
     game->addPart(std::make_unique<Notices>());
     game->addPart(std::make_unique<Shell>());
+    game->addPart(std::make_unique<LanguageSwitch>());
     game->addPart(std::make_unique<History>());
     game->addPart(std::make_unique<Art>(loadArt(game->pictures(), *data)));
     const ControllerFactory factory = makeControllerFactory();

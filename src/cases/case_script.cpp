@@ -176,7 +176,10 @@ void CaseScript::SaveKnife() {
     PlayerState::WriteGroup group(state);
     state.endOpening();
     startAdvertising();
-    if (drop_ && wasPlayedDrop) keep(g, KeptItem{drop_->sprite, drop_->stattrack});
+    if (drop_ && wasPlayedDrop) {
+        keep(g, KeptItem{drop_->sprite, drop_->stattrack});
+        notices(g).tell(filledIn(text(g, msg::KeptOne), {{"{item}", nametemp}}));
+    }
     blockimage.hide();
     CLoseAll();
 }

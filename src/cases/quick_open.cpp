@@ -230,11 +230,17 @@ void QuickOpen::showDrops() {
     tenpan.show();
 }
 
-void QuickOpen::settle(int i) {
+void QuickOpen::settle(int i, bool sold) {
     drops[static_cast<std::size_t>(i)].settled = true;
-    if (Element* card = tengrid ? tengrid->findChild("tencard" + std::to_string(i)) : nullptr)
+    if (Element* card = tengrid ? tengrid->findChild("tencard" + std::to_string(i)) : nullptr) {
         for (const char* name : {"tenkeep", "tensell"})
             if (Element* b = card->findChild(name + std::to_string(i))) b->hide();
+        // The card says what became of it while the others wait.
+        if (Element* mark = card->findChild("tendone")) {
+            if (mark->label) mark->label->text = text(game(), sold ? msg::TenSold : msg::TenKept);
+            mark->show();
+        }
+    }
 }
 
 void QuickOpen::finishIfSettled() {
@@ -252,7 +258,7 @@ void QuickOpen::KeepOne(int i) {
         return;
     const PendingOpening& o = drops[static_cast<std::size_t>(i)].opening;
     keep(game(), KeptItem{o.sprite, o.stattrack});
-    settle(i);
+    settle(i, false);
     finishIfSettled();
 }
 
@@ -267,7 +273,7 @@ void QuickOpen::SellOne(int i) {
         {"sale", -1, o.sprite, o.name, o.rarity, o.stattrack, 0, o.sellcost, std::nullopt});
     notices(g).tell(o.name + text(g, msg::ItemSold) + std::to_string(o.sellcost));
     playerState(g).save();
-    settle(i);
+    settle(i, true);
     finishIfSettled();
 }
 
@@ -276,10 +282,13 @@ void QuickOpen::KeepAll() {
     for (std::size_t i = 0; i < drops.size(); ++i)
         if (!drops[i].settled) {
             kept.push_back({drops[i].opening.sprite, drops[i].opening.stattrack});
-            settle(static_cast<int>(i));
+            settle(static_cast<int>(i), false);
         }
     // One save for all of them.
     if (!kept.empty()) keep(game(), kept);
+    if (!kept.empty())
+        notices(game()).tell(
+            filledIn(text(game(), msg::KeptAll), {{"{count}", std::to_string(kept.size())}}));
     finishIfSettled();
 }
 
@@ -293,7 +302,7 @@ void QuickOpen::SellAll() {
             history(g).record(
                 {"sale", -1, o.sprite, o.name, o.rarity, o.stattrack, 0, o.sellcost, std::nullopt});
             ++count;
-            settle(static_cast<int>(i));
+            settle(static_cast<int>(i), true);
         }
     if (count > 0) {
         playerState(game()).addCoins(coins);

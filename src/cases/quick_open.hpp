@@ -64,7 +64,7 @@ private:
     void openTenNow(int k, const std::vector<FairRoll>& rolls);
     void waitForSeeds();
     void showDrops();
-    void settle(int i);
+    void settle(int i, bool sold);
     void finishIfSettled();
 
     struct SeedWait {

@@ -17,6 +17,7 @@
 #include "rules/item_value.hpp"
 #include "state/art.hpp"
 #include "state/game_data.hpp"
+#include "state/language_switch.hpp"
 #include "state/messages.hpp"
 #include "state/notices.hpp"
 #include "state/picture_lookup.hpp"
@@ -80,8 +81,12 @@ void ContractManager::declare(Binder& b) {
 void ContractManager::start() {
     game().slots.contractManager.set(this);
     obmen.hide();
-    contractwaittext.setText(text(game(), msg::FairWaiting));
-    contractrule.setText(text(game(), msg::ContractRule));
+    auto writeTexts = [this] {
+        contractwaittext.setText(text(game(), msg::FairWaiting));
+        contractrule.setText(text(game(), msg::ContractRule));
+    };
+    writeTexts();
+    languageSwitch(game()).changed.connect(lifetime(), writeTexts);
     contractwaittext.hide();
     blockimage.hide();
     contractdrop.hide();

@@ -14,6 +14,7 @@
 #include "rules/item_value.hpp"
 #include "state/art.hpp"
 #include "state/game_data.hpp"
+#include "state/language_switch.hpp"
 #include "state/messages.hpp"
 #include "state/notices.hpp"
 #include "state/picture_lookup.hpp"
@@ -90,6 +91,11 @@ void HolderItem::awake() {
         if (e->button && e->button->op.rfind("HolderItem.", 0) == 0) e->button->arg = me;
         for (const auto& c : e->children()) stack.push_back(c.get());
     }
+    languageSwitch(game()).changed.connect(lifetime(), [this] { writeSale(); });
+}
+
+void HolderItem::writeSale() {
+    if (salePrice_ >= 0) itemSale.setText(text(game(), msg::SellsFor) + std::to_string(salePrice_));
 }
 
 void HolderItem::start() {
@@ -125,7 +131,8 @@ void HolderItem::fill(const InvWeapon& item, const Picture& picture) {
     stattrack = item.stattrack;
     SpriteName = item.SpriteName;
     itemPrice.setText(std::to_string(item.knifePrice));
-    itemSale.setText(text(game(), msg::SellsFor) + std::to_string(saleValue(item.knifePrice)));
+    salePrice_ = saleValue(item.knifePrice);
+    writeSale();
     itemName.setText(cutWithEllipsis(item.weapName, kCardNameLetters));
     showRarity(game(), itemRarity, item.type);
     itemImage.setPicture(picture);

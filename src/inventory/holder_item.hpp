@@ -80,6 +80,9 @@ public:
     ElementRef itemName, itemName2, itemRarity, itemRarity2;
 
 private:
+    // What selling pays, written under the value in the current language; -1 before a fill.
+    int salePrice_ = -1;
+    void writeSale();
     void closeWindow();
     void sellAndClose();
     bool inContract() const;

@@ -5,6 +5,7 @@
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "state/game_data.hpp"
+#include "state/language_switch.hpp"
 #include "state/messages.hpp"
 #include "state/pref_keys.hpp"
 #include "state/shell.hpp"
@@ -43,6 +44,8 @@ void LokalizationManager::apply(std::string_view language) {
     translateCaptions(language);
     game().prefs().setString(keys::Language, language);
     closeDropdown();
+    // After the store holds the choice, so the screens' own texts read it.
+    languageSwitch(game()).changed.emit();
 }
 
 void LokalizationManager::writeLabels(std::string_view language) {

@@ -51,9 +51,11 @@ void MainMenu::update() {
     PreferenceStore& prefs = g.prefs();
     if (prefs.getInt(keys::GoToTimer) != 1) return;
     if (prefs.getInt(keys::precache) == 1) {
-        // A ready video shows the controls whatever the countdown says.
+        // A ready video shows the controls whatever the countdown says, and the labels say it
+        // is ready instead of keeping the last time they showed.
         rewardbut1.show();
         rewardbut2.show();
+        showTimerText(text(g, msg::VideoReady));
         return;
     }
     const TimeSpan remaining = timerEnd - g.clock().now();
@@ -66,6 +68,7 @@ void MainMenu::update() {
     if (left <= 0.0 && prefs.getInt(keys::cache2) == 1 && prefs.getInt(keys::precache) == 1) {
         rewardbut1.show();
         rewardbut2.show();
+        showTimerText(text(g, msg::VideoReady));
     } else if (left <= 0.0 && prefs.getInt(keys::precache) != 1) {
         showTimerText(text(g, msg::WaitVideo));
     }

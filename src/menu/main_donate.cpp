@@ -71,6 +71,9 @@ void MainMenu::adsBought() {
     noad.hide();
     buyad.hide();
     boughtad.show();
+    // The mark says what was bought: the full-screen ads stop, the banner stays.
+    noadnote.hide();
+    noadnotebought.show();
 }
 
 bool MainMenu::invokeDonate(std::string_view op) {

@@ -83,6 +83,8 @@ void MainMenu::declare(Binder& b) {
                               {"blockimage", &blockimage},
                               {"loadcirclechat", &loadcirclechat}})
         b.ref(field, *ref);
+    b.optionalRef("noadnote", noadnote);
+    b.optionalRef("noadnotebought", noadnotebought);
     const char* suffix[4] = {"", "2", "3", "4"};
     for (int i = 0; i < 4; ++i) {
         b.ref(std::string("myid") + suffix[i], myid[i]);
@@ -189,6 +191,8 @@ void MainMenu::applyAdsState() {
     noad.setShown(!adsBought);
     buyad.setShown(!adsBought);
     if (adsBought) boughtad.show();
+    noadnote.setShown(!adsBought);
+    noadnotebought.setShown(adsBought);
 }
 
 void MainMenu::note(std::string_view text) {
@@ -256,8 +260,9 @@ void MainMenu::ChangeName() {
     std::string typed = IF.text();
     // The field holds at most its length; a name that lost its rest on the way says so.
     Element* field = IF.get();
+    bool cut = false;
     if (TextInput* in = field && field->input ? &*field->input : nullptr) {
-        bool cut = std::exchange(in->cut, false);
+        cut = std::exchange(in->cut, false);
         if (in->maxLength > 0) {
             std::string kept = firstCodePoints(typed, static_cast<std::size_t>(in->maxLength));
             cut = cut || kept.size() < typed.size();
@@ -271,6 +276,10 @@ void MainMenu::ChangeName() {
     // A chosen name is saved at once: left for the next save, it was lost at the next launch
     // whenever nothing else happened to save first.
     playerState(game()).save();
+    // The note about a cut name already tells the player the name was taken.
+    if (!cut)
+        note(typed.empty() ? text(game(), msg::NameCleared)
+                           : filledIn(text(game(), msg::NameSaved), {{"{name}", typed}}));
 }
 
 void MainMenu::Copy() {

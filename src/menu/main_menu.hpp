@@ -120,6 +120,8 @@ private:
     // Refreshes the reward controls from the time since the last rewarded opening.
     Routine RewardedVideoBut();
     bool adsInitDone_ = false;
+    // Whether the video shown last gave its reward; its close says so when it did not.
+    bool videoRewarded_ = false;
     void restartCountdown();
     void showTimerText(const std::string& text);
     void videoAvailabilityChanged(bool available);
@@ -155,6 +157,8 @@ private:
         settingspan, casepan, upcase, upinv;
     ElementRef profileim, caseim, inventim, settimg, chatimg, tradeimg;
     ElementRef noad, buyad, boughtad, donatpanel;
+    // What Disable ads stops, before and after it is bought.
+    ElementRef noadnote, noadnotebought;
     ElementRef moneyim, bundle, casedrop, casefinal, opencasepan, medalpan, blockimage;
     // Optional until their panels exist: the drop and Open x10, held with the cases tab.
     ElementRef dropPan, quickopen;

@@ -1,10 +1,15 @@
 // Rewarded videos on the main menu: the service's set-up, the start of a video for a case
-// and the two events that matter, availability and the reward.
+// and the events that matter: availability, the reward and a close before it.
+#include <utility>
+
 #include "menu/main_menu.hpp"
 #include "platform/runtime/game.hpp"
 #include "state/game_data.hpp"
+#include "state/messages.hpp"
+#include "state/notices.hpp"
 #include "state/pref_keys.hpp"
 #include "state/shell.hpp"
+#include "state/text.hpp"
 
 namespace caseroll {
 
@@ -29,8 +34,15 @@ void MainMenu::AdsInit() {
     events.interstitialReady = events.interstitialShowSucceeded = events.interstitialClicked =
         events.interstitialOpened = events.interstitialClosed = nothing;
     events.interstitialLoadFailed = events.interstitialShowFailed = nothingWith;
-    events.rewardedOpened = events.rewardedClosed = events.rewardedStarted = events.rewardedEnded =
-        nothing;
+    events.rewardedStarted = events.rewardedEnded = nothing;
+    events.rewardedOpened = [this, alive] {
+        if (!alive.expired()) videoRewarded_ = false;
+    };
+    // The reward comes before the close; a close without it ended the video early.
+    events.rewardedClosed = [this, alive] {
+        if (!alive.expired() && !std::exchange(videoRewarded_, false))
+            notices(game()).tell(text(game(), msg::VideoClosedEarly));
+    };
     events.rewardedShowFailed = nothingWith;
     events.rewardedAvailabilityChanged = [this, alive](bool available) {
         if (!alive.expired()) videoAvailabilityChanged(available);
@@ -110,6 +122,7 @@ void MainMenu::videoAvailabilityChanged(bool available) {
 
 void MainMenu::videoRewarded() {
     Game& g = game();
+    videoRewarded_ = true;
     shell(g).rewardEarned.emit(g.prefs().getInt(keys::TempCase));
     g.prefs().setInt(keys::precache, 0);
 }

@@ -36,6 +36,10 @@ Routine MainMenu::GetVer() {
     if (!newest || !current) co_return;
     // Only a newer build on the backend makes this one outdated.
     noverspan.setShown(*newest > *current);
+    // Update opens the store page; without one the panel says where to update instead.
+    const bool store = !g.data().settings.storeLink.empty();
+    ElementRef(g.scene().findByName("updatebutton")).setShown(store);
+    ElementRef(g.scene().findByName("noverswhere")).setShown(!store);
 }
 
 void MainMenu::updatever() {

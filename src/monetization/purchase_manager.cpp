@@ -2,21 +2,46 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <vector>
+
 #include "actions/keep.hpp"
 
 #include "core/save_load.hpp"
 #include "online/db_manager.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
+#include "rules/items.hpp"
+#include "state/game_data.hpp"
+#include "state/language_switch.hpp"
+#include "state/messages.hpp"
+#include "state/notices.hpp"
 #include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "state/shell.hpp"
+#include "state/text.hpp"
 
 namespace caseroll {
 
 namespace {
 
 constexpr int kBanLimit = 9'999'999;
+
+// What a grant gave, in the player's words: "Purchase complete: +15000 coins, NAME".
+std::string grantSummary(Game& g, int coins, const PurchaseGrant& grant) {
+    std::vector<std::string> parts;
+    if (coins > 0)
+        parts.push_back(filledIn(text(g, msg::GrantCoins), {{"{coins}", std::to_string(coins)}}));
+    if (!grant.item.empty()) {
+        const Knifes* entry = catalogueBySprite(g.data().catalogue, grant.item);
+        parts.push_back(entry ? entry->weapName : grant.item);
+    }
+    if (grant.noAds) parts.push_back(text(g, msg::GrantNoAds));
+    if (grant.pass) parts.push_back(text(g, msg::GrantPass));
+    std::string summary = text(g, msg::PurchaseDone);
+    for (std::size_t i = 0; i < parts.size(); ++i) summary += (i ? ", " : "") + parts[i];
+    return parts.empty() ? std::string() : summary;
+}
 
 constexpr const char* kProducts[] = {PurchaseManager::Product_100,  PurchaseManager::Product_500,
                                      PurchaseManager::Product_1000, PurchaseManager::Product_2000,
@@ -45,7 +70,19 @@ void PurchaseManager::start() {
     // The offer shows the item the bundle grants, whatever the deployment made it.
     if (SaveLoad* saver = game().slots.saveload.get(); saver && !saver->bundleim.empty())
         ElementRef(game().scene().findByName("bundleitem")).setPicture(saver->bundleim);
+    showBundleContents();
+    languageSwitch(game()).changed.connect(lifetime(), [this] { showBundleContents(); });
     if (!controller_) InitializePurchasing();
+}
+
+void PurchaseManager::showBundleContents() {
+    Game& g = game();
+    const Settings& s = g.data().settings;
+    const Knifes* item = catalogueBySprite(g.data().catalogue, s.bundleItem);
+    ElementRef(g.scene().findByName("bundleholds"))
+        .setText(filledIn(text(g, msg::BundleHolds),
+                          {{"{coins}", std::to_string(s.bundleCoins)},
+                           {"{item}", item ? item->weapName : s.bundleItem}}));
 }
 
 void PurchaseManager::InitializePurchasing() {
@@ -245,6 +282,8 @@ void PurchaseManager::Grant(const std::string& id, const PurchaseGrant& grant) {
         shell(g).passBought.emit();
     }
     shell(g).purchaseEnded.emit();
+    if (std::string summary = grantSummary(g, coins, grant); !summary.empty())
+        notices(g).tell(std::move(summary));
 }
 
 bool PurchaseManager::invoke(std::string_view op, std::string_view) {

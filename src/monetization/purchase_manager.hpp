@@ -31,6 +31,8 @@ public:
     bool invoke(std::string_view op, std::string_view arg) override;
 
     bool IsInitialized() const { return controller_ && extensions_; }
+    // The bundle offer says what the set holds: its coins and its item, in the current language.
+    void showBundleContents();
     void InitializePurchasing();
     void BuyProductID(const std::string& productId);
     void Buy100() { BuyProductID(Product_100); }

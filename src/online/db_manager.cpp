@@ -632,11 +632,15 @@ void DBManager::applyChoice(bool keepMine) {
 void DBManager::Reconnect() {
     Game& g = game();
     if (!g.device().hasNetwork()) {
-        tellFailure(text(g, msg::NoGameServices));
+        // The attempt's number changes the panel each press, so a press is seen to have tried.
+        tellFailure(
+            filledIn(text(g, msg::ReconnectOffline), {{"{n}", std::to_string(++offlineTries_)}}),
+            text(g, msg::NoGameServices));
         progressbar.hide();
         notices(g).tell(text(g, "no_game_services"), Cue::Error);
         return;
     }
+    offlineTries_ = 0;
     if (g.gameServices().signedIn()) {
         errorpan.hide();
         progressbar.hide();

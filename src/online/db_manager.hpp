@@ -130,6 +130,8 @@ private:
     bool postInFlight_ = false;
     bool postWaiting_ = false;
     bool saveFailed_ = false;
+    // Reconnect presses without a network since the last one with it.
+    int offlineTries_ = 0;
     long long revision_ = 0;
     // The store orders granted by the newest record and not yet consumed by a stored save.
     std::vector<std::string> grantedOrders() const;

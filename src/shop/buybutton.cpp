@@ -87,15 +87,26 @@ void Buybutton::MinusWeap(int k) {
 
 void Buybutton::DelNull() {
     const auto q = quantity();
-    // What is not a number stays as typed; Buy then does nothing.
-    if (!q) return;
-    showQuantity(std::clamp(*q, 1, kMaxQuantity));
+    // What is not a number stays as typed, and the player is told; Buy then does nothing.
+    if (!q) {
+        if (!IF.text().empty()) notices(game()).tell(text(game(), msg::QuantityNotNumber));
+        return;
+    }
+    const int kept = std::clamp(*q, 1, kMaxQuantity);
+    showQuantity(kept);
+    // "0" becomes "1" as a matter of course; a number out of range is corrected with a word.
+    if (*q != kept && *q != 0)
+        notices(game()).tell(
+            filledIn(text(game(), msg::QuantityRange), {{"{q}", std::to_string(kept)}}));
 }
 
 void Buybutton::BuyKnife() {
     Game& g = game();
     const auto parsed = quantity();
-    if (!parsed || *parsed < 1 || *parsed > kMaxQuantity) return;
+    if (!parsed || *parsed < 1 || *parsed > kMaxQuantity) {
+        notices(g).tell(text(g, msg::QuantityNotNumber), Cue::Error);
+        return;
+    }
     const int q = *parsed;
     Knifeshop* shop = g.slots.knifeshop.get();
     if (!shop) return;

@@ -6,6 +6,7 @@
 #include "platform/runtime/game.hpp"
 #include "shop/buybutton.hpp"
 #include "state/art.hpp"
+#include "state/language_switch.hpp"
 #include "state/messages.hpp"
 #include "state/notices.hpp"
 #include "state/picture_lookup.hpp"
@@ -32,6 +33,7 @@ void ItemHolder::declare(Binder& b) {
                               {"upblock", &upblock}})
         b.ref(field, *ref);
     b.optionalRef("itemName", itemName);
+    b.optionalRef("itemSale", itemSale);
     b.optionalRef("dialogName", dialogName);
     b.optionalRef("dialogRarity", dialogRarity);
 }
@@ -56,6 +58,16 @@ void ItemHolder::awake() {
         buy->belongsTo(me, ElementRef(dialog ? dialog->findPath("quantity") : nullptr),
                        ElementRef(dialog ? dialog->findPath("total") : nullptr));
     }
+    languageSwitch(game()).changed.connect(lifetime(), [this] { writeSale(); });
+}
+
+void ItemHolder::showSale(int coins) {
+    salePrice_ = coins;
+    writeSale();
+}
+
+void ItemHolder::writeSale() {
+    if (salePrice_ >= 0) itemSale.setText(text(game(), msg::SellsFor) + std::to_string(salePrice_));
 }
 
 bool ItemHolder::invoke(std::string_view op, std::string_view arg) {

@@ -21,6 +21,8 @@ public:
     // Sets the dialog's two labels in the current language; the count is not used.
     void Translate(int count = 0);
     void CancelBuy();
+    // Shows what selling one such item pays beside its price, in the current language.
+    void showSale(int coins);
     Buybutton* buyControl() const;
 
     int itemID = 0;
@@ -29,10 +31,15 @@ public:
     ElementRef itemPrice, itemImage, itemStat, itemStat2, itemName, dialogName;
     // The purchase dialog's rarity line.
     ElementRef dialogRarity;
+    ElementRef itemSale;  // what selling one pays, under the price
     ElementRef buybutton, buyt, TempText, TempText2, itemim2, smokeup, smokedown;
     ElementRef blockImage, temp;
     ElementRef shop, example, leftblock, upblock;
     ElementRef parent, oldparent;
+
+private:
+    void writeSale();
+    int salePrice_ = -1;  // -1 until the list fills the card
 };
 
 }  // namespace caseroll

@@ -4,6 +4,7 @@
 
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
+#include "rules/item_value.hpp"
 #include "rules/rarity.hpp"
 #include "shop/buybutton.hpp"
 #include "shop/item_holder.hpp"
@@ -103,6 +104,7 @@ void Knifeshop::FillList() {
         ItemHolder* h = card.component<ItemHolder>();
         if (!h) continue;
         h->itemPrice.setText(std::to_string(entry.knifePrice));
+        h->showSale(saleValue(entry.knifePrice));
         h->itemID = entry.knifeID;
         h->weapName = entry.weapName;
         h->bought = entry.bought;

@@ -146,7 +146,30 @@ inline constexpr std::string_view FairDropLocal = "fair_drop_local";
 inline constexpr std::string_view FairCommitment = "fair_commitment";
 inline constexpr std::string_view FairWaiting = "fair_waiting";
 
-inline constexpr std::array<std::string_view, 102> kAll{NoCoins,
+// A ready rewarded video, and one closed before its reward.
+inline constexpr std::string_view VideoReady = "video_ready";
+inline constexpr std::string_view VideoClosedEarly = "video_closed_early";
+// Reconnect pressed again without a network: its attempt number.
+inline constexpr std::string_view ReconnectOffline = "reconnect_offline";
+// The short confirmations of a rename, a store purchase and its parts, and a keep.
+inline constexpr std::string_view NameSaved = "name_saved";
+inline constexpr std::string_view NameCleared = "name_cleared";
+inline constexpr std::string_view PurchaseDone = "purchase_done";
+inline constexpr std::string_view GrantCoins = "grant_coins";
+inline constexpr std::string_view GrantNoAds = "grant_noads";
+inline constexpr std::string_view GrantPass = "grant_pass";
+inline constexpr std::string_view KeptOne = "kept_one";
+inline constexpr std::string_view KeptAll = "kept_all";
+// The marks of the Open x10 cards already decided.
+inline constexpr std::string_view TenKept = "ten_kept";
+inline constexpr std::string_view TenSold = "ten_sold";
+// The purchase dialog's quantity field corrected, or not a number.
+inline constexpr std::string_view QuantityRange = "quantity_range";
+inline constexpr std::string_view QuantityNotNumber = "quantity_not_number";
+// What the bundle offer holds.
+inline constexpr std::string_view BundleHolds = "bundle_holds";
+
+inline constexpr std::array<std::string_view, 118> kAll{NoCoins,
                                                         ItemBought,
                                                         ItemSold,
                                                         YouGot,
@@ -247,7 +270,23 @@ inline constexpr std::array<std::string_view, 102> kAll{NoCoins,
                                                         ContractHintNone,
                                                         ItemValue,
                                                         NoCoinsNeed,
-                                                        NameCut};
+                                                        NameCut,
+                                                        VideoReady,
+                                                        VideoClosedEarly,
+                                                        ReconnectOffline,
+                                                        NameSaved,
+                                                        NameCleared,
+                                                        PurchaseDone,
+                                                        GrantCoins,
+                                                        GrantNoAds,
+                                                        GrantPass,
+                                                        KeptOne,
+                                                        KeptAll,
+                                                        TenKept,
+                                                        TenSold,
+                                                        QuantityRange,
+                                                        QuantityNotNumber,
+                                                        BundleHolds};
 
 }  // namespace msg
 

@@ -183,7 +183,8 @@ TEST_P(FairHistory, AnInterruptedSeededOpeningKeepsItsNonce) {
     LiveGame back = launchAgain(8);
     back->advance(0.02f);
     ASSERT_TRUE(back.shown("dropPan"));
-    EXPECT_EQ(label(back, "dropfair").rfind("Nonce " + std::to_string(nonce) + ":", 0), 0u)
+    EXPECT_NE(label(back, "dropfair").find("(opening no. " + std::to_string(nonce) + ")"),
+              std::string::npos)
         << label(back, "dropfair");
     ASSERT_TRUE(back.press("savebttn").ok());
     ASSERT_TRUE(historyDrained(back));

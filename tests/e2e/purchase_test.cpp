@@ -117,6 +117,13 @@ TEST_P(Purchases, EachProductGrantsWhatItSellsAndItsOrderIsConsumedWithTheSave) 
         if (std::string(c.control) == "Buybundle") {
             ASSERT_TRUE(g.press("DonateCloseBut").ok());
             ASSERT_TRUE(g->invoke("MainMenu.ShowBundle", "").ok());
+            // The offer says what the set holds.
+            const std::string holds = ElementRef(g->scene().findByName("bundleholds")).text();
+            EXPECT_EQ(
+                holds.rfind("The set holds " + std::to_string(bundleCoins) + " coins and ", 0), 0u)
+                << holds;
+        } else {
+            EXPECT_TRUE(g.shown("noadnote")) << "Disable ads says what it stops";
         }
         const std::size_t items = playerState(*g.game).items().all().size();
         buy(g, c.control);
@@ -130,7 +137,18 @@ TEST_P(Purchases, EachProductGrantsWhatItSellsAndItsOrderIsConsumedWithTheSave) 
         if (c.noads) {
             EXPECT_TRUE(g.shown("boughtad"));
             EXPECT_FALSE(g.shown("buyad"));
+            EXPECT_TRUE(g.shown("noadnotebought")) << "the mark says full-screen ads stop";
+            EXPECT_FALSE(g.shown("noadnote"));
         }
+        // The purchase is confirmed with what it gave.
+        const std::string note = ElementRef(g->scene().findByName("notetxt")).text();
+        EXPECT_EQ(note.rfind("Bought: ", 0), 0u) << note;
+        const auto says = [&](bool expected, const std::string& part) {
+            EXPECT_EQ(note.find(part) != std::string::npos, expected) << part << " in " << note;
+        };
+        says(c.coins > 0, "+" + std::to_string(c.coins) + " coins");
+        says(c.noads == 1, "no full-screen ads");
+        says(c.free == 1, "12 hours of free cases");
         if (c.free) {
             EXPECT_FALSE(g.prefs->getString(keys::BuyMoment).empty()) << "CheckOnline ran";
             EXPECT_FALSE(g->scene().findByName("rewardbut1")->shown());

@@ -102,7 +102,8 @@ TEST(Clocks, ReadinessIsTestedOnceAtSeventySecondsLeft) {
     EXPECT_EQ(c.t.prefs->getInt(keys::cache2), 1);
     c.t.frames(1);
     EXPECT_TRUE(c.rewardControls()) << "shown as soon as a video is ready";
-    EXPECT_EQ(c.label("timeto1"), "Time to free open: 01:10") << "the labels keep their text";
+    EXPECT_EQ(c.label("timeto1"), "Video ready: free opening")
+        << "the labels say so instead of a time that no longer counts";
 
     // A video that only becomes available after the test is not seen by the countdown.
     Clocks late;
@@ -126,7 +127,8 @@ TEST(Clocks, AReadyEventTenSecondsInShowsTheControlsAtOnce) {
     c.t.frames(1);
     EXPECT_TRUE(c.rewardControls());
     EXPECT_TRUE(c.shown("noteVideo"));
-    EXPECT_EQ(c.label("timeto1"), "Time to free open: 01:20");
+    EXPECT_EQ(c.label("timeto1"), "Video ready: free opening");
+    EXPECT_EQ(c.label("timeto2"), "Video ready: free opening");
     // The pass does not stop the per-frame step from showing them.
     c.t.prefs->setInt(keys::Free, 1);
     c.at("rewardbut1")->hide();

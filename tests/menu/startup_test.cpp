@@ -128,7 +128,8 @@ TEST(Startup, RenameStoresTheTypedTextEvenWhenEmpty) {
     }
 }
 
-// The name field holds 24 characters: a longer name is stored cut, and the player is told.
+// The name field holds 24 characters: a longer name is stored cut, and the player is told;
+// a name taken whole is confirmed.
 TEST(Startup, RenameCutsANameAt24CharactersAndSaysSo) {
     struct Case {
         std::string typed, stored;
@@ -150,7 +151,8 @@ TEST(Startup, RenameCutsANameAt24CharactersAndSaysSo) {
         EXPECT_EQ(t.prefs->getString(keys::AnotherName), c.stored);
         EXPECT_EQ(textOf(*t.game, "playername"), c.stored);
         EXPECT_EQ(textOf(*t.game, "notetxt"),
-                  c.told ? "A name holds at most 24 characters: the rest was left out." : "");
+                  c.told ? "A name holds at most 24 characters: the rest was left out."
+                         : "Name saved: " + c.stored);
     }
 }
 

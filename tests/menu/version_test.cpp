@@ -64,15 +64,31 @@ TEST(Version, TheLaunchAsksTheBackendAndShowsThePanelOnlyForAnOlderBuild) {
     }
 }
 
-TEST(Version, TheUpdateControlOpensTheStorePage) {
-    auto t = test::makeGame();
-    t.device->version = "3";
-    t.http->handler = [](const FakeHttp::Sent& s, HttpRequest& r) {
-        if (endsWith(s.url, "/vault/db/version4.php")) r.body = "4";
-    };
-    t.frames(3);
-    ASSERT_TRUE(t->press("updatebutton").ok());
-    EXPECT_EQ(t.device->openedLinks, std::vector<std::string>{t->data().settings.storeLink});
+// An outdated build's panel: with a store page Update opens it; without one there is no
+// control that would do nothing, and the panel says where to update instead.
+TEST(Version, TheUpdateControlOpensTheStorePageOrThePanelSaysWhereToUpdate) {
+    for (const std::string link : {"https://store.example/caseroll", ""}) {
+        SCOPED_TRACE(link);
+        auto data = std::make_shared<GameData>(*test::realData());
+        data->settings.storeLink = link;
+        auto t = test::makeGame(1, data);
+        t.device->version = "3";
+        t.http->handler = [](const FakeHttp::Sent& s, HttpRequest& r) {
+            if (endsWith(s.url, "/vault/db/version4.php")) r.body = "4";
+        };
+        t.frames(3);
+        auto shown = [&](const char* name) {
+            const Element* e = t->scene().findByName(name);
+            return e && e->shownInHierarchy();
+        };
+        ASSERT_TRUE(shown("noverspan"));
+        EXPECT_TRUE(shown("noverstitle")) << "the title bar names the panel";
+        EXPECT_EQ(shown("updatebutton"), !link.empty());
+        EXPECT_EQ(shown("noverswhere"), link.empty());
+        if (link.empty()) continue;
+        ASSERT_TRUE(t->press("updatebutton").ok());
+        EXPECT_EQ(t.device->openedLinks, std::vector<std::string>{link});
+    }
 }
 
 TEST(Version, TheShippedBuildVersionIsABuildNumber) {

@@ -100,7 +100,7 @@ TEST(HouseAds, TwoSalesTwentySecondsApartShowOneInterstitialClosableAfterThreeSe
     EXPECT_FALSE(a.shown("adinterstitial")) << "20 s after the first";
 }
 
-TEST(HouseAds, AVideoWatchedToTheEndOpensCaseZeroOnceAndOneClosedEarlyNothing) {
+TEST(HouseAds, AVideoWatchedToTheEndOpensCaseZeroOnceAndOneClosedEarlyNothingWithAWord) {
     struct Case {
         const char* what;
         bool closeEarly;
@@ -133,6 +133,9 @@ TEST(HouseAds, AVideoWatchedToTheEndOpensCaseZeroOnceAndOneClosedEarlyNothing) {
         EXPECT_FALSE(a.shown("adrewarded")) << c.what;
         EXPECT_EQ(a.t.prefs->getInt(keys::CaseCount), c.closeEarly ? 0 : 1) << c.what;
         EXPECT_EQ(a.t.prefs->getInt(keys::precache), c.closeEarly ? 1 : 0) << c.what;
+        // A video closed before its end gets a word; one watched gives its opening instead.
+        EXPECT_EQ(a.label("notetxt") == "Video closed early: no free opening", c.closeEarly)
+            << c.what << ": " << a.label("notetxt");
         if (!c.closeEarly) {
             EXPECT_EQ(a.menu().timerEnd, a.t.clock->now() + TimeSpan::fromSeconds(90))
                 << c.what << ": the countdown restarted at the reward";
