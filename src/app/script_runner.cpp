@@ -40,6 +40,11 @@ Status ScriptRunner::run(const std::vector<ScriptCommand>& commands) {
         if (check_ && c.kind != ScriptCommand::Kind::Quit) lookAtScreen(c.line);
         if (quit_) break;
     }
+    if (deferredLook_) {
+        // The last screen is looked at as it stands.
+        session_.game().scene().flushRemovals();
+        lookAtScreen(*deferredLook_);
+    }
     if (!faults_.empty())
         return Error{"the screen check found " + std::to_string(faults_.size()) + " fault" +
                      (faults_.size() == 1 ? "" : "s")};
@@ -47,6 +52,11 @@ Status ScriptRunner::run(const std::vector<ScriptCommand>& commands) {
 }
 
 void ScriptRunner::lookAtScreen(int line) {
+    if (session_.game().scene().removalsPending()) {
+        deferredLook_ = line;
+        return;
+    }
+    deferredLook_.reset();
     for (std::string& f : check_->check(session_.game().scene())) {
         if (std::find(faults_.begin(), faults_.end(), f) != faults_.end()) continue;
         std::fprintf(stderr, "caseroll: screen check, line %d: %s\n", line, f.c_str());
@@ -138,7 +148,8 @@ Status ScriptRunner::runFrames(long n, int line) {
             quit_ = true;
             return at(line, "the window was closed or the game quit");
         }
-        if (check_ && check_->toastCame(game.scene())) lookAtScreen(line);
+        const bool toast = check_ && check_->toastCame(game.scene());
+        if (toast || deferredLook_) lookAtScreen(deferredLook_.value_or(line));
         if (paced_) pacer.endFrame(fps);
     }
     return Ok{};

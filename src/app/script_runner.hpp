@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ private:
     bool rolling_ = false;
     std::unique_ptr<sdl::ScreenCheck> check_;
     std::vector<std::string> faults_;
+    // The line of a look put off to the next frame: a screen with removals pending is never
+    // drawn, the frame removes them first.
+    std::optional<int> deferredLook_;
 };
 
 }  // namespace caseroll

@@ -71,6 +71,8 @@ void casechoose::openscroll() {
 }
 
 void casechoose::CloseDrop() {
+    // The close control lies above the dialogs' shade: its dialogs close with the screen.
+    cancel();
     for (const auto& e : b) e.hide();
     caseslist.show();
     // Back on the list: its heading returns and the case screen's close control goes with it.

@@ -97,6 +97,25 @@ TEST(OpeningFlow, TooFewCoinsGetTheNoteAndTheErrorSoundAndNoOpening) {
     EXPECT_EQ(o.t.prefs->getInt(keys::Coins), 199);
 }
 
+// The case screen's close control lies above the dialogs' shade: closing the screen closes the
+// window of missing coins and the confirmation with it, so neither waits over the case list.
+TEST(OpeningFlow, ClosingTheCaseScreenClosesItsDialogs) {
+    for (const int coins : {199, 5000}) {
+        SCOPED_TRACE(coins);
+        Opening o;
+        o.t.prefs->setInt(keys::Coins, coins);
+        o.openCaseScreen(1);
+        ASSERT_TRUE(o.t->press("open1").ok());
+        o.t.frames(1);
+        ASSERT_TRUE(o.shown(coins < 200 ? "nomoneywin" : "podtvwin"));
+        ASSERT_TRUE(o.t->press("cross").ok());
+        o.t.frames(1);
+        for (const char* dialog : {"nomoneywin", "podtvwin", "blockim2"})
+            EXPECT_FALSE(o.shown(dialog)) << dialog;
+        EXPECT_TRUE(o.shown("caseslist"));
+    }
+}
+
 TEST(OpeningFlow, ThePassOpensAnyCaseFreeAndCaseZeroNeedsIt) {
     {
         Opening o;

@@ -58,6 +58,7 @@ public:
     void remove(Element& e);
     void removeChildren(Element& e);
     void flushRemovals();
+    bool removalsPending() const { return !pendingRemoval_.empty(); }
     std::size_t elementCount() const { return index_.size(); }
 
     // Everything is laid out again at the next layout. What lies below a hidden element keeps
