@@ -71,6 +71,14 @@ protected:
         while (!g->outbox()->durable()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return fileText(outboxPath());
     }
+    // Nothing the server has not acknowledged is left: no outbox, or one that carries only
+    // history actions still on their way into the history queue.
+    bool acknowledged(LiveGame& g) const {
+        const auto text = outboxOf(g);
+        if (!text) return true;
+        auto entry = decodeOutbox(*text);
+        return entry && !entry->record && !entry->opening;
+    }
     std::optional<server::StoredRecord> stored() {
         auto r = server().store().fetchRecord(player_->id);
         EXPECT_TRUE(r);
@@ -90,7 +98,7 @@ TEST_P(Outbox, KeepAndQuitAtOnceKeepsTheItem) {
     const Progress played = progressOf(g);
     ASSERT_EQ(played.items.size(), 1u);
     EXPECT_EQ(storedRecord(server(), player_->id), g.prefs->getString(keys::SaveDataKey));
-    EXPECT_FALSE(outboxOf(g)) << "acknowledged: nothing left in the outbox";
+    EXPECT_TRUE(acknowledged(g)) << "acknowledged: nothing left in the outbox";
     g = {};
     LiveGame back = launchSignedIn(2);
     EXPECT_EQ(progressOf(back), played);
@@ -122,7 +130,7 @@ TEST_P(Outbox, OpeningsKeptWhileTheServerWasDownComeBackAndReachIt) {
     EXPECT_EQ(storedRecord(server(), player_->id), back.prefs->getString(keys::SaveDataKey))
         << "the outbox's record was posted at once";
     EXPECT_EQ(stored()->revision, kept->revision);
-    EXPECT_FALSE(outboxOf(back));
+    EXPECT_TRUE(acknowledged(back));
     EXPECT_FALSE(back.shown("errorpan"));
 }
 
@@ -171,9 +179,9 @@ TEST_P(Outbox, AnOpeningInterruptedByAQuitIsOfferedAgainAndSavedOnceKept) {
     ASSERT_TRUE(g.press("open1").ok());
     ASSERT_TRUE(g.press("Yea").ok());
     g.game->advance(0.5f);
-    const auto planned = g->slots.cs.get()->plannedOpening();
+    const auto planned = g->slot<CaseScript>().get()->plannedOpening();
     ASSERT_TRUE(planned);
-    EXPECT_FALSE(g->slots.cs.get()->wasPlayedDrop) << "still rolling";
+    EXPECT_FALSE(g->slot<CaseScript>().get()->wasPlayedDrop) << "still rolling";
     EXPECT_TRUE(quit(g)) << "the payment reached the server";
     const int paidCoins = g.prefs->getInt(keys::Coins);
     EXPECT_EQ(paidCoins, 800);
@@ -183,7 +191,7 @@ TEST_P(Outbox, AnOpeningInterruptedByAQuitIsOfferedAgainAndSavedOnceKept) {
     ASSERT_TRUE(back.game);
     back->advance(0.02f);
     ASSERT_TRUE(back.shown("dropPan")) << "the same drop, to keep or sell";
-    const CaseScript& cs = *back->slots.cs.get();
+    const CaseScript& cs = *back->slot<CaseScript>().get();
     ASSERT_TRUE(cs.hit2);
     EXPECT_EQ(cs.hit2->image->picture.name, planned->sprite);
     EXPECT_EQ(cs.hit2->childCount() > 0, planned->stattrack);
@@ -196,7 +204,7 @@ TEST_P(Outbox, AnOpeningInterruptedByAQuitIsOfferedAgainAndSavedOnceKept) {
     EXPECT_EQ(std::get<0>(kept.items[0]), planned->sprite);
     EXPECT_EQ(kept.cases, 1);
     EXPECT_EQ(storedRecord(server(), player_->id), back.prefs->getString(keys::SaveDataKey));
-    EXPECT_FALSE(outboxOf(back)) << "kept and acknowledged";
+    EXPECT_TRUE(acknowledged(back)) << "kept and acknowledged";
     back = {};
 
     LiveGame third = launchSignedIn(3);
@@ -253,16 +261,16 @@ TEST_P(Outbox, OutboxesOfOtherAccountsOlderRevisionsOrDamagedFilesAreIgnored) {
         for (const auto& line : g->log().lines()) logged |= line.rfind("outbox ignored", 0) == 0;
         EXPECT_TRUE(logged) << f.what;
         EXPECT_EQ(stored()->revision, 1) << f.what << ": nothing was posted";
-        EXPECT_EQ(g->slots.mainMenu.get()->notetxt.text().starts_with(
+        EXPECT_EQ(g->slot<MainMenu>().get()->notetxt.text().starts_with(
                       "A damaged save was refused and not used: "),
                   f.told)
-            << f.what << ": " << g->slots.mainMenu.get()->notetxt.text();
+            << f.what << ": " << g->slot<MainMenu>().get()->notetxt.text();
         // A damaged file is set aside whole, never written over, and named to the player.
         EXPECT_EQ(fileText(aside), f.told ? std::optional(f.text) : std::nullopt) << f.what;
-        EXPECT_EQ(g->slots.mainMenu.get()->notetxt.text().ends_with(". The file is kept as " +
-                                                                    aside + "."),
+        EXPECT_EQ(g->slot<MainMenu>().get()->notetxt.text().ends_with(". The file is kept as " +
+                                                                      aside + "."),
                   f.told)
-            << f.what << ": " << g->slots.mainMenu.get()->notetxt.text();
+            << f.what << ": " << g->slot<MainMenu>().get()->notetxt.text();
     }
 }
 
@@ -308,7 +316,7 @@ TEST_P(Outbox, AnOpeningWhoseOutboxWriteFailsPaysNothingAndSaysSo) {
         ASSERT_TRUE(g.press("casecard1").ok());
         ASSERT_TRUE(g.press("open1").ok());
         ASSERT_TRUE(g.press("Yea").ok());
-        CaseScript& cs = *g->slots.cs.get();
+        CaseScript& cs = *g->slot<CaseScript>().get();
         for (int i = 0; i < 20000 && cs.opencase; ++i) {
             g->frame(0.01f);
             std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -316,13 +324,13 @@ TEST_P(Outbox, AnOpeningWhoseOutboxWriteFailsPaysNothingAndSaysSo) {
         EXPECT_FALSE(cs.opencase) << "the roll never starts";
         EXPECT_FALSE(cs.wasPlayedDrop);
         EXPECT_EQ(progressOf(g), before) << "nothing paid, nothing counted";
-        EXPECT_EQ(g->slots.mainMenu.get()->notetxt.text(),
+        EXPECT_EQ(g->slot<MainMenu>().get()->notetxt.text(),
                   "This device could not save the opening, so nothing was paid.");
         ASSERT_TRUE(g.settle());
         EXPECT_TRUE(g.shown("errorpan"));
-        EXPECT_TRUE(g->slots.dBManager.get()->errorreason.text().starts_with(
+        EXPECT_TRUE(g->slot<DBManager>().get()->errorreason.text().starts_with(
             "Could not save on this device: "))
-            << g->slots.dBManager.get()->errorreason.text();
+            << g->slot<DBManager>().get()->errorreason.text();
         EXPECT_EQ(storedRecord(server(), player_->id), storedBefore) << "no payment went out";
 
         f.mendIt(folder);
