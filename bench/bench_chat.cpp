@@ -82,7 +82,7 @@ struct Percentiles {
 };
 
 bool joined(Game& g) {
-    ChatManager* chat = g.slots.chatManager.get();
+    ChatManager* chat = g.slot<ChatManager>().get();
     if (!chat || !chat->isConnected()) return false;
     for (const auto& [sender, message] : chat->client()->keptMessages("general"))
         if (message == "joined.") return true;

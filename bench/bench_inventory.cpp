@@ -39,7 +39,7 @@ BENCHMARK(BM_Keep)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecon
 // One search over every card; the text alternates so each run changes what is shown.
 void BM_Search(benchmark::State& state) {
     auto game = gameWithItems(static_cast<std::size_t>(state.range(0)));
-    SaveWeapon* inv = game->slots.saveWeapon.get();
+    SaveWeapon* inv = game->slot<SaveWeapon>().get();
     const char* texts[] = {"AK", "er"};
     int i = 0;
     for (auto _ : state) {

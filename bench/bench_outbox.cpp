@@ -40,9 +40,9 @@ std::unique_ptr<Game> makeGame(std::uint64_t seed) {
 void BM_QuitWaitNothingWaiting(benchmark::State& state) {
     auto game = makeGame(1);
     game->prefs().setString(keys::googleid, "bench-account");
-    game->slots.dBManager.get()->Aut();
+    game->slot<DBManager>().get()->Aut();
     for (int i = 0; i < 5; ++i) game->frame(kLogicStep);
-    game->slots.saveload.get()->Saving();
+    game->slot<SaveLoad>().get()->Saving();
     for (int i = 0; i < 5; ++i) game->frame(kLogicStep);
     long frames = 0;
     for (auto _ : state) {
@@ -88,7 +88,7 @@ BENCHMARK(BM_OutboxWrite)
 // Planning where a freshly filled strip comes to rest.
 void BM_PlanRoll(benchmark::State& state) {
     auto game = makeGame(2);
-    CaseScript* cs = game->slots.cs.get();
+    CaseScript* cs = game->slot<CaseScript>().get();
     cs->beginRoll(1);
     for (auto _ : state) benchmark::DoNotOptimize(cs->planRoll());
 }

@@ -28,7 +28,7 @@ void BM_OpenTen(benchmark::State& state) {
     for (auto _ : state) {
         game->prefs().setInt(keys::Coins, 2000);
         // From the case's opening screen, as the x10 control is pressed.
-        game->slots.Casechoose->opencase(1);
+        game->slot<casechoose>()->opencase(1);
         quick->openTen(1);
         game->frame(0.01f);
         state.PauseTiming();
@@ -49,7 +49,7 @@ void BM_KeepAllTen(benchmark::State& state) {
         state.PauseTiming();
         game->prefs().setInt(keys::Coins, 2000);
         // From the case's opening screen, as the x10 control is pressed.
-        game->slots.Casechoose->opencase(1);
+        game->slot<casechoose>()->opencase(1);
         quick->openTen(1);
         game->frame(0.01f);
         state.ResumeTiming();

@@ -39,7 +39,7 @@ void drawnRolling(benchmark::State& state, std::size_t items) {
     DrawnGame d = bench::startDrawn();
     bench::signIn(d, items);
     Game& game = *d.game;
-    CaseScript* cs = game.slots.cs.get();
+    CaseScript* cs = game.slot<CaseScript>().get();
     if (!cs) fail("no case controller");
     cs->beginRoll(1);
     // Never slowing down, the strip keeps rolling; it starts over before it runs out.
@@ -71,7 +71,7 @@ BENCHMARK(BM_DrawnRollingFrame)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecon
 void BM_TabPress(benchmark::State& state) {
     DrawnGame d = bench::startDrawn();
     bench::signIn(d, static_cast<std::size_t>(state.range(0)));
-    MainMenu* menu = d.game->slots.mainMenu.get();
+    MainMenu* menu = d.game->slot<MainMenu>().get();
     if (!menu) fail("no main menu");
     bool inventory = true;
     std::vector<double> ms;
@@ -96,7 +96,7 @@ void BM_KeepAndFrame(benchmark::State& state) {
     DrawnGame d = bench::startDrawn();
     bench::signIn(d, n);
     Game& game = *d.game;
-    if (MainMenu* menu = game.slots.mainMenu.get()) menu->invent();
+    if (MainMenu* menu = game.slot<MainMenu>().get()) menu->invent();
     d.frame();
     const Knifes& plain = game.data().catalogue.front();
     OwnedItems& owned = playerState(game).items();

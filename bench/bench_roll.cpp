@@ -24,7 +24,7 @@ std::unique_ptr<Game> makeGame(std::uint64_t seed) {
 
 void BM_SimulateCase(benchmark::State& state) {
     auto game = makeGame(1);
-    CaseScript* cs = game->slots.cs.get();
+    CaseScript* cs = game->slot<CaseScript>().get();
     Element* strip = cs->strip.get();
     cs->currentCase = 1;
     for (auto _ : state) {
@@ -40,7 +40,7 @@ BENCHMARK(BM_SimulateCase)->Unit(benchmark::kMicrosecond);
 // Steps the game's logic 10 ms a time while case 1's strip rolls, kept rolling: the speed is
 // put back before it comes to rest.
 void stepWhileRolling(Game& game, benchmark::State& state) {
-    CaseScript* cs = game.slots.cs.get();
+    CaseScript* cs = game.slot<CaseScript>().get();
     cs->beginRoll(1);
     int frames = 0;
     for (auto _ : state) {

@@ -22,8 +22,8 @@ void BM_Session(benchmark::State& state) {
         state.ResumeTiming();
         bench::signIn(d, n);
         Game& game = *d.game;
-        MainMenu* menu = game.slots.mainMenu.get();
-        CaseScript* cs = game.slots.cs.get();
+        MainMenu* menu = game.slot<MainMenu>().get();
+        CaseScript* cs = game.slot<CaseScript>().get();
         if (!menu || !cs) fail("no main menu or case controller");
         menu->invent();
         d.frame();

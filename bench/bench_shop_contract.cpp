@@ -34,8 +34,8 @@ struct Owned {
         r.money = 1'000'000'000;
         r.rank = 18;
         record = toJson(r);
-        inv = game->slots.saveWeapon.get();
-        contract = game->slots.contractManager.get();
+        inv = game->slot<SaveWeapon>().get();
+        contract = game->slot<ContractManager>().get();
         reload();
         if (playerState(*game).items().size() != n) std::abort();
     }
@@ -66,7 +66,7 @@ struct Owned {
 void BM_ShopBuy(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
     Owned o(n);
-    ItemHolder* card = o.game->slots.knifeshop->card(8);
+    ItemHolder* card = o.game->slot<Knifeshop>()->card(8);
     Buybutton* buy = card->buyControl();
     for (auto _ : state) {
         buy->IF.setText("20");

@@ -56,7 +56,7 @@ void signIn(DrawnGame& d, std::size_t n) {
     Game& game = *d.game;
     if (game.time().frameCount() == 0) d.frame();
     game.prefs().setString(keys::SaveDataKey, toJson(recordWithItems(n)));
-    if (SaveLoad* save = game.slots.saveload.get()) save->Loading();
+    if (SaveLoad* save = game.slot<SaveLoad>().get()) save->Loading();
     d.frame();
 }
 

@@ -59,7 +59,7 @@ SaveData recordWithItems(std::size_t n) {
 std::unique_ptr<Game> gameWithItems(std::size_t n) {
     std::unique_ptr<Game> game = startedGame();
     game->prefs().setString(keys::SaveDataKey, toJson(recordWithItems(n)));
-    game->slots.saveload->Loading();
+    game->slot<SaveLoad>()->Loading();
     game->frame(0.01f);
     if (playerState(*game).items().size() != n) std::abort();
     return game;

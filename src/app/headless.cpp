@@ -16,7 +16,7 @@ namespace caseroll {
 std::optional<Drop> rollToStop(Game& game, int k, float limitSeconds) {
     const float delta = kLogicStep;
     if (game.time().frameCount() == 0) game.frame(delta);
-    CaseScript* cs = game.slots.cs.get();
+    CaseScript* cs = game.slot<CaseScript>().get();
     if (!cs) return std::nullopt;
     const int expBefore = game.prefs().getInt(keys::Exp);
     cs->beginRoll(k);
@@ -27,7 +27,7 @@ std::optional<Drop> rollToStop(Game& game, int k, float limitSeconds) {
 std::optional<Drop> rollSeeded(Game& game, int k, const fair::Bytes32& serverSeed,
                                std::string_view clientSeed, std::uint64_t nonce) {
     if (game.time().frameCount() == 0) game.frame(kLogicStep);
-    CaseScript* cs = game.slots.cs.get();
+    CaseScript* cs = game.slot<CaseScript>().get();
     if (!cs) return std::nullopt;
     cs->nextFair =
         CaseScript::FairRoll{fair::rollSeed(serverSeed, clientSeed, nonce), nonce,
@@ -58,7 +58,7 @@ std::optional<Drop> drawSeeded(const Rulebook& data, int k, const fair::Bytes32&
 }
 
 std::optional<Drop> dropOnDisplay(Game& game, int expBefore) {
-    const CaseScript* cs = game.slots.cs.get();
+    const CaseScript* cs = game.slot<CaseScript>().get();
     if (!cs || !cs->wasPlayedDrop || !cs->drop()) return std::nullopt;
     const PendingOpening& o = *cs->drop();
     Drop d;

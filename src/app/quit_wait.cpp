@@ -10,7 +10,7 @@
 namespace caseroll {
 
 bool waitForSaves(Game& game, const std::function<void()>& frame) {
-    DBManager* db = game.slots.dBManager.get();
+    DBManager* db = game.slot<DBManager>().get();
     if (!db) return true;
     // A record waiting for the retry's pause goes now: the pause would outlast the quit.
     db->sendNowForQuit();

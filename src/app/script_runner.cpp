@@ -129,7 +129,7 @@ Status ScriptRunner::step(const ScriptCommand& c) {
 
 void ScriptRunner::noteRollStart(int expBefore) {
     // The experience a drop brought is counted from just before the command that began its roll.
-    const CaseScript* cs = session_.game().slots.cs.get();
+    const CaseScript* cs = session_.game().slot<CaseScript>().get();
     if (cs && cs->opencase && !cs->wasPlayedDrop && !rolling_) rollExpBase_ = expBefore;
     rolling_ = cs && cs->opencase && !cs->wasPlayedDrop;
 }

@@ -37,7 +37,7 @@ void casechoose::declare(Binder& bind) {
 }
 
 void casechoose::start() {
-    game().slots.Casechoose.set(this);
+    game().slot<casechoose>().set(this);
     Shell& s = shell(game());
     s.rewardVideoStarted.connect(lifetime(), [this](int caseNumber) {
         for (std::size_t i = 0; i < b.size(); ++i) b[i].setShown(static_cast<int>(i) == caseNumber);
@@ -171,7 +171,7 @@ void casechoose::Ok() {
         if (QuickOpen* quick = game().controller<QuickOpen>()) quick->openTen(temp);
         return;
     }
-    if (CaseScript* cs = game().slots.cs.get()) cs->caseBttn(temp);
+    if (CaseScript* cs = game().slot<CaseScript>().get()) cs->caseBttn(temp);
 }
 
 bool casechoose::invoke(std::string_view op, std::string_view arg) {

@@ -71,7 +71,7 @@ void CaseScript::declare(Binder& b) {
 void CaseScript::start() {
     Game& g = game();
     if (auto* s = strip.get()) s->setPosition(fakescroll);
-    g.slots.cs.set(this);
+    g.slot<CaseScript>().set(this);
     shell(g).rewardEarned.connect(lifetime(), [this](int caseint) { caseBttnRew(caseint); });
     cross.show();
     weaps = art(g).large;
@@ -112,7 +112,7 @@ void CaseScript::openCase(int caseint, bool pay) {
         if (auto seeds = SeedRequest::start(g, 1)) {
             // Nothing is paid until the seed is here or the wait is over, so a quit meanwhile
             // loses nothing.
-            if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(false);
+            if (casechoose* chooser = g.slot<casechoose>().get()) chooser->showOpenControls(false);
             seedWait_ = SeedWait{std::move(*seeds), caseint, pay};
             showSeedWait(true);
             return;
@@ -136,7 +136,7 @@ void CaseScript::openNow(int caseint, bool pay) {
     Game& g = game();
     // The payment's record and the opening it pays for reach the outbox in one write.
     PlayerState::WriteGroup group(playerState(g));
-    if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(false);
+    if (casechoose* chooser = g.slot<casechoose>().get()) chooser->showOpenControls(false);
     // The balance was tested by podtv; only the three priced cases are paid for.
     paid_ = payForOpenings(g, caseint, 1, pay && caseint >= 1 && caseint <= 3);
     outboxWait_ = paymentAwaitsOutbox(g, paid_);
@@ -151,7 +151,7 @@ bool CaseScript::paidOpeningKept() {
     if (write == PaymentWrite::Held) return true;
     paidForRoll = 0;
     CLoseAll();
-    if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(true);
+    if (casechoose* chooser = g.slot<casechoose>().get()) chooser->showOpenControls(true);
     return false;
 }
 
@@ -277,7 +277,7 @@ void CaseScript::resumeOpening(const PendingOpening& o) {
     }
     // The case tab, as the player left it.
     shell(g).casesTabAsked.emit();
-    if (casechoose* chooser = g.slots.Casechoose.get()) {
+    if (casechoose* chooser = g.slot<casechoose>().get()) {
         chooser->opencase(o.caseNumber);
         chooser->showOpenControls(false);
     }
@@ -625,7 +625,7 @@ void CaseScript::stop(Element& cell) {
     }
     const PendingOpening& drop = *drop_;
     afterstat.setShown(drop.stattrack);
-    if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(true);
+    if (casechoose* chooser = g.slot<casechoose>().get()) chooser->showOpenControls(true);
     dropPan.show();
     if (auto large = largeByCase(weaps, currentCase, drop.sprite)) finalDrop.setPicture(*large);
     if (const Knifes* entry = catalogueBySprite(g.data().catalogue, drop.sprite)) {

@@ -52,7 +52,7 @@ void OddsPanel::start() {
 }
 
 std::vector<RarityOdds> OddsPanel::odds(int caseNumber) {
-    const CaseScript* cs = game().slots.cs.get();
+    const CaseScript* cs = game().slot<CaseScript>().get();
     const StatTrackClasses stat = cs ? cs->statTrackClasses() : StatTrackClasses{};
     return oddsOfCase(game().data(), caseNumber, stat);
 }

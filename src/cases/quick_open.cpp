@@ -76,14 +76,14 @@ void QuickOpen::update() {
     if (outboxWait_) waitForOutbox();
     if (seedWait_) {
         // No opening of any kind starts while the ten wait for their seeds.
-        if (casechoose* chooser = game().slots.Casechoose.get()) chooser->showOpenControls(false);
+        if (casechoose* chooser = game().slot<casechoose>().get()) chooser->showOpenControls(false);
         waitForSeeds();
     }
-    const CaseScript* cs = game().slots.cs.get();
+    const CaseScript* cs = game().slot<CaseScript>().get();
     skipbttn.setShown(cs && cs->opencase && !cs->wasPlayedDrop && cs->plan.cell >= 0);
     // The x10 control follows its case's open control; a balance too low for ten is told when
     // it is pressed.
-    const casechoose* chooser = game().slots.Casechoose.get();
+    const casechoose* chooser = game().slot<casechoose>().get();
     for (std::size_t i = 0; i < open10.size(); ++i) {
         const int k = static_cast<int>(i) + 1;
         const bool openShown = chooser &&
@@ -103,7 +103,7 @@ void QuickOpen::quit() {
 }
 
 void QuickOpen::Skip() {
-    CaseScript* cs = game().slots.cs.get();
+    CaseScript* cs = game().slot<CaseScript>().get();
     if (!cs || !cs->opencase || cs->wasPlayedDrop || cs->plan.cell < 0) return;
     Element* row = cs->strip.get();
     if (!row) return;
@@ -114,12 +114,12 @@ void QuickOpen::Skip() {
 
 void QuickOpen::openTen(int k) {
     Game& g = game();
-    const CaseScript* cs = g.slots.cs.get();
+    const CaseScript* cs = g.slot<CaseScript>().get();
     if (!cs || cs->opencase || cs->waitingForSeed() || seedWait_ ||
         casePrice(g.data().cases, k) == 0)
         return;
     if (auto seeds = SeedRequest::start(g, kTen)) {
-        if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(false);
+        if (casechoose* chooser = g.slot<casechoose>().get()) chooser->showOpenControls(false);
         for (const auto& e : open10) e.hide();
         seedWait_ = SeedWait{std::move(*seeds), k};
         cs->showSeedWait(true);
@@ -134,13 +134,13 @@ void QuickOpen::waitForSeeds() {
     if (!rolls) return;
     const SeedWait w = std::move(*seedWait_);
     seedWait_.reset();
-    if (const CaseScript* cs = game().slots.cs.get()) cs->showSeedWait(false);
+    if (const CaseScript* cs = game().slot<CaseScript>().get()) cs->showSeedWait(false);
     openTenNow(w.caseNumber, *rolls);
 }
 
 void QuickOpen::openTenNow(int k, const std::vector<FairRoll>& rolls) {
     Game& g = game();
-    CaseScript* cs = g.slots.cs.get();
+    CaseScript* cs = g.slot<CaseScript>().get();
     if (!cs || cs->opencase || cs->waitingForSeed()) {
         // Another opening began during the wait (a rewarded one): these ten never started.
         if (!rolls.empty()) g.log().write("fair: ten roll seeds left unused");
@@ -148,7 +148,7 @@ void QuickOpen::openTenNow(int k, const std::vector<FairRoll>& rolls) {
     }
     // The payment and the openings reach the outbox in one write.
     PlayerState::WriteGroup group(playerState(g));
-    if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(false);
+    if (casechoose* chooser = g.slot<casechoose>().get()) chooser->showOpenControls(false);
     OutboxWait wait{payForOpenings(g, k, kTen, true), {}};
     drops.clear();
     for (int n = 0; n < kTen; ++n) {
@@ -179,7 +179,7 @@ void QuickOpen::openTenNow(int k, const std::vector<FairRoll>& rolls) {
 
 void QuickOpen::waitForOutbox() {
     Game& g = game();
-    if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(false);
+    if (casechoose* chooser = g.slot<casechoose>().get()) chooser->showOpenControls(false);
     const PaymentWrite write =
         settlePayment(g, outboxWait_->paid, "the ten paid openings are given back");
     if (write == PaymentWrite::Writing) return;
@@ -191,7 +191,7 @@ void QuickOpen::waitForOutbox() {
         return;
     }
     drops.clear();
-    if (casechoose* chooser = g.slots.Casechoose.get()) chooser->showOpenControls(true);
+    if (casechoose* chooser = g.slot<casechoose>().get()) chooser->showOpenControls(true);
 }
 
 void QuickOpen::showDrops() {

@@ -7,12 +7,12 @@ namespace caseroll {
 
 void Scroll::start() {
     scrollgo = false;
-    game().slots.scroll.set(this);
+    game().slot<Scroll>().set(this);
 }
 
 void Scroll::update() {
     if (!scrollgo) return;
-    const CaseScript* cs = game().slots.cs.get();
+    const CaseScript* cs = game().slot<CaseScript>().get();
     if (!cs) return;
     element().moveBy({roll::stepDistance(cs->scrollSpeed, game().time().delta()), 0});
 }

@@ -31,7 +31,7 @@ void ChatManager::declare(Binder& b) {
 }
 
 void ChatManager::awake() {
-    game().slots.chatManager.set(this);
+    game().slot<ChatManager>().set(this);
     // The chat tab connects; while it waits, the cover and the spinner show.
     shell(game()).chatTabShown.connect(lifetime(), [this] {
         Chatst();

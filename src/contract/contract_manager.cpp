@@ -79,7 +79,7 @@ void ContractManager::declare(Binder& b) {
 }
 
 void ContractManager::start() {
-    game().slots.contractManager.set(this);
+    game().slot<ContractManager>().set(this);
     obmen.hide();
     auto writeTexts = [this] {
         contractwaittext.setText(text(game(), msg::FairWaiting));
@@ -176,7 +176,7 @@ void ContractManager::viewWeap() {
     // Every card but the red ones comes to the selection list in list order, the picked ones
     // too.
     auto notRed = [](const Element& e) { return isCard(e) && e.tag() != "red"; };
-    SaveWeapon* inv = game().slots.saveWeapon.get();
+    SaveWeapon* inv = game().slot<SaveWeapon>().get();
     if (inv) inv->showEvery();
     game().scene().mergeChildrenIf(*from, *to, notRed, listOrder);
     if (Element* chosen = contractlist.get())
@@ -266,7 +266,7 @@ void ContractManager::waitForSeed() {
 
 void ContractManager::exchange(const std::optional<FairRoll>& roll) {
     Game& g = game();
-    SaveWeapon* inv = g.slots.saveWeapon.get();
+    SaveWeapon* inv = g.slot<SaveWeapon>().get();
     Element* home = Content.get();
     const std::vector<Element*> ten = chosenCards();
     if (!inv || !home || ten.size() != kContractSize) {
@@ -306,7 +306,7 @@ void ContractManager::exchange(const std::optional<FairRoll>& roll) {
 }
 
 void ContractManager::showResult(const InvWeapon& item) {
-    const SaveWeapon* inv = game().slots.saveWeapon.get();
+    const SaveWeapon* inv = game().slot<SaveWeapon>().get();
     if (!inv) return;
     const Art& pictures = art(game());
     const Knifes* entry = catalogueBySprite(game().data().catalogue, item.SpriteName);
@@ -345,14 +345,14 @@ void ContractManager::BackInv() {
     inventoryMarks();
     backInOrder();
     Game& g = game();
-    if (SaveWeapon* inv = g.slots.saveWeapon.get()) inv->ViewAll();
+    if (SaveWeapon* inv = g.slot<SaveWeapon>().get()) inv->ViewAll();
     element().hide();
 }
 
 void ContractManager::BackParent() {
     allBack();
     // The inventory shows its page again rather than a card for every item.
-    if (InventoryManager* pages = game().slots.inventoryManager.get()) pages->ChangePage();
+    if (InventoryManager* pages = game().slot<InventoryManager>().get()) pages->ChangePage();
     inventoryMarks();
     closeViews();
     if (element().shown()) {

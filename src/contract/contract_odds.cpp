@@ -64,7 +64,7 @@ std::vector<ContractChance> ContractOdds::chances(const std::string& rarity, boo
 
 void ContractOdds::refresh() {
     Game& g = game();
-    const ContractManager* contract = g.slots.contractManager.get();
+    const ContractManager* contract = g.slot<ContractManager>().get();
     Element* list = contract ? contract->contractlist.get() : nullptr;
     if (!list || contract->contractCount() != kContractSize) {
         shownChances.clear();

@@ -27,7 +27,7 @@ void SaveLoad::declare(Binder& b) {
 
 void SaveLoad::awake() {
     Game& g = game();
-    g.slots.saveload.set(this);
+    g.slot<SaveLoad>().set(this);
     playerState(g).saveRequested.connect(lifetime(), [this] { Saving(); });
     // A sign-in stamps the last-seen moment from the server's clock.
     shell(g).signedIn.connect(lifetime(), [this] { startRoutine("CheckOnline"); });
@@ -67,7 +67,7 @@ void SaveLoad::Saving(int) {
     playerState(g).setWeapCount(static_cast<int>(items.recordCount()));
     std::string text = items.recordText(makeRecord(prefs, {}, playerState(g).promoCodes()));
     prefs.setString(keys::SaveDataKey, std::move(text));
-    if (DBManager* db = g.slots.dBManager.get()) db->BUTTONFOR();
+    if (DBManager* db = g.slot<DBManager>().get()) db->BUTTONFOR();
     g.log().write("Saved");
 }
 

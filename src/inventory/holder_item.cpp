@@ -79,7 +79,7 @@ void HolderItem::declare(Binder& b) {
 }
 
 void HolderItem::awake() {
-    if (const SaveWeapon* list = game().slots.saveWeapon.get()) places_ = list->places;
+    if (const SaveWeapon* list = game().slot<SaveWeapon>().get()) places_ = list->places;
     // The window's controls stay this card's while the window lives under the inventory
     // screen: they name the card, and other cards decline the operation.
     const std::string me = std::to_string(element().id());
@@ -100,7 +100,7 @@ void HolderItem::writeSale() {
 
 void HolderItem::start() {
     Game& g = game();
-    g.slots.holderItem.set(this);
+    g.slot<HolderItem>().set(this);
     const std::string picture = itemImage && itemImage->image ? itemImage->image->picture.name : "";
     if (const Knifes* entry = catalogueBySprite(g.data().catalogue, picture))
         OldID = entry->knifeID;
@@ -175,7 +175,7 @@ void HolderItem::ViewBuy() {
                 if (Element* c = window->child(i)) c->hide();
     // While the contract is open a press moves the card between the contract's lists.
     if (inContract()) {
-        if (ContractManager* contract = g.slots.contractManager.get()) contract->pick(*this);
+        if (ContractManager* contract = g.slot<ContractManager>().get()) contract->pick(*this);
         return;
     }
     places_.leftblock.show();
@@ -254,11 +254,11 @@ void HolderItem::SellWeap() {
     // The sale removed this card along with its item.
     notices(g).adMoment();
     notices(g).play(Cue::Error);
-    if (InventoryManager* pages = g.slots.inventoryManager.get()) {
+    if (InventoryManager* pages = g.slot<InventoryManager>().get()) {
         pages->firstPage();
         pages->ChangePage();
         pages->leftb.hide();
-        const SaveWeapon* list = g.slots.saveWeapon.get();
+        const SaveWeapon* list = g.slot<SaveWeapon>().get();
         if (list && list->itemHolderList.size() > 20) pages->rightb.show();
     }
 }

@@ -13,7 +13,7 @@ void InventoryManager::declare(Binder& b) {
 
 void InventoryManager::start() {
     firstPage();
-    game().slots.inventoryManager.set(this);
+    game().slot<InventoryManager>().set(this);
 }
 
 bool InventoryManager::invoke(std::string_view op, std::string_view) {
@@ -49,7 +49,7 @@ void InventoryManager::GoLeft() {
 }
 
 void InventoryManager::ChangePage() {
-    SaveWeapon* list = game().slots.saveWeapon.get();
+    SaveWeapon* list = game().slot<SaveWeapon>().get();
     if (!list) return;
     const int n = static_cast<int>(list->viewSize());
     if (k1 == kPerPage && n > kPerPage) {

@@ -48,7 +48,7 @@ void SaveWeapon::declare(Binder& b) {
 }
 
 void SaveWeapon::awake() {
-    game().slots.saveWeapon.set(this);
+    game().slot<SaveWeapon>().set(this);
     places.content = self();
     playerState(game()).items().changed.connect(
         lifetime(), [this](const ItemsChange& change) { onItems(change); });
@@ -242,7 +242,7 @@ void SaveWeapon::markLast() {
     holder = itemHolderList.empty() ? ElementRef() : itemHolderList.back();
     // A new last card registers itself on its first frame; one that had its frame does here.
     if (HolderItem* last = cardOf(holder); last && last->started())
-        game().slots.holderItem.set(last);
+        game().slot<HolderItem>().set(last);
 }
 
 void SaveWeapon::showPage(int after, int before) {
@@ -266,7 +266,7 @@ void SaveWeapon::SortFunc2() {
 }
 
 void SaveWeapon::SearchWeap() {
-    InventoryManager* pages = game().slots.inventoryManager.get();
+    InventoryManager* pages = game().slot<InventoryManager>().get();
     if (pages) {
         pages->leftb.hide();
         pages->rightb.hide();
@@ -324,7 +324,7 @@ void SaveWeapon::ViewRed() {
 }
 
 void SaveWeapon::showFirstPage() {
-    if (InventoryManager* pages = game().slots.inventoryManager.get()) {
+    if (InventoryManager* pages = game().slot<InventoryManager>().get()) {
         pages->firstPage();
         pages->ChangePage();
     } else {
@@ -337,7 +337,7 @@ void SaveWeapon::ViewAll() {
     mode_ = Rows::Page;
     if (showall1) dropLabel.setText(showall1.text());
     if (dropLabel && dropLabel->label) dropLabel->label->color = Color{0, 0, 0, 1};
-    InventoryManager* pages = game().slots.inventoryManager.get();
+    InventoryManager* pages = game().slot<InventoryManager>().get();
     if (pages) {
         pages->leftb.hide();
         pages->rightb.show();

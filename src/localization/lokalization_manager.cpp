@@ -31,7 +31,7 @@ void LokalizationManager::declare(Binder& b) {
 }
 
 void LokalizationManager::start() {
-    game().slots.lokalizationManager.set(this);
+    game().slot<LokalizationManager>().set(this);
     apply(currentLanguage(game().prefs(), game().device()));
 }
 

@@ -57,7 +57,7 @@ void ButtonsAudio::start() {
         soundoffobj.hide();
         soundonobj.show();
     }
-    game().slots.buttonsAudio.set(this);
+    game().slot<ButtonsAudio>().set(this);
 }
 
 void ButtonsAudio::play(const AudioClip& clip, bool honourSetting) {

@@ -10,7 +10,7 @@ void MainMenu::LeaderBut() {
     Game& g = game();
     g.gameServices().showLeaderboard();
     if (g.device().hasNetwork() && g.gameServices().signedIn()) return;
-    if (ButtonsAudio* audio = g.slots.buttonsAudio.get()) audio->SoundError();
+    if (ButtonsAudio* audio = g.slot<ButtonsAudio>().get()) audio->SoundError();
     note(text(g, "no_game_services"));
 }
 

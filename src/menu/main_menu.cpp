@@ -130,7 +130,7 @@ void MainMenu::awake() {
     policy.hide();
     startRoutine("GetVer");
     g.prefs().setInt(keys::cache2, 0);
-    g.slots.mainMenu.set(this);
+    g.slot<MainMenu>().set(this);
     progressdonate.hide();
     g.time().setTargetFps(100);
     progbar.hide();
@@ -202,7 +202,7 @@ void MainMenu::note(std::string_view text) {
 
 Routine MainMenu::showFor(ElementRef panel, float seconds, bool coinSound) {
     if (coinSound)
-        if (ButtonsAudio* audio = game().slots.buttonsAudio.get()) audio->upcoin();
+        if (ButtonsAudio* audio = game().slot<ButtonsAudio>().get()) audio->upcoin();
     panel.show();
     co_await waitSeconds(game().time(), seconds);
     // Several runs may overlap; the first to finish hides the panel.

@@ -44,7 +44,7 @@ void MainMenu::leaveContract() {
 }
 
 void MainMenu::holdCaseTab(bool held) {
-    const CaseScript* cs = game().slots.cs.get();
+    const CaseScript* cs = game().slot<CaseScript>().get();
     const bool rolling = cs && (cs->opencase || cs->waitingForSeed());
     // A tab press closes a case screen that rolls nothing, back to the list.
     if (!rolling) opencasepan.hide();

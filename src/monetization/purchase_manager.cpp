@@ -62,13 +62,13 @@ void PurchaseManager::declare(Binder& b) {
 }
 
 void PurchaseManager::awake() {
-    game().slots.Instance.set(this);
+    game().slot<PurchaseManager>().set(this);
     shell(game()).buyAsked.connect(lifetime(), [this](std::string_view op) { invoke(op, {}); });
 }
 
 void PurchaseManager::start() {
     // The offer shows the item the bundle grants, whatever the deployment made it.
-    if (SaveLoad* saver = game().slots.saveload.get(); saver && !saver->bundleim.empty())
+    if (SaveLoad* saver = game().slot<SaveLoad>().get(); saver && !saver->bundleim.empty())
         ElementRef(game().scene().findByName("bundleitem")).setPicture(saver->bundleim);
     showBundleContents();
     languageSwitch(game()).changed.connect(lifetime(), [this] { showBundleContents(); });
@@ -96,7 +96,7 @@ void PurchaseManager::InitializePurchasing() {
 void PurchaseManager::update() {
     // Orders left open by an earlier run (or reported before the record arrived) are asked
     // for once the account's record is loaded, so their grant lands in that record.
-    const DBManager* db = game().slots.dBManager.get();
+    const DBManager* db = game().slot<DBManager>().get();
     const bool loaded = db && db->accountLoaded();
     if (!loaded) {
         restored_ = false;
@@ -148,7 +148,7 @@ PurchaseProcessingResult PurchaseManager::ProcessPurchase(const StorePurchase& p
     }
     // Until the record is loaded a grant would be overwritten by it; the order is asked for
     // again after the load.
-    const DBManager* db = game().slots.dBManager.get();
+    const DBManager* db = game().slot<DBManager>().get();
     if (!IsInitialized() || !db || !db->accountLoaded() || checking_.contains(order))
         return PurchaseProcessingResult::Pending;
     checking_.insert(order);
@@ -226,7 +226,7 @@ bool PurchaseManager::guardTrips() {
     if (!last) return false;
     // The whole elapsed time counts: 62 seconds apart is two purchases, not a repeat.
     if ((g.clock().now() - *last).totalSeconds() >= 4.0) return false;
-    if (SaveLoad* saver = g.slots.saveload.get()) saver->pisec.show();
+    if (SaveLoad* saver = g.slot<SaveLoad>().get()) saver->pisec.show();
     prefs.setInt(keys::Ban, 1);
     save();
     return true;
@@ -244,7 +244,7 @@ void PurchaseManager::banIfOverLimit() {
     PreferenceStore& prefs = g.prefs();
     prefs.setString(keys::donatechas, g.clock().now().toText());
     if (prefs.getInt(keys::donate) > kBanLimit) {
-        if (SaveLoad* saver = g.slots.saveload.get()) saver->pisec.show();
+        if (SaveLoad* saver = g.slot<SaveLoad>().get()) saver->pisec.show();
         prefs.setInt(keys::Ban, 1);
     }
 }
@@ -257,7 +257,7 @@ void PurchaseManager::Grant(const std::string& id, const PurchaseGrant& grant) {
     if (std::find(std::begin(kProducts), std::end(kProducts), id) == std::end(kProducts)) return;
     Game& g = game();
     PreferenceStore& prefs = g.prefs();
-    SaveLoad* saver = g.slots.saveload.get();
+    SaveLoad* saver = g.slot<SaveLoad>().get();
     // The amounts are the server's; the steps and their order are the game's.
     const int coins =
         static_cast<int>(std::clamp<long long>(grant.coins, 0, std::numeric_limits<int>::max()));

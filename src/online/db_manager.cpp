@@ -89,7 +89,7 @@ void DBManager::declare(Binder& b) {
 
 void DBManager::awake() {
     Game& g = game();
-    g.slots.dBManager.set(this);
+    g.slot<DBManager>().set(this);
     PlayerState& state = playerState(g);
     // The opening under way is the state's; the outbox is written when it changes.
     state.openingChanged.connect(lifetime(), [this, &state] {
@@ -196,7 +196,7 @@ Routine DBManager::GetUser() {
                 // The opening was paid on this device's side: it is shown there, and the choice
                 // comes once it is kept or sold, so its drop and payment stay on one side.
                 prefs.setString(keys::SaveDataKey, *kept->record);
-                SaveLoad* saver = g.slots.saveload.get();
+                SaveLoad* saver = g.slot<SaveLoad>().get();
                 if (!saver || !saver->Loading()) {
                     errorpan.show();
                     progressbar.hide();
@@ -207,7 +207,8 @@ Routine DBManager::GetUser() {
                 accountLoaded_ = true;
                 unacked_ = *kept->record;
                 unackedRevision_ = kept->revision;
-                if (PurchaseManager* pm = g.slots.Instance.get()) pm->adoptGranted(kept->orders);
+                if (PurchaseManager* pm = g.slot<PurchaseManager>().get())
+                    pm->adoptGranted(kept->orders);
                 finishLoad(kept->opening);
                 askWhichToKeep(*kept->record, kept->revision, req->body, serverRevision, false,
                                kept->orders);
@@ -225,7 +226,7 @@ Routine DBManager::GetUser() {
         g.log().write("outbox: revision " + std::to_string(kept->revision) +
                       " loaded over the server's " + std::to_string(serverRevision));
     prefs.setString(keys::SaveDataKey, restore ? *kept->record : req->body);
-    SaveLoad* saver = g.slots.saveload.get();
+    SaveLoad* saver = g.slot<SaveLoad>().get();
     if (!saver || !saver->Loading()) {
         errorpan.show();
         progressbar.hide();
@@ -239,7 +240,7 @@ Routine DBManager::GetUser() {
         unackedRevision_ = kept->revision;
         // The restored record already holds these grants: the store's redelivery of the
         // same orders grants nothing, and the repost consumes them.
-        if (PurchaseManager* pm = g.slots.Instance.get()) pm->adoptGranted(kept->orders);
+        if (PurchaseManager* pm = g.slot<PurchaseManager>().get()) pm->adoptGranted(kept->orders);
         if (!postInFlight_) startPost();
     }
     finishLoad(kept ? kept->opening : std::nullopt);
@@ -247,7 +248,7 @@ Routine DBManager::GetUser() {
 
 void DBManager::finishLoad(const std::optional<PendingOpening>& opening) {
     Game& g = game();
-    SaveLoad* saver = g.slots.saveload.get();
+    SaveLoad* saver = g.slot<SaveLoad>().get();
     if (opening) restoreOpening(*opening);
     const bool offer = saver->vkl == 1;
     for (const auto& e : {saver->bundle, saver->bundlebut, saver->blockimage}) e.setShown(offer);
@@ -362,7 +363,7 @@ Routine DBManager::SetCoin() {
                     refused.push_back(id);
             if (!refused.empty()) {
                 g.log().write("SAVE Сервер ответил: " + req->body);
-                if (PurchaseManager* pm = g.slots.Instance.get()) pm->ordersSaved(refused);
+                if (PurchaseManager* pm = g.slot<PurchaseManager>().get()) pm->ordersSaved(refused);
                 postWaiting_ = true;
                 continue;
             }
@@ -380,7 +381,7 @@ Routine DBManager::SetCoin() {
         // A revision the server held already was stored, orders and all, by the post whose
         // answer was lost.
         if ((req->status == 200 || heldAlready) && !orders.empty())
-            if (PurchaseManager* pm = g.slots.Instance.get()) pm->ordersSaved(orders);
+            if (PurchaseManager* pm = g.slot<PurchaseManager>().get()) pm->ordersSaved(orders);
         base_ = sent;
         if (sent == unackedRevision_) {
             // The server holds the newest record: the outbox needs it no more.
@@ -442,7 +443,7 @@ DBManager::OutboxBatch::~OutboxBatch() {
 }
 
 std::vector<std::string> DBManager::grantedOrders() const {
-    if (const PurchaseManager* pm = game().slots.Instance.get()) return pm->ordersToSave();
+    if (const PurchaseManager* pm = game().slot<PurchaseManager>().get()) return pm->ordersToSave();
     return {};
 }
 
@@ -463,7 +464,7 @@ void DBManager::writeOutbox() {
     if (!unacked_.empty()) e.orders = grantedOrders();
     e.opening = opening_;
     e.base = base_;
-    if (HistoryRecorder* recorder = g.slots.historyRecorder.get())
+    if (HistoryRecorder* recorder = g.slot<HistoryRecorder>().get())
         e.history = recorder->carriedByOutbox();
     if (!unacked_.empty() && posted_ > (base_ ? *base_ : 0) && posted_ != unackedRevision_) {
         e.posted = posted_;
@@ -519,7 +520,7 @@ std::optional<OutboxEntry> DBManager::keptOutbox(const std::string& account,
 }
 
 void DBManager::restoreOpening(const PendingOpening& opening) {
-    CaseScript* cs = game().slots.cs.get();
+    CaseScript* cs = game().slot<CaseScript>().get();
     // A roll under way in this run is newer than any the outbox kept.
     if (!cs || cs->opencase) return;
     game().log().write("outbox: the opening of case " + std::to_string(opening.caseNumber) +
@@ -605,7 +606,7 @@ void DBManager::applyChoice(bool keepMine) {
     conflictpan.hide();
     PreferenceStore& prefs = g.prefs();
     prefs.setString(keys::SaveDataKey, keepMine ? c.mine : c.theirs);
-    SaveLoad* saver = g.slots.saveload.get();
+    SaveLoad* saver = g.slot<SaveLoad>().get();
     if (!saver || !saver->Loading()) {
         errorpan.show();
         return;
@@ -616,12 +617,12 @@ void DBManager::applyChoice(bool keepMine) {
     accountLoaded_ = true;
     if (keepMine) {
         if (c.atLoad)
-            if (PurchaseManager* pm = g.slots.Instance.get()) pm->adoptGranted(c.orders);
+            if (PurchaseManager* pm = g.slot<PurchaseManager>().get()) pm->adoptGranted(c.orders);
         unacked_ = c.mine;
         unackedRevision_ = ++revision_;
     } else {
         unacked_.clear();
-        if (PurchaseManager* pm = g.slots.Instance.get()) pm->grantsDropped(c.orders);
+        if (PurchaseManager* pm = g.slot<PurchaseManager>().get()) pm->grantsDropped(c.orders);
     }
     writeOutbox();
     if (keepMine && !postInFlight_) startPost();

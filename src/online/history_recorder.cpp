@@ -28,7 +28,7 @@ constexpr int kQueueFormat = 1;
 void HistoryRecorder::awake() {
     history(game()).recorded.connect(
         lifetime(), [this](const HistoryAction& a, const std::string& id) { record(a, id); });
-    game().slots.historyRecorder.set(this);
+    game().slot<HistoryRecorder>().set(this);
     load();
     restoreFromOutbox();
 }
@@ -93,7 +93,7 @@ void HistoryRecorder::settle() {
     // finished write of the queue holds it.
     if (!queueFile || (!queueFile->writing() && queueFile->durable()))
         std::erase_if(carried_, [](const Carried& c) { return c.stage == Carried::Stage::Queued; });
-    DBManager* db = g.slots.dBManager.get();
+    DBManager* db = g.slot<DBManager>().get();
     const bool carrying = db && db->carriesHistory();
     bool unwritten = false;
     for (const Carried& c : carried_) unwritten |= c.stage == Carried::Stage::Unwritten;
@@ -204,7 +204,7 @@ void HistoryRecorder::record(const HistoryAction& a, const std::string& given) {
     Queued q{entry.dump(-1, ' ', false, json::error_handler_t::replace),
              game().gameServices().playerId()};
     // Where the outbox carries it, the action waits for the write of the change it records.
-    if (const DBManager* db = game().slots.dBManager.get(); db && db->carriesHistory()) {
+    if (const DBManager* db = game().slot<DBManager>().get(); db && db->carriesHistory()) {
         carried_.push_back({std::move(q), Carried::Stage::Unwritten});
         return;
     }
@@ -228,7 +228,7 @@ void HistoryRecorder::update() {
     pause_ = std::max(0.0f, pause_ - g.time().delta());
     if (queue_.empty() || pause_ > 0 || g.gameServices().sessionToken().empty()) return;
     // The record's save goes first: history waits while a save post is under way.
-    const DBManager* db = g.slots.dBManager.get();
+    const DBManager* db = g.slot<DBManager>().get();
     if (!db || !db->accountLoaded() || db->saving()) return;
     post();
 }

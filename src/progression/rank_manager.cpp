@@ -35,7 +35,7 @@ void RankManager::declare(Binder& b) {
 }
 
 void RankManager::awake() {
-    game().slots.rankManager.set(this);
+    game().slot<RankManager>().set(this);
     PlayerState& state = playerState(game());
     state.rankDue.connect(lifetime(), [this] { Levels(); });
     // The rank's mark follows the rank, a record's included.

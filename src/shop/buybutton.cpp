@@ -108,7 +108,7 @@ void Buybutton::BuyKnife() {
         return;
     }
     const int q = *parsed;
-    Knifeshop* shop = g.slots.knifeshop.get();
+    Knifeshop* shop = g.slot<Knifeshop>().get();
     if (!shop) return;
     Notices& tell = notices(g);
     // Cards that share the id are each charged in turn against the coins left.
@@ -125,7 +125,7 @@ void Buybutton::BuyKnife() {
             tell.tell(card->weapName + " (" + std::to_string(q) + text(g, msg::ItemBought) +
                           std::to_string(total),
                       Cue::Buy);
-            if (Buybutton* inUse = g.slots.buybutton.get()) {
+            if (Buybutton* inUse = g.slot<Buybutton>().get()) {
                 inUse->reset();
                 inUse->IF.setText("1");
                 inUse->cost.setText(std::to_string(unit));

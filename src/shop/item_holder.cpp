@@ -130,12 +130,12 @@ void ItemHolder::ViewBuy() {
         itemim2.setPicture(itemImage->image->picture);
     if (dialog && panel) g.scene().setParent(*dialog, *panel);
     temp.show();
-    if (Buybutton* buy = buyControl()) g.slots.buybutton.set(buy);
+    if (Buybutton* buy = buyControl()) g.slot<Buybutton>().set(buy);
 }
 
 void ItemHolder::CancelBuy() {
     Game& g = game();
-    if (Buybutton* inUse = g.slots.buybutton.get()) inUse->reset();
+    if (Buybutton* inUse = g.slot<Buybutton>().get()) inUse->reset();
     leftblock.hide();
     upblock.hide();
     Element* panel = shop.get();

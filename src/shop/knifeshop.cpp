@@ -52,7 +52,7 @@ void Knifeshop::awake() {
     if (!art(game()).sprites.empty())
         setUp();
     else
-        game().slots.knifeshop.set(this);
+        game().slot<Knifeshop>().set(this);
 }
 
 void Knifeshop::start() {
@@ -61,7 +61,7 @@ void Knifeshop::start() {
 
 void Knifeshop::setUp() {
     sprites = art(game()).sprites;
-    game().slots.knifeshop.set(this);
+    game().slot<Knifeshop>().set(this);
     // Both calls come here; only the first builds.
     if (Content && Content->childCount() < 2) FillList();
     v = 0;
@@ -134,7 +134,7 @@ void Knifeshop::FillList() {
 }
 
 void Knifeshop::SearchWeap() {
-    ShopManager* pages = game().slots.shopManager.get();
+    ShopManager* pages = game().slot<ShopManager>().get();
     if (pages) {
         pages->leftb.hide();
         pages->rightb.hide();
@@ -169,7 +169,7 @@ void Knifeshop::viewRarity(const RarityClass& r) {
     v = r.filterNumber;
     labeltxt.setText(caption(game(), r.filterLabel));
     if (labeltxt && labeltxt->label) labeltxt->label->color = rarityColor(r);
-    if (ShopManager* pages = game().slots.shopManager.get()) {
+    if (ShopManager* pages = game().slot<ShopManager>().get()) {
         pages->leftb.hide();
         pages->rightb.hide();
     }
@@ -204,7 +204,7 @@ void Knifeshop::ViewAll() {
     v = 7;
     if (showall1) labeltxt.setText(showall1.text());
     if (labeltxt && labeltxt->label) labeltxt->label->color = Color{0, 0, 0, 1};
-    ShopManager* pages = game().slots.shopManager.get();
+    ShopManager* pages = game().slot<ShopManager>().get();
     if (pages) {
         pages->leftb.hide();
         pages->rightb.show();

@@ -14,7 +14,7 @@ void ShopManager::declare(Binder& b) {
 }
 
 void ShopManager::start() {
-    game().slots.shopManager.set(this);
+    game().slot<ShopManager>().set(this);
     s = 1;
     ChangePage();
 }
@@ -36,7 +36,7 @@ void ShopManager::ChangePage() {
     if (s < 1 || static_cast<std::size_t>(s) > pages.pages.size()) return;
     leftb.setShown(s > 1);
     rightb.setShown(static_cast<std::size_t>(s) < pages.pages.size());
-    const Knifeshop* shop = game().slots.knifeshop.get();
+    const Knifeshop* shop = game().slot<Knifeshop>().get();
     if (!shop) return;
     for (const ElementRef& ref : shop->itemHolderList)
         if (Element* c = ref.get())

@@ -113,7 +113,7 @@ TEST(FairRoll, TheGameTheVerifierAndTheReadmeAgreeOnEveryDrop) {
             byHand::drop(row.serverSeed, row.clientSeed, row.nonce, row.caseNumber, *data);
 
         auto t = test::startedGame(5);
-        CaseScript* cs = t->slots.cs.get();
+        CaseScript* cs = t->slot<CaseScript>().get();
         ASSERT_TRUE(cs);
         const auto seed = fair::fromHex(row.serverSeed);
         ASSERT_TRUE(seed);
@@ -156,7 +156,7 @@ TEST(FairRoll, TheGameTheVerifierAndTheReadmeAgreeOnEveryDrop) {
 // reads the rule, the strip shows the marks.
 TEST(FairRoll, TheStatTrackRuleIsWhatTheStripsCellsMark) {
     auto t = test::startedGame(5);
-    const CaseScript* cs = t->slots.cs.get();
+    const CaseScript* cs = t->slot<CaseScript>().get();
     ASSERT_TRUE(cs);
     const StatTrackClasses marked = cs->statTrackClasses();
     for (std::size_t c = 0; c < cellodds::kClasses.size(); ++c)
@@ -167,7 +167,7 @@ TEST(FairRoll, TheStatTrackRuleIsWhatTheStripsCellsMark) {
 // not verifiable.
 TEST(FairRoll, AnOpeningWithoutASeedRollsLocallyAndIsNotVerifiable) {
     auto t = test::startedGame(5);
-    CaseScript* cs = t->slots.cs.get();
+    CaseScript* cs = t->slot<CaseScript>().get();
     ASSERT_TRUE(cs);
     cs->caseBttn(1);
     EXPECT_FALSE(cs->fairRoll);

@@ -34,7 +34,7 @@ TEST(Odds, ShownChancesMatchAMillionRolledCellsPerCase) {
         ASSERT_TRUE(p.odds());
         const auto odds = p.odds()->odds(k);
         ASSERT_EQ(odds.size(), 3u);
-        CaseScript& cs = *p.t->slots.cs.get();
+        CaseScript& cs = *p.t->slot<CaseScript>().get();
         Element& strip = *cs.strip.get();
         std::map<std::string, long> byRarity, bySprite;
         for (int s = 0; s < kStrips; ++s) {

@@ -25,7 +25,7 @@ struct Opening {
         for (const auto& l : t->log().lines()) n += l == "Saved";
         return n;
     }
-    CaseScript& cs() { return *t->slots.cs.get(); }
+    CaseScript& cs() { return *t->slot<CaseScript>().get(); }
     void openCaseScreen(int k) {
         ASSERT_TRUE(t->press("casetab").ok());
         ASSERT_TRUE(t->press(("casecard" + std::to_string(k)).c_str()).ok());

@@ -16,7 +16,7 @@ namespace {
 struct Player {
     test::TestGame t;
     explicit Player(std::uint64_t seed) : t(test::startedGame(seed)) {}
-    CaseScript& cs() { return *t->slots.cs.get(); }
+    CaseScript& cs() { return *t->slot<CaseScript>().get(); }
     QuickOpen& quick() { return *t->controller<QuickOpen>(); }
     const std::vector<InvWeapon>& items() { return playerState(*t.game).items().all(); }
     Element* at(const std::string& name) { return t->scene().findByName(name); }

@@ -19,7 +19,7 @@ struct Roll {
 
     explicit Roll(std::uint64_t seed = 7, std::shared_ptr<const GameData> data = test::realData())
         : t(test::startedGame(seed, std::move(data))) {
-        cs = t->slots.cs.get();
+        cs = t->slot<CaseScript>().get();
         strip = cs ? cs->strip.get() : nullptr;
     }
     Element* centreCell() { return t->scene().raycastUp({960, 540}); }

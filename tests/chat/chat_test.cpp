@@ -20,7 +20,7 @@ struct Chat {
     void join() {
         open();
         t.frames(3);
-        ASSERT_TRUE(t->slots.chatManager->isConnected());
+        ASSERT_TRUE(t->slot<ChatManager>()->isConnected());
     }
     void send(const std::string& text) {
         at("chatinput")->input->text = text;
@@ -50,7 +50,7 @@ TEST(Chat, OpeningTheTabConnectsJoinsAndLiftsTheCoverOnceJoined) {
 
     c.client().answerPending();
     c.t.frames(2);
-    EXPECT_TRUE(c.t->slots.chatManager->isConnected());
+    EXPECT_TRUE(c.t->slot<ChatManager>()->isConnected());
     EXPECT_FALSE(c.shown("blockimage"));
     EXPECT_FALSE(c.shown("loadcirclechat"));
     ASSERT_FALSE(c.client().published.empty());
@@ -75,7 +75,7 @@ TEST(Chat, TheChatNameIsTheChosenNameUnlessThatIsEmpty) {
         if (k.another) c.t.prefs->setString(keys::AnotherName, k.another);
         c.open();
         EXPECT_EQ(c.client().auth.userId, k.expected) << (k.another ? k.another : "(absent)");
-        EXPECT_EQ(c.t->slots.chatManager->name(), k.expected);
+        EXPECT_EQ(c.t->slot<ChatManager>()->name(), k.expected);
     }
 }
 
@@ -154,13 +154,13 @@ TEST(Chat, ADisconnectionClearsTheConnectionAndTheNextOpeningConnectsAgain) {
     c.join();
     c.client().dropLater();
     c.t.frames(1);
-    EXPECT_FALSE(c.t->slots.chatManager->isConnected());
+    EXPECT_FALSE(c.t->slot<ChatManager>()->isConnected());
     c.t.prefs->setString(keys::AnotherName, "Second");
     c.open();
     EXPECT_EQ(c.client().connects, 2);
     EXPECT_EQ(c.client().auth.userId, "Second") << "the name is read afresh";
     c.t.frames(3);
-    EXPECT_TRUE(c.t->slots.chatManager->isConnected());
+    EXPECT_TRUE(c.t->slot<ChatManager>()->isConnected());
     EXPECT_EQ(c.t.chat->made, 1) << "one client for the whole run";
 }
 
@@ -205,7 +205,7 @@ TEST(Chat, AFailedConnectionSaysSoInTheTabAndIsTriedAgainByItself) {
     c.t.frames(500);
     EXPECT_EQ(c.client().connects, 3);
     c.t.frames(3);
-    EXPECT_TRUE(c.t->slots.chatManager->isConnected());
+    EXPECT_TRUE(c.t->slot<ChatManager>()->isConnected());
     EXPECT_FALSE(c.shown("chatstatus"));
     EXPECT_FALSE(c.shown("blockimage"));
     EXPECT_FALSE(c.shown("loadcirclechat"));
@@ -214,12 +214,12 @@ TEST(Chat, AFailedConnectionSaysSoInTheTabAndIsTriedAgainByItself) {
     ASSERT_TRUE(c.t->press("profiletab").ok());
     c.client().dropLater();
     c.t.frames(1);
-    EXPECT_FALSE(c.t->slots.chatManager->isConnected());
+    EXPECT_FALSE(c.t->slot<ChatManager>()->isConnected());
     c.t.frames(510);
     EXPECT_EQ(c.client().connects, 4);
     EXPECT_FALSE(c.shown("blockimage"));
     c.t.frames(3);
-    EXPECT_TRUE(c.t->slots.chatManager->isConnected());
+    EXPECT_TRUE(c.t->slot<ChatManager>()->isConnected());
 }
 
 // The chat's own lines are written in the player's language.
@@ -233,7 +233,7 @@ TEST(Chat, TheChatsOwnLinesFollowTheLanguage) {
     c.t.frames(1);
     EXPECT_EQ(c.at("chatstatus")->label->text,
               "Chat-Beitritt fehlgeschlagen. Neuer Versuch folgt von selbst\u2026");
-    ChatManager& chat = *c.t->slots.chatManager.get();
+    ChatManager& chat = *c.t->slot<ChatManager>().get();
     chat.privateMessageReceived("Anna", "hallo", "Anna:Test");
     chat.privateMessageRefused("Nobody", "item-not-found");
     chat.privateMessageRefused("Anna", "not connected");
@@ -246,7 +246,7 @@ TEST(Chat, TheChatsOwnLinesFollowTheLanguage) {
 // A sender's name is a name even where it reads like a place holder of the line.
 TEST(Chat, APrivateLineKeepsANameThatLooksLikeAPlaceHolder) {
     Chat c;
-    c.t->slots.chatManager->privateMessageReceived("{text}", "{name}", "x");
+    c.t->slot<ChatManager>()->privateMessageReceived("{text}", "{name}", "x");
     EXPECT_EQ(c.log(), "From {text} (private): {name}\r\n");
 }
 

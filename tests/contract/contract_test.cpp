@@ -21,7 +21,7 @@ struct Contract : Inventory {
     ContractManager* contract = nullptr;
 
     explicit Contract(const std::vector<InvWeapon>& items) {
-        contract = t.game->slots.contractManager.get();
+        contract = t.game->slot<ContractManager>().get();
         SaveData r;
         r.rank = 18;  // the top rank: experience is not spent on rank-ups
         EXPECT_TRUE(load(items, r));

@@ -43,7 +43,7 @@ struct FairContract : test::Inventory {
         EXPECT_TRUE(t->press("contrsubtab").ok());
         for (std::size_t i = 0; i < 10; ++i) EXPECT_TRUE(pressCard(i).ok());
     }
-    ContractManager& contract() { return *t->slots.contractManager.get(); }
+    ContractManager& contract() { return *t->slot<ContractManager>().get(); }
     // The item the exchange gave: the last one of the saved record.
     InvWeapon result() {
         auto r = fromJson(t.prefs->getString(keys::SaveDataKey));

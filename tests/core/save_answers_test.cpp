@@ -64,10 +64,10 @@ TEST(SaveAnswers, AFailedSaveSaysWhatFailed) {
         };
         ASSERT_TRUE(t->press("podklbut").ok());
         t.frames(5);
-        DBManager& db = *t->slots.dBManager.get();
+        DBManager& db = *t->slot<DBManager>().get();
         ASSERT_TRUE(db.accountLoaded());
         t.prefs->setInt(keys::Coins, 4321);
-        t->slots.saveload.get()->Saving();
+        t->slot<SaveLoad>().get()->Saving();
         t.frames(3);
         EXPECT_TRUE(db.errorpan.shown());
         const std::string line = db.errorreason.text();
@@ -103,11 +103,11 @@ TEST(SaveAnswers, PaidOpeningsTheOutboxCannotHoldAreGivenBack) {
         EXPECT_EQ(t.prefs->getInt(keys::Coins), 5000) << "nothing paid";
         EXPECT_EQ(t.prefs->getInt(keys::CaseCount), cases);
         EXPECT_EQ(t.prefs->getInt(keys::Exp), exp);
-        EXPECT_FALSE(t->slots.cs.get()->opencase);
+        EXPECT_FALSE(t->slot<CaseScript>().get()->opencase);
         Element* ten = t->scene().findByName("tenpan");
         EXPECT_FALSE(ten && ten->shownInHierarchy()) << "no drops offered";
-        EXPECT_EQ(t->slots.historyRecorder.get()->queued(), 0u) << "no opening recorded";
-        EXPECT_EQ(t->slots.mainMenu.get()->notetxt.text(),
+        EXPECT_EQ(t->slot<HistoryRecorder>().get()->queued(), 0u) << "no opening recorded";
+        EXPECT_EQ(t->slot<MainMenu>().get()->notetxt.text(),
                   "This device could not save the opening, so nothing was paid.");
         for (const auto& s : t.http->sent)
             EXPECT_FALSE(s.url.ends_with("/vault/db/getdata5.php")) << "no payment went out";

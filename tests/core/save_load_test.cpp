@@ -68,7 +68,7 @@ TEST(Loading, SpreadsTheRecordIntoKeysEntriesAndCardsNumberedInOrder) {
         EXPECT_EQ(h->itemStat2.text(), stat);
     }
     EXPECT_EQ(f.inv->holder, f.inv->itemHolderList.back());
-    EXPECT_EQ(f.t->slots.holderItem.get(), f.holder(2));
+    EXPECT_EQ(f.t->slot<HolderItem>().get(), f.holder(2));
 }
 
 // An item whose picture this build lacks, as a newer catalogue adds, is not shown and goes

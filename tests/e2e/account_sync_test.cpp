@@ -152,9 +152,9 @@ TEST_P(AccountSync, AGarbledFetchNeverLetsASaveOverTheStoredRecord) {
         };
         ASSERT_TRUE(g.signIn());
         EXPECT_TRUE(g.shown("errorpan"));
-        EXPECT_TRUE(g->slots.dBManager.get()->errorreason.text().starts_with(
+        EXPECT_TRUE(g->slot<DBManager>().get()->errorreason.text().starts_with(
             "A damaged save was refused and not used: "))
-            << g->slots.dBManager.get()->errorreason.text();
+            << g->slot<DBManager>().get()->errorreason.text();
 
         // The panel covers the screen: its reconnect is all the player can press, and it
         // fetches again (the same damaged answer) instead of posting.

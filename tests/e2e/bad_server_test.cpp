@@ -45,7 +45,7 @@ TEST(BadServerGame, TheErrorPanelNamesTheLimitAndMemoryStaysBounded) {
         double longestFrame = 0;
         const auto start = std::chrono::steady_clock::now();
         ASSERT_TRUE(g.press("podklbut").ok());
-        const DBManager& db = *g->slots.dBManager.get();
+        const DBManager& db = *g->slot<DBManager>().get();
         while (!g.shown("errorpan") &&
                std::chrono::steady_clock::now() - start < std::chrono::minutes(5)) {
             const auto t0 = std::chrono::steady_clock::now();

@@ -49,8 +49,8 @@ TEST_P(FairHistory, VerifyRecomputesEachOpeningOnceItsSeedIsRevealed) {
     std::vector<std::string> names;  // oldest first
     for (int k : {1, 2}) {
         openCase(g, k, true);
-        ASSERT_TRUE(g->slots.cs.get()->fairRoll);
-        names.push_back(g->slots.cs.get()->nametemp);
+        ASSERT_TRUE(g->slot<CaseScript>().get()->fairRoll);
+        names.push_back(g->slot<CaseScript>().get()->nametemp);
         ASSERT_TRUE(g.settle());
     }
     ASSERT_TRUE(historyDrained(g));
@@ -135,12 +135,12 @@ TEST_P(FairHistory, ThePlayersSeedIsUsedAndAnOfflineOpeningIsNotVerifiable) {
     ASSERT_TRUE(g.press("historyclose").ok());
 
     openCase(g, 1, true);
-    ASSERT_TRUE(g->slots.cs.get()->fairRoll);
-    EXPECT_EQ(g->slots.cs.get()->fairRoll->clientSeed, "my lucky seed");
+    ASSERT_TRUE(g->slot<CaseScript>().get()->fairRoll);
+    EXPECT_EQ(g->slot<CaseScript>().get()->fairRoll->clientSeed, "my lucky seed");
     ASSERT_TRUE(g.settle());
     server().stopListening();
     openCase(g, 2, true);
-    EXPECT_FALSE(g->slots.cs.get()->fairRoll);
+    EXPECT_FALSE(g->slot<CaseScript>().get()->fairRoll);
     ASSERT_TRUE(server().listenAgain());
     ASSERT_TRUE(g.press("reconnect").ok());
     ASSERT_TRUE(historyDrained(g));
@@ -170,11 +170,11 @@ TEST_P(FairHistory, AnInterruptedSeededOpeningKeepsItsNonce) {
         ASSERT_TRUE(g.press("casecard1").ok());
         ASSERT_TRUE(g.press("open1").ok());
         ASSERT_TRUE(g.press("Yea").ok());
-        while (g->slots.cs.get()->waitingForSeed()) g->advance(0.01f);
+        while (g->slot<CaseScript>().get()->waitingForSeed()) g->advance(0.01f);
         g->advance(0.5f);
-        ASSERT_TRUE(g->slots.cs.get()->fairRoll);
-        nonce = g->slots.cs.get()->fairRoll->nonce;
-        ASSERT_FALSE(g->slots.cs.get()->wasPlayedDrop) << "still rolling";
+        ASSERT_TRUE(g->slot<CaseScript>().get()->fairRoll);
+        nonce = g->slot<CaseScript>().get()->fairRoll->nonce;
+        ASSERT_FALSE(g->slot<CaseScript>().get()->wasPlayedDrop) << "still rolling";
         ASSERT_TRUE(waitForSaves(*g.game, [&g] {
             g->advance(0.01f);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

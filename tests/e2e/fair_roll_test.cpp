@@ -53,7 +53,7 @@ TEST_P(FairRolls, EveryPaidOpeningIsRecomputedFromTheRevealedSeed) {
     LiveGame g = launch(server().port(), *player, 3, {}, 1.5);
     ASSERT_TRUE(g.game);
     ASSERT_TRUE(g.signIn());
-    CaseScript& cs = *g->slots.cs.get();
+    CaseScript& cs = *g->slot<CaseScript>().get();
     struct Opened {
         int caseNumber;
         CaseScript::FairRoll fair;
@@ -136,7 +136,7 @@ TEST_P(FairRolls, WithoutTheServerAnOpeningRollsLocallyAndIsNotVerifiable) {
     ASSERT_TRUE(g.settle());
     server().stopListening();
     openCase(g, 1, true);
-    EXPECT_FALSE(g->slots.cs.get()->fairRoll);
+    EXPECT_FALSE(g->slot<CaseScript>().get()->fairRoll);
 }
 
 // Holds the lock that handing out nonces needs, from a connection of its own, so the server
@@ -201,7 +201,7 @@ TEST_P(FairRolls, AServerThatDoesNotAnswerInTimeLetsTheOpeningRollLocallyAfterTh
     ASSERT_TRUE(g.settle());
     // This test looks at the wait itself.
     g.runsOutSeedWaits = false;
-    CaseScript& cs = *g->slots.cs.get();
+    CaseScript& cs = *g->slot<CaseScript>().get();
     const int coins = g.prefs->getInt(keys::Coins);
     const int cases = g.prefs->getInt(keys::CaseCount);
     {
@@ -260,7 +260,7 @@ TEST_P(FairRolls, AServerThatDoesNotAnswerInTimeLetsTheOpeningRollLocallyAfterTh
     openCase(g, 1, true);
     ASSERT_TRUE(cs.fairRoll) << "the server answers again";
     const std::uint64_t nonce = cs.fairRoll->nonce;
-    const HistoryRecorder* rec = g->slots.historyRecorder.get();
+    const HistoryRecorder* rec = g->slot<HistoryRecorder>().get();
     ASSERT_TRUE(rec);
     for (int i = 0; i < 100 && (rec->queued() > 0 || rec->posting()); ++i) {
         ASSERT_TRUE(g.settle());

@@ -61,7 +61,7 @@ TEST_P(HistoryAfterACrash, AnOpeningEndedMidwayIsListedOnceAsPaid) {
             if (g.shown("Yea")) {
                 ASSERT_TRUE(g.press("Yea").ok());
             }
-            CaseScript& cs = *g->slots.cs.get();
+            CaseScript& cs = *g->slot<CaseScript>().get();
             for (int i = 0; i < 20; ++i) g->frame(0.01f);
             if (m.stopped)
                 for (int i = 0; i < 20000 && !cs.wasPlayedDrop; ++i) g->frame(0.01f);
@@ -73,7 +73,7 @@ TEST_P(HistoryAfterACrash, AnOpeningEndedMidwayIsListedOnceAsPaid) {
         ASSERT_TRUE(session);
         LiveGame g = launch(server().port(), *session, 8, outbox);
         ASSERT_TRUE(g.game && g.signIn());
-        CaseScript& cs = *g->slots.cs.get();
+        CaseScript& cs = *g->slot<CaseScript>().get();
         ASSERT_TRUE(cs.opencase) << "the opening is offered again";
         for (int i = 0; i < 20000 && !cs.wasPlayedDrop; ++i) g->frame(0.01f);
         ASSERT_TRUE(cs.wasPlayedDrop);
@@ -138,7 +138,7 @@ TEST_P(HistoryAfterACrash, ASaleIsListedExactlyWhenTheRecordShowsIt) {
             // Nothing reaches the server from here on: the sale lives in the two files only.
             server().stopListening();
             ASSERT_TRUE(g.press("invtab").ok());
-            SaveWeapon& inv = *g->slots.saveWeapon.get();
+            SaveWeapon& inv = *g->slot<SaveWeapon>().get();
             ASSERT_EQ(inv.itemHolderList.size(), 1u);
             Element* card = inv.itemHolderList[0].get();
             ASSERT_TRUE(card && card->button);
@@ -215,7 +215,7 @@ TEST_P(HistoryAfterACrash, ADamagedQueueIsSetAsideAndThePlayerIsTold) {
         ASSERT_TRUE(historyDrained(g));
         const std::string aside = queue.string() + ".damaged";
         EXPECT_EQ(fileText(aside), f.text) << "set aside whole";
-        EXPECT_EQ(g->slots.mainMenu.get()->notetxt.text(),
+        EXPECT_EQ(g->slot<MainMenu>().get()->notetxt.text(),
                   "The history waiting to be sent from this device was damaged, so some actions "
                   "may be missing from your history: " +
                       f.why + ". The file is kept as " + aside + ".");

@@ -63,7 +63,7 @@ TEST_P(History, AScriptedRunIsListedExactlyAndItsStatisticsAddUp) {
     ASSERT_TRUE(g.signIn());
     const GameData& data = g->data();
     std::vector<Expected> done;  // oldest first
-    CaseScript& cs = *g->slots.cs.get();
+    CaseScript& cs = *g->slot<CaseScript>().get();
 
     openCase(g, 1, true);
     {
@@ -99,7 +99,7 @@ TEST_P(History, AScriptedRunIsListedExactlyAndItsStatisticsAddUp) {
     ASSERT_TRUE(g.press("casetab").ok());
     ASSERT_TRUE(g.press("shopsubtab").ok());
     {
-        ItemHolder* card = g->slots.knifeshop->cardById(8);
+        ItemHolder* card = g->slot<Knifeshop>()->cardById(8);
         ASSERT_TRUE(card);
         const int before = progressOf(g).coins;
         const Button b = *card->element().button;
@@ -163,7 +163,7 @@ TEST_P(History, PostsQueuedDuringAnOutageArriveOnceItIsBackNoneTwice) {
     openCase(g, 3, false);
     openCase(g, 1, true);
     for (int i = 0; i < 100; ++i) g->frame(0.05f);
-    const HistoryRecorder& rec = *g->slots.historyRecorder.get();
+    const HistoryRecorder& rec = *g->slot<HistoryRecorder>().get();
     EXPECT_EQ(rec.queued(), 3u) << "two openings and a sale wait";
     EXPECT_EQ(stored(player->id).size(), 0u);
 
@@ -210,13 +210,13 @@ TEST_P(History, ActionsQueuedAtTheEndArePostedAfterTheNextLaunchForTheirOwnAccou
         server().stopListening();
         openCase(g, 1, true);
         for (int i = 0; i < 20; ++i) g->frame(0.05f);
-        EXPECT_EQ(g->slots.historyRecorder.get()->queued(), 1u);
+        EXPECT_EQ(g->slot<HistoryRecorder>().get()->queued(), 1u);
     }
     ASSERT_TRUE(server().listenAgain());
     {
         LiveGame g = launch(server().port(), *other, 5, outbox);
         ASSERT_TRUE(g.game && g.signIn());
-        ASSERT_TRUE(historyDrained(g) || g->slots.historyRecorder.get()->queued() == 1u);
+        ASSERT_TRUE(historyDrained(g) || g->slot<HistoryRecorder>().get()->queued() == 1u);
         EXPECT_EQ(stored(other->id).size(), 0u) << "not posted for another account";
     }
     auto session = server().signIn("e2e-history-credential-3");

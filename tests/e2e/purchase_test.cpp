@@ -252,7 +252,7 @@ TEST_P(Purchases, AnOrderReportedAHundredTimesGrantsOnce) {
     };
     buy(g, "Buy100");
     ASSERT_TRUE(order.is_object());
-    PurchaseManager& pm = *g->slots.Instance.get();
+    PurchaseManager& pm = *g->slot<PurchaseManager>().get();
     // Replays while the grant's save is in flight and after it was stored.
     for (int i = 0; i < 100; ++i) {
         pm.ProcessPurchase(purchaseOf(order));
@@ -264,7 +264,7 @@ TEST_P(Purchases, AnOrderReportedAHundredTimesGrantsOnce) {
 
     // A later run hears of it again: the store says consumed.
     LiveGame again = launchSignedIn(*p);
-    again->slots.Instance.get()->ProcessPurchase(purchaseOf(order));
+    again->slot<PurchaseManager>().get()->ProcessPurchase(purchaseOf(order));
     ASSERT_TRUE(again.settle());
     EXPECT_EQ(again.prefs->getInt(keys::Coins), kStartCoins + 100'000);
 }
@@ -328,7 +328,7 @@ TEST_P(Purchases, AGrantWhoseSaveAnswerWasLostIsGrantedOnce) {
         EXPECT_TRUE(g.shown("errorpan"));
         ASSERT_EQ(server().store().ledger(p->id).value().size(), 1u) << "consumed, unanswered";
         if (newerSave) {
-            g->slots.saveload.get()->Saving();
+            g->slot<SaveLoad>().get()->Saving();
         } else {
             ASSERT_TRUE(g.press("reconnect").ok());
         }
@@ -338,7 +338,7 @@ TEST_P(Purchases, AGrantWhoseSaveAnswerWasLostIsGrantedOnce) {
         EXPECT_EQ(storedCoins(*p), kStartCoins + 100'000);
         EXPECT_EQ(server().store().ledger(p->id).value().size(), 1u);
         EXPECT_TRUE(openOrders(*p).empty());
-        EXPECT_TRUE(g->slots.Instance.get()->ordersToSave().empty());
+        EXPECT_TRUE(g->slot<PurchaseManager>().get()->ordersToSave().empty());
         g = {};
 
         LiveGame again = launchSignedIn(*p);
@@ -366,7 +366,7 @@ TEST_P(Purchases, ForgedAlteredOrOtherAccountsReceiptsGrantNothing) {
     forged[5] = forged[5] == 'a' ? 'b' : 'a';
     for (const json& receipt : {altered(mine, "orderId", "CR.00000000000000000000"),
                                 altered(mine, "signature", forged), theirs}) {
-        g->slots.Instance.get()->ProcessPurchase(purchaseOf(receipt));
+        g->slot<PurchaseManager>().get()->ProcessPurchase(purchaseOf(receipt));
         ASSERT_TRUE(g.settle());
     }
     EXPECT_EQ(g.prefs->getInt(keys::Coins), kStartCoins + 1'000'000);

@@ -57,7 +57,7 @@ TEST_P(TwelveHourPass, HoldsAtElevenHoursFiftyNineAndEndsAtTwelveHoursOfServerTi
 
     // The purchase grant: the pass on, stamped with the server's time and saved.
     g.prefs->setInt(keys::Free, 1);
-    g->slots.mainMenu.get()->startRoutine("CheckOnline");
+    g->slot<MainMenu>().get()->startRoutine("CheckOnline");
     ASSERT_TRUE(g.settle());
     ASSERT_FALSE(g.prefs->getString(keys::BuyMoment).empty());
     EXPECT_TRUE(passMarked(g));

@@ -28,9 +28,9 @@ struct Inventory {
         : Inventory(startedGame(1, std::move(data))) {}
     // A game the caller started.
     explicit Inventory(TestGame started) : t(std::move(started)) {
-        saveload = t.game->slots.saveload.get();
-        inv = t.game->slots.saveWeapon.get();
-        pages = t.game->slots.inventoryManager.get();
+        saveload = t.game->slot<SaveLoad>().get();
+        inv = t.game->slot<SaveWeapon>().get();
+        pages = t.game->slot<InventoryManager>().get();
     }
 
     // The n-th catalogue entry of a rarity type.

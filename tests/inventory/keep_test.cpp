@@ -97,7 +97,7 @@ TEST(Keep, AStatTrackItemIsStoredAtTwiceItsPrice) {
         ASSERT_TRUE(saved.ok());
         EXPECT_EQ(saved->shopList.back().knifePrice, stat ? 80 : 40);
         EXPECT_EQ(f.t.prefs->getInt(keys::WeapCount), 3);
-        EXPECT_EQ(f.t->slots.holderItem.get(), f.holder(2));
+        EXPECT_EQ(f.t->slot<HolderItem>().get(), f.holder(2));
     }
 }
 

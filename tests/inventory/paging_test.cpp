@@ -113,7 +113,7 @@ TEST(Paging, StartsOnPageOne) {
     EXPECT_EQ(f.pages->s, 1);
     EXPECT_EQ(f.pages->k1, 20);
     EXPECT_EQ(f.pages->k2, -1);
-    EXPECT_EQ(f.t->slots.inventoryManager.get(), f.pages);
+    EXPECT_EQ(f.t->slot<InventoryManager>().get(), f.pages);
 }
 
 }  // namespace

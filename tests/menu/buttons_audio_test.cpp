@@ -10,7 +10,7 @@ namespace {
 
 struct Sounds {
     test::TestGame t = test::startedGame();
-    ButtonsAudio& audio() { return *t->slots.buttonsAudio.get(); }
+    ButtonsAudio& audio() { return *t->slot<ButtonsAudio>().get(); }
     std::vector<RecordingAudio::Play> plays() const { return t.audio->plays(); }
 };
 

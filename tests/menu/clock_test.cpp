@@ -36,7 +36,7 @@ struct Clocks {
     Element* at(const char* name) { return t->scene().findByName(name); }
     bool shown(const char* name) { return at(name)->shown(); }
     std::string label(const char* name) { return ElementRef(at(name)).text(); }
-    MainMenu& menu() { return *t->slots.mainMenu.get(); }
+    MainMenu& menu() { return *t->slot<MainMenu>().get(); }
     // The clock stands `seconds` before the countdown's end.
     void leaveSeconds(double seconds) {
         t.clock->set(menu().timerEnd + TimeSpan::fromSeconds(-seconds));

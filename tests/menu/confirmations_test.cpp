@@ -90,7 +90,7 @@ TEST(Confirmations, KeepAndKeepAllAreConfirmedAndTenCardsShowTheirFate) {
     t.frames(1);
     ASSERT_TRUE(t->press("open1").ok());
     ASSERT_TRUE(t->press("Yea").ok());
-    CaseScript& cs = *t->slots.cs.get();
+    CaseScript& cs = *t->slot<CaseScript>().get();
     for (int n = 0; !cs.wasPlayedDrop && n < 20000; ++n) t->frame(0.01f);
     ASSERT_TRUE(cs.wasPlayedDrop);
     const std::string name = cs.nametemp;

@@ -49,7 +49,7 @@ protected:
     void signIn() {
         ASSERT_TRUE(t->press("podklbut").ok());
         t.frames(5);
-        ASSERT_TRUE(t->slots.mainMenu);
+        ASSERT_TRUE(t->slot<MainMenu>());
     }
     ElementRef named(const char* name) { return ElementRef(t->scene().findByName(name)); }
     void type(const std::string& code) { named("inputpromooj").setText(code); }

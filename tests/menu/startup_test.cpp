@@ -45,13 +45,13 @@ TEST(Startup, EmptiesTheStoreThenSetsTheFirstFrameKeys) {
 TEST(Startup, ControllersRegisterWhenTheirSlotTableSays) {
     auto t = test::makeGame();
     ASSERT_TRUE(t.game);
-    EXPECT_TRUE(t->slots.mainMenu);
-    EXPECT_TRUE(t->slots.rankManager);
-    EXPECT_FALSE(t->slots.cs);
-    EXPECT_FALSE(t->slots.scroll);
+    EXPECT_TRUE(t->slot<MainMenu>());
+    EXPECT_TRUE(t->slot<RankManager>());
+    EXPECT_FALSE(t->slot<CaseScript>());
+    EXPECT_FALSE(t->slot<Scroll>());
     t.frames(1);
-    EXPECT_TRUE(t->slots.cs);
-    EXPECT_TRUE(t->slots.scroll);
+    EXPECT_TRUE(t->slot<CaseScript>());
+    EXPECT_TRUE(t->slot<Scroll>());
 }
 
 TEST(Startup, FirstFrameShowsTheProfileAndLoadsThePictureSets) {
@@ -72,7 +72,7 @@ TEST(Startup, FirstFrameShowsTheProfileAndLoadsThePictureSets) {
     EXPECT_EQ(g.scene().findByName("InvAct")->image->picture.key, "UI/Noactive");
     EXPECT_EQ(textOf(g, "MoneyCount"), "0");
     EXPECT_EQ(textOf(g, "CaseCount"), "0");
-    const MainMenu* menu = g.slots.mainMenu.get();
+    const MainMenu* menu = g.slot<MainMenu>().get();
     EXPECT_EQ(menu->smokes.size(), 12u);
     EXPECT_EQ(menu->shopSprite.size(), g.data().catalogue.size());
     for (const auto& w : menu->weaps) EXPECT_FALSE(w.empty());
@@ -90,7 +90,7 @@ TEST(Startup, NameCheckPrefersAnotherNameThenUsernameThenPlayer) {
         auto t = test::startedGame();
         if (c.another) t.prefs->setString(keys::AnotherName, c.another);
         if (c.user) t.prefs->setString(keys::username, c.user);
-        t->slots.mainMenu->UpdateProfile();
+        t->slot<MainMenu>()->UpdateProfile();
         for (const char* label : {"IF", "playername", "playername2"})
             EXPECT_EQ(textOf(*t.game, label), c.shown) << label << " for " << c.shown;
     }
@@ -176,7 +176,7 @@ TEST(Startup, CopyRevealsTheAccountIdInAllFourFields) {
         EXPECT_FALSE(shown(*t.game, (std::string("myidbut") + s).c_str())) << s;
     }
     t.prefs->setString(keys::googleid, "g-4471");
-    t->slots.mainMenu->Copy();
+    t->slot<MainMenu>()->Copy();
     EXPECT_EQ(textOf(*t.game, "myidinput3"), "g-4471");
     ASSERT_TRUE(t->press("promobut").ok());
     EXPECT_TRUE(shown(*t.game, "inputpromooj"));

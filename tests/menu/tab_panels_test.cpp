@@ -16,7 +16,7 @@ struct CaseTab {
     Element* at(const char* name) { return t->scene().findByName(name); }
     // What a player sees: shown, with every panel above it, and not held by another tab.
     bool seen(const char* name) { return at(name)->shownInHierarchy(); }
-    CaseScript& cs() { return *t->slots.cs.get(); }
+    CaseScript& cs() { return *t->slot<CaseScript>().get(); }
     void startRoll() {
         ASSERT_TRUE(t->press("casetab").ok());
         ASSERT_TRUE(t->press("casecard1").ok());

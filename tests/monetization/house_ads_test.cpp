@@ -47,7 +47,7 @@ struct Ads {
         ASSERT_TRUE(t->invoke("CaseScript.Sellknife", "").ok());
         t.frames(15);
     }
-    MainMenu& menu() { return *t->slots.mainMenu.get(); }
+    MainMenu& menu() { return *t->slot<MainMenu>().get(); }
 
     test::TestGame t;
 };
@@ -114,7 +114,7 @@ TEST(HouseAds, AVideoWatchedToTheEndOpensCaseZeroOnceAndOneClosedEarlyNothingWit
             a.t.services->signedInFlag = false;
             ASSERT_TRUE(a.t->invoke("DBManager.Reconnect", "").ok());
             a.t.frames(5);
-            ASSERT_TRUE(a.t->slots.dBManager.get()->accountLoaded());
+            ASSERT_TRUE(a.t->slot<DBManager>().get()->accountLoaded());
         }
         a.advance(5);
         EXPECT_EQ(a.t.prefs->getInt(keys::precache), 1) << c.what;

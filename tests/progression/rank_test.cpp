@@ -10,7 +10,7 @@ namespace {
 
 struct Ranks {
     test::TestGame t = test::startedGame();
-    RankManager& rm() { return *t->slots.rankManager.get(); }
+    RankManager& rm() { return *t->slot<RankManager>().get(); }
     std::string label(const char* name) { return ElementRef(t->scene().findByName(name)).text(); }
     float fill() { return t->scene().findByName("progressim")->image->fill; }
     void set(int rank, int exp) {

@@ -70,7 +70,7 @@ TEST(LongText, ARecordWithATenMegabyteNameIsDrawnAndKeptWhole) {
         EXPECT_GT(ink, 0) << "the start of the name is drawn";
 
         // A save puts the name back as it came.
-        g->slots.saveload.get()->Saving();
+        g->slot<SaveLoad>().get()->Saving();
         auto saved = fromJson(g.prefs->getString(keys::SaveDataKey));
         ASSERT_TRUE(saved) << saved.error();
         EXPECT_EQ(saved->name2, n.name);

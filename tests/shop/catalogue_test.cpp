@@ -182,7 +182,7 @@ TEST(ShopCatalogue, BoughtEntryHiddenRightAfterTheBuild) {
     auto data = std::make_shared<GameData>(*test::realData());
     data->catalogue[40].bought = true;
     test::TestGame t = test::makeGame(1, data);
-    const Knifeshop* shop = t->slots.knifeshop.get();
+    const Knifeshop* shop = t->slot<Knifeshop>().get();
     ASSERT_TRUE(shop);
     ASSERT_EQ(shop->itemHolderList.size(), data->catalogue.size()) << "built at creation";
     EXPECT_FALSE(shop->itemHolderList[40]->shown());

@@ -43,7 +43,7 @@ TEST(ShopDialog, OpensOverTheListAndCancelPutsItBack) {
     EXPECT_EQ(h->itemim2->image->picture.key, "Large/" + k.SpriteName);
     EXPECT_EQ(f.quantity(), "1");
     EXPECT_EQ(f.total(), std::to_string(k.knifePrice));
-    EXPECT_EQ(f.t->slots.buybutton.get(), h->buyControl());
+    EXPECT_EQ(f.t->slot<Buybutton>().get(), h->buyControl());
 
     ASSERT_TRUE(f.pressInDialog("plus").ok());
     ASSERT_TRUE(f.pressInDialog("cancelbuy").ok());

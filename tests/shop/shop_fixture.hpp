@@ -21,8 +21,8 @@ struct Shop : Inventory {
     explicit Shop(std::shared_ptr<const GameData> data = realData())
         : Shop(startedGame(1, std::move(data))) {}
     explicit Shop(TestGame started) : Inventory(std::move(started)) {
-        shop = t.game->slots.knifeshop.get();
-        pages = t.game->slots.shopManager.get();
+        shop = t.game->slot<Knifeshop>().get();
+        pages = t.game->slot<ShopManager>().get();
         EXPECT_TRUE(t->press("casetab").ok());
         EXPECT_TRUE(t->press("shopsubtab").ok());
     }

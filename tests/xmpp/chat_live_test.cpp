@@ -9,7 +9,7 @@ namespace caseroll::test {
 namespace {
 
 bool connected(TestGame& t) {
-    return t->slots.chatManager->isConnected();
+    return t->slot<ChatManager>()->isConnected();
 }
 
 void open(TestGame& t) {
@@ -19,14 +19,15 @@ void open(TestGame& t) {
 // Opens the tab and waits for the join and for its "joined." to have gone out and back.
 ::testing::AssertionResult openAndJoin(TestGame& t) {
     if (!t->press("chattab").ok()) return ::testing::AssertionFailure() << "no chat tab";
-    const bool joined = stepUntil([&] { t.frames(1); },
-                                  [&] {
-                                      if (!connected(t)) return false;
-                                      for (const auto& [sender, message] :
-                                           t->slots.chatManager->client()->keptMessages("general"))
-                                          if (message == "joined.") return true;
-                                      return false;
-                                  });
+    const bool joined =
+        stepUntil([&] { t.frames(1); },
+                  [&] {
+                      if (!connected(t)) return false;
+                      for (const auto& [sender, message] :
+                           t->slot<ChatManager>()->client()->keptMessages("general"))
+                          if (message == "joined.") return true;
+                      return false;
+                  });
     if (joined) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << "no join; connected " << connected(t) << ", the game's log:\n"
@@ -149,7 +150,7 @@ TEST_F(LiveChat, APrivateMessageReachesOnlyItsReaderAndARefusedOneTellsTheSender
     TestGame b = liveChatGame(port(), "PlayerB");
     TestGame c = liveChatGame(port(), "PlayerC");
     // Before the chat has connected nothing can go out, and the sender is told.
-    c->slots.chatManager->SendMessage3("PlayerA-too early");
+    c->slot<ChatManager>()->SendMessage3("PlayerA-too early");
     ASSERT_TRUE(
         stepUntil([&] { c.frames(1); },
                   [&] { return logHas(c, "The private message to PlayerA was not delivered."); }))
@@ -197,11 +198,11 @@ TEST_F(LiveChat, CommandsAndAnEmptyInputSendNothingAndClearEmptiesTheLog) {
     ASSERT_TRUE(stepUntil(step, [&] { return !cara.from("Bob").empty(); }));
     EXPECT_EQ(cara.from("Bob"), std::vector<std::string>{"marker"})
         << "only the plain text was sent";
-    ASSERT_FALSE(bob->slots.chatManager->client()->keptMessages("general").empty());
+    ASSERT_FALSE(bob->slot<ChatManager>()->client()->keptMessages("general").empty());
 
     type(bob, "/clear");
     EXPECT_TRUE(logLines(bob).empty());
-    EXPECT_TRUE(bob->slots.chatManager->client()->keptMessages("general").empty());
+    EXPECT_TRUE(bob->slot<ChatManager>()->client()->keptMessages("general").empty());
     cara.client().publishMessage("general", "after");
     ASSERT_TRUE(stepUntil(step, [&] { return !logLines(bob).empty(); }));
     EXPECT_EQ(logLines(bob), std::vector<std::string>{"Cara: after"});

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/log/debug_log.hpp"
@@ -12,7 +13,6 @@
 #include "platform/net/http.hpp"
 #include "platform/random/random.hpp"
 #include "platform/runtime/controller.hpp"
-#include "platform/runtime/slots.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/services/advertising.hpp"
 #include "platform/services/chat.hpp"
@@ -50,7 +50,8 @@ struct Services {
     std::unique_ptr<Purchasing> purchasing;
 };
 
-// The game context: owns the scene, the services, the frame loop and the controller slots.
+// The game context: owns the scene, the services, the frame loop, the controller slots and
+// the parts of the layers above.
 // Many games may live in one process; nothing here is global.
 class Game final : public SceneObserver {
 public:
@@ -76,7 +77,15 @@ public:
     Purchasing& purchasing() { return *services_.purchasing; }
     FrameTime& time() { return time_; }
     const GameData& data() const { return *data_; }
-    Slots slots;
+    // The slot of the controller of type T that registered itself: the one a screen means
+    // when it names that controller. The engine knows no controller; a slot is made on first
+    // use and reads null until its controller sets it, and again once it is gone.
+    template <typename T>
+    Slot<T>& slot() {
+        std::shared_ptr<void>& s = slots_[std::type_index(typeid(Slot<T>))];
+        if (!s) s = std::make_shared<Slot<T>>();
+        return *static_cast<Slot<T>*>(s.get());
+    }
 
     // Binds and wakes every controller of the scene not yet woken (the creation steps), in
     // tree order. Binding errors leave the game unbuilt.
@@ -128,6 +137,7 @@ public:
     }
 
 private:
+    std::unordered_map<std::type_index, std::shared_ptr<void>> slots_;
     struct Entry {
         Controller* c;
         std::weak_ptr<void> alive;

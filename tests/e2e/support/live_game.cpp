@@ -88,7 +88,7 @@ bool LiveGame::settle(int quiet) {
     for (int i = 0; i < kFrameCap; ++i) {
         game->frame(0.01f);
         // A save may also wait for its outbox write before it is sent.
-        const DBManager* db = game->slots.dBManager.get();
+        const DBManager* db = game->slot<DBManager>().get();
         if (http->inFlight() == 0 && !(db && db->saving())) {
             if (++idle >= quiet) return true;
             continue;

@@ -40,7 +40,7 @@ void openCase(LiveGame& g, int k, bool keep) {
     if (g.shown("Yea")) {
         ASSERT_TRUE(g.press("Yea").ok());
     }
-    CaseScript& cs = *g->slots.cs.get();
+    CaseScript& cs = *g->slot<CaseScript>().get();
     for (int i = 0; i < 20000 && !cs.wasPlayedDrop; ++i) g->frame(0.01f);
     ASSERT_TRUE(cs.wasPlayedDrop);
     ASSERT_TRUE(g.press(keep ? "savebttn" : "sellbttn").ok());
@@ -48,7 +48,7 @@ void openCase(LiveGame& g, int k, bool keep) {
 
 void sellItem(LiveGame& g, std::size_t i) {
     ASSERT_TRUE(g.press("invtab").ok());
-    SaveWeapon& inv = *g->slots.saveWeapon.get();
+    SaveWeapon& inv = *g->slot<SaveWeapon>().get();
     ASSERT_LT(i, inv.itemHolderList.size());
     Element* card = inv.itemHolderList[i].get();
     ASSERT_TRUE(card && card->button);
@@ -59,7 +59,7 @@ void sellItem(LiveGame& g, std::size_t i) {
 }
 
 bool historyDrained(LiveGame& g) {
-    const HistoryRecorder* rec = g->slots.historyRecorder.get();
+    const HistoryRecorder* rec = g->slot<HistoryRecorder>().get();
     for (int i = 0; i < 100 && rec; ++i) {
         if (!g.settle()) return false;
         if (rec->queued() == 0 && !rec->posting()) return true;
