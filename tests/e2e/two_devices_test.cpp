@@ -249,6 +249,14 @@ TEST_P(TwoDevices, AChoiceMetDuringAnOpeningComesOnceItsDropIsKept) {
         EXPECT_EQ(std::string(c.keep) == "keepmine" ? dropsOf(storedRecord(server(), player))
                                                     : dropsOf(fileText(copy)),
                   std::vector<Drop>(drop.begin(), drop.end()));
+        // The side kept goes on whole: the next drop is kept beside its items.
+        std::vector<Drop> before = dropsOf(storedRecord(server(), player));
+        openCase(a, 1, true);
+        ASSERT_TRUE(a.settle());
+        std::vector<Drop> after = dropsOf(storedRecord(server(), player));
+        ASSERT_EQ(after.size(), before.size() + 1);
+        after.pop_back();
+        EXPECT_EQ(after, before);
     }
 }
 
