@@ -72,6 +72,14 @@ void SaveLoad::Saving(int) {
 }
 
 bool SaveLoad::Loading() {
+    return load(false);
+}
+
+bool SaveLoad::reload() {
+    return load(true);
+}
+
+bool SaveLoad::load(bool replaceOwned) {
     Game& g = game();
     PreferenceStore& prefs = g.prefs();
     const std::string text = prefs.getString(keys::SaveDataKey);
@@ -87,6 +95,8 @@ bool SaveLoad::Loading() {
         g.log().write("SaveData is not a readable record: " + read.error());
         return false;
     }
+    // Loading alone leaves owned items as they are, so they are not doubled.
+    if (replaceOwned) playerState(g).items().clear();
     return apply(*read);
 }
 

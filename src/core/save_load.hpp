@@ -22,6 +22,9 @@ public:
     // Applies the stored record. False when the text is not a readable record; then nothing
     // was changed.
     bool Loading();
+    // Loading that replaces what is owned with the record's items, once the record reads: the
+    // side kept in a choice between two devices' saves goes on whole.
+    bool reload();
     // The inventory tab's load: Loading while nothing is owned; with items already there only
     // what Loading does for a filled list, without reading the stored record.
     void loadUnlessOwned();
@@ -36,6 +39,7 @@ public:
     Picture bundleim;
 
 private:
+    bool load(bool replaceOwned);
     // Shared by copies of this controller: a parser cannot be copied, and one is enough.
     std::shared_ptr<RecordReader> reader_ = std::make_shared<RecordReader>();
 

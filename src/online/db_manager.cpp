@@ -607,9 +607,7 @@ void DBManager::applyChoice(bool keepMine) {
     PreferenceStore& prefs = g.prefs();
     prefs.setString(keys::SaveDataKey, keepMine ? c.mine : c.theirs);
     SaveLoad* saver = g.slot<SaveLoad>().get();
-    // Loading leaves items already there as they are: the record kept replaces them whole.
-    playerState(g).items().clear();
-    if (!saver || !saver->Loading()) {
+    if (!saver || !saver->reload()) {
         errorpan.show();
         return;
     }
