@@ -12,6 +12,7 @@
 #include "inventory/holder_item.hpp"
 #include "inventory/inventory_manager.hpp"
 #include "inventory/save_weapon.hpp"
+#include "inventory/sell_window.hpp"
 #include "localization/lokalization_manager.hpp"
 #include "menu/buttons_audio.hpp"
 #include "menu/history_panel.hpp"
@@ -65,6 +66,7 @@ ControllerFactory makeControllerFactory() {
     f.add<SaveWeapon>("SaveWeapon");
     f.add<InventoryManager>("InventoryManager");
     f.add<HolderItem>("HolderItem");
+    f.add<SellWindow>("SellWindow");
     f.add<LokalizationManager>("LokalizationManager");
     f.add<ChatManager>("ChatManager");
     f.add<Knifeshop>("Knifeshop");

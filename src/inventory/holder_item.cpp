@@ -9,6 +9,7 @@
 #include "contract/contract_manager.hpp"
 #include "inventory/inventory_manager.hpp"
 #include "inventory/save_weapon.hpp"
+#include "inventory/sell_window.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "rules/item_value.hpp"
@@ -27,16 +28,6 @@ namespace caseroll {
 namespace {
 
 constexpr std::string_view kStatTrack = "StatTrack*";
-// Children of the sell window that sell: the sell control, the sale value and its coin.
-constexpr std::size_t kSaleControls[] = {3, 4, 6};
-
-// A label's whole number, 0 when it holds none.
-int wholeNumber(const std::string& text) {
-    int n = 0;
-    std::from_chars(text.data(), text.data() + text.size(), n);
-    return n;
-}
-
 // A card has room for this many letters of a name; a longer one ends in an ellipsis.
 constexpr std::size_t kCardNameLetters = 16;
 
@@ -62,35 +53,15 @@ void HolderItem::declare(Binder& b) {
     for (auto [field, ref] : {std::pair{"itemImage", &itemImage},
                               {"itemPrice", &itemPrice},
                               {"itemStat", &itemStat},
-                              {"itemStat2", &itemStat2},
-                              {"sellbutton", &sellbutton},
-                              {"cost", &cost},
-                              {"TempText1", &TempText1},
-                              {"TempText2", &TempText2},
-                              {"itemim2", &itemim2},
-                              {"upsmoke", &upsmoke},
-                              {"downsmoke", &downsmoke},
                               {"itemName", &itemName},
-                              {"itemName2", &itemName2},
-                              {"itemRarity", &itemRarity},
-                              {"itemRarity2", &itemRarity2}})
+                              {"itemRarity", &itemRarity}})
         b.ref(field, *ref);
     b.optionalRef("itemSale", itemSale);
 }
 
 void HolderItem::awake() {
     if (const SaveWeapon* list = game().slot<SaveWeapon>().get()) places_ = list->places;
-    // The window's controls stay this card's while the window lives under the inventory
-    // screen: they name the card, and other cards decline the operation.
-    const std::string me = std::to_string(element().id());
-    std::vector<Element*> stack{sellbutton.get()};
-    while (!stack.empty()) {
-        Element* e = stack.back();
-        stack.pop_back();
-        if (!e) continue;
-        if (e->button && e->button->op.rfind("HolderItem.", 0) == 0) e->button->arg = me;
-        for (const auto& c : e->children()) stack.push_back(c.get());
-    }
+    sellbutton = places_.sellWindow;
     languageSwitch(game()).changed.connect(lifetime(), [this] { writeSale(); });
 }
 
@@ -115,7 +86,7 @@ bool HolderItem::invoke(std::string_view op, std::string_view arg) {
     else if (op == "SellWeap")
         SellWeap();
     else if (op == "SellAndClose")
-        sellAndClose();
+        return window() && window()->sellAndClose();
     else if (op == "Destroy")
         Destroy();
     else
@@ -139,7 +110,6 @@ void HolderItem::fill(const InvWeapon& item, const Picture& picture) {
     describe(shown_, item, picture);
     const std::string_view stat = item.stattrack ? kStatTrack : std::string_view();
     itemStat.setText(stat);
-    itemStat2.setText(stat);
     searchName_ = lowerCase(weapName);
 }
 
@@ -165,93 +135,46 @@ bool HolderItem::inContract() const {
     return places_.contrpan.shown();
 }
 
+SellWindow* HolderItem::window() const {
+    Element* e = places_.sellWindow.get();
+    return e ? e->component<SellWindow>() : nullptr;
+}
+
+void HolderItem::closeSellWindow() {
+    if (SellWindow* w = window(); w && w->openedBy(element())) w->close();
+}
+
 void HolderItem::ViewBuy() {
     Game& g = game();
     notices(g).play(Cue::Click);
-    cost.setText(std::to_string(saleValue(wholeNumber(itemPrice.text()))));
-    if (cost.text() == "0")
-        if (Element* window = sellbutton.get())
-            for (std::size_t i : kSaleControls)
-                if (Element* c = window->child(i)) c->hide();
     // While the contract is open a press moves the card between the contract's lists.
     if (inContract()) {
         if (ContractManager* contract = g.slot<ContractManager>().get()) contract->pick(*this);
         return;
     }
-    places_.leftblock.show();
-    places_.upblock.show();
-    TempText1.setText(text(g, "btn_sell"));
-    TempText2.setText(text(g, "btn_close"));
-    itemName2.setText(weapName);
-    showRarity(game(), itemRarity2, element().tag());
-    Element* pan = places_.inventorypan.get();
-    if (const Element* block = places_.blockImage.get(); block && pan)
-        temp = ElementRef(&g.scene().instantiate(*block, *pan));
-    Element* window = sellbutton.get();
-    sellbutton.show();
-    if (const Element* at = places_.Example1.get(); at && window) {
-        RectSpec r = window->rect();
-        r.anchorMin = at->rect().anchorMin;
-        r.anchorMax = at->rect().anchorMax;
-        r.pivot = at->rect().pivot;
-        r.pos = at->rect().pos;
-        window->setRect(r);
-    }
-    if (auto glow = glowFor(art(g).smokes, element().tag())) {
-        downsmoke.setPicture(glow->down);
-        upsmoke.setPicture(glow->up);
-    }
-    const std::string small = itemImage && itemImage->image ? itemImage->image->picture.name : "";
-    // Never an empty window: without a large picture the card's own picture is shown.
-    if (auto large = largeById(art(g).large, OldID, small))
-        itemim2.setPicture(*large);
-    else if (itemImage && itemImage->image)
-        itemim2.setPicture(itemImage->image->picture);
-    if (pan && window) {
-        g.scene().setParent(*window, *pan);
-        windowOpen_ = true;
-    }
-    temp.show();
-}
-
-void HolderItem::closeWindow() {
-    places_.leftblock.hide();
-    places_.upblock.hide();
-    Element* pan = places_.inventorypan.get();
-    if (!pan) return;
-    std::vector<ElementRef> open;
-    for (const auto& c : pan->children())
-        if (c->name() == "Sell") open.emplace_back(c.get());
-    for (const ElementRef& window : open) {
-        if (Element* block = temp.get()) game().scene().remove(*block);
-        window->hide();
-        game().scene().setParent(*window, element());
-    }
-    windowOpen_ = false;
+    if (SellWindow* w = window()) w->open(*this, places_);
 }
 
 void HolderItem::CancelBuy() {
-    closeWindow();
+    if (SellWindow* w = window()) w->close();
     notices(game()).play(Cue::Click);
 }
 
-// The window's sell control: sell, then close as CancelBuy does but without its click, since
-// the sale plays its own sound. The window goes back under this card, which the sale has
-// queued for removal, so window and blocker leave with it at the end of the frame.
-void HolderItem::sellAndClose() {
-    SellWeap();
-    closeWindow();
+void HolderItem::SellWeap() {
+    if (itemID >= 0) sellFromInventory(game(), static_cast<std::size_t>(itemID));
 }
 
-void HolderItem::SellWeap() {
-    Game& g = game();
-    if (itemID >= 0)
-        if (auto sale = sell(g, static_cast<std::size_t>(itemID))) {
-            notices(g).tell(sale->item.weapName + text(g, "item_sold") +
-                            std::to_string(sale->coins));
-            g.log().write(std::to_string(playerState(g).exp()));
-        }
-    // The sale removed this card along with its item.
+void HolderItem::Destroy() {
+    game().scene().remove(element());
+}
+
+bool sellFromInventory(Game& g, std::size_t place) {
+    const auto sale = sell(g, place);
+    if (sale) {
+        notices(g).tell(sale->item.weapName + text(g, "item_sold") + std::to_string(sale->coins));
+        g.log().write(std::to_string(playerState(g).exp()));
+    }
+    // The sale removed the item's card along with it.
     notices(g).adMoment();
     notices(g).play(Cue::Error);
     if (InventoryManager* pages = g.slot<InventoryManager>().get()) {
@@ -261,10 +184,7 @@ void HolderItem::SellWeap() {
         const SaveWeapon* list = g.slot<SaveWeapon>().get();
         if (list && list->itemHolderList.size() > 20) pages->rightb.show();
     }
-}
-
-void HolderItem::Destroy() {
-    game().scene().remove(element());
+    return sale.has_value();
 }
 
 }  // namespace caseroll

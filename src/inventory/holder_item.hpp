@@ -19,6 +19,7 @@ struct CardPlaces {
     ElementRef Example1;            // where the open window is placed
     ElementRef blockImage;          // template of the blocker behind the open window
     ElementRef contrpan;            // the contract panel; while it is shown a press belongs to it
+    ElementRef sellWindow;          // the one sell window every card opens
 };
 
 // Everything a card shows, in one piece held inside the card: a rebuild compares thousands of
@@ -36,8 +37,10 @@ struct CardLook {
     }
 };
 
-// One owned item in the inventory list. Its sell window ("Sell") is its child while closed and
-// lives under the inventory screen while open.
+class SellWindow;
+
+// One owned item in the inventory list. Pressing it opens the list's one sell window for its
+// item.
 class HolderItem final : public ControllerOf<HolderItem> {
 public:
     std::string_view className() const override { return "HolderItem"; }
@@ -53,12 +56,9 @@ public:
     // True when fill made this card show what the description says, so a rebuild may keep the
     // card instead of copying a new one.
     bool shows(const CardLook& look) const { return look == shown_; }
-    bool windowClosed() const { return !windowOpen_; }
-    // Closes the sell window when it is open, without a sound: the card is about to show
-    // another item or to go.
-    void closeSellWindow() {
-        if (windowOpen_) closeWindow();
-    }
+    // Closes the sell window when it is open for this card, without a sound: the card is about
+    // to show another item or to go.
+    void closeSellWindow();
     // The name as the inventory search compares it.
     const std::string& searchName() const { return searchName_; }
 
@@ -73,26 +73,25 @@ public:
     std::string weapName;
     std::string SpriteName;
     ElementRef itemImage, itemPrice, itemStat, itemStat2;
-    ElementRef itemSale;  // what selling pays, under the value
-    ElementRef sellbutton, cost, TempText1, TempText2, itemim2, upsmoke, downsmoke;
-    ElementRef temp;
-    // The item's name on the card and in the window, and its rarity in the window.
-    ElementRef itemName, itemName2, itemRarity, itemRarity2;
+    ElementRef itemSale;    // what selling pays, under the value
+    ElementRef sellbutton;  // the sell window, which every card shares
+    // The item's name and its rarity on the card.
+    ElementRef itemName, itemRarity;
 
 private:
     // What selling pays, written under the value in the current language; -1 before a fill.
     int salePrice_ = -1;
     void writeSale();
-    void closeWindow();
-    void sellAndClose();
+    SellWindow* window() const;
     bool inContract() const;
 
     CardPlaces places_;
     std::string searchName_;
-    // Read together by a rebuild, so they sit together.
-    // The sell window lives under the inventory screen; a rebuild must not keep this card.
-    bool windowOpen_ = false;
     CardLook shown_;  // what fill made the card show
 };
+
+// The sale of the item at `place` from the inventory, with its note and sound; the list goes
+// back to page one. False when there is no such item.
+bool sellFromInventory(Game& game, std::size_t place);
 
 }  // namespace caseroll

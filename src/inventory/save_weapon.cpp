@@ -45,6 +45,7 @@ void SaveWeapon::declare(Binder& b) {
     b.ref("Example1", places.Example1);
     b.ref("blockImage", places.blockImage);
     b.optionalRef("contrpan", places.contrpan);
+    b.ref("sellWindow", places.sellWindow);
 }
 
 void SaveWeapon::awake() {

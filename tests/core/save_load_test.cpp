@@ -65,7 +65,6 @@ TEST(Loading, SpreadsTheRecordIntoKeysEntriesAndCardsNumberedInOrder) {
         EXPECT_EQ(h->itemImage->image->picture.key, "Sprites/" + list[i].SpriteName);
         const std::string stat = list[i].stattrack ? "StatTrack*" : "";
         EXPECT_EQ(h->itemStat.text(), stat);
-        EXPECT_EQ(h->itemStat2.text(), stat);
     }
     EXPECT_EQ(f.inv->holder, f.inv->itemHolderList.back());
     EXPECT_EQ(f.t->slot<HolderItem>().get(), f.holder(2));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "actions/sell.hpp"
 #include "inventory/inventory_fixture.hpp"
 
@@ -21,6 +23,22 @@ Element* openWindow(Inventory& f) {
 Element* blocker(Inventory& f) {
     return f.screen().findChild("blockImage(Clone)");
 }
+// A label or picture of the window, open or closed.
+const Element& inWindow(Inventory& f, std::string_view name) {
+    Element* window = f.find("Sell");
+    Element* found = nullptr;
+    f.t.game->scene().walk([&](Element& e) {
+        if (!found && e.name() == name && e.isDescendantOf(*window)) found = &e;
+    });
+    EXPECT_TRUE(found) << name;
+    return found ? *found : *window;
+}
+std::string windowText(Inventory& f, std::string_view name) {
+    return inWindow(f, name).label->text;
+}
+std::string windowPicture(Inventory& f, std::string_view name) {
+    return inWindow(f, name).image->picture.name;
+}
 
 TEST(CardWindow, OpensOverTheListWithTheItemLargeAndItsGlow) {
     Inventory f;
@@ -39,15 +57,15 @@ TEST(CardWindow, OpensOverTheListWithTheItemLargeAndItsGlow) {
     EXPECT_TRUE(f.find("leftblock")->shown());
     EXPECT_TRUE(f.find("upblock")->shown());
     HolderItem* h = f.holder(1);
-    EXPECT_EQ(h->cost.text(), "250");
-    EXPECT_EQ(h->TempText1.text(), "Sell");
-    EXPECT_EQ(h->TempText2.text(), "Close");
-    EXPECT_EQ(h->upsmoke->image->picture.name, "upRed");
-    EXPECT_EQ(h->downsmoke->image->picture.name, "downRed");
+    EXPECT_EQ(windowText(f, "cost"), "250");
+    EXPECT_EQ(windowText(f, "TempText1"), "Sell");
+    EXPECT_EQ(windowText(f, "TempText2"), "Close");
+    EXPECT_EQ(windowPicture(f, "upsmoke"), "upRed");
+    EXPECT_EQ(windowPicture(f, "downsmoke"), "downRed");
     EXPECT_EQ(h->OldID, red.knifeID);
     ASSERT_LE(red.knifeID, 33) << "an id with a large picture";
-    EXPECT_EQ(h->itemim2->image->picture.key, "Large/" + red.SpriteName);
-    EXPECT_EQ(h->itemStat2.text(), "StatTrack*");
+    EXPECT_EQ(inWindow(f, "itemim2").image->picture.key, "Large/" + red.SpriteName);
+    EXPECT_EQ(windowText(f, "itemStat2"), "StatTrack*");
     EXPECT_EQ(clicks(f, "Sounds/Click"), 1);
 }
 
@@ -61,14 +79,13 @@ TEST(CardWindow, AnItemOutsideTheIdRangesShowsItsOwnPictureWithNameAndRarity) {
     ASSERT_TRUE(cased);
     ASSERT_TRUE(f.load({Inventory::item(*cased)}));
     ASSERT_TRUE(f.pressCard(0).ok());
-    HolderItem* h = f.holder(0);
-    ASSERT_TRUE(h->itemim2->image);
-    EXPECT_EQ(h->itemim2->image->picture.name, cased->SpriteName);
-    EXPECT_EQ(h->itemName2.text(), cased->weapName);
-    EXPECT_EQ(h->itemRarity2.text(), "Legendary");
+    ASSERT_TRUE(inWindow(f, "itemim2").image);
+    EXPECT_EQ(windowPicture(f, "itemim2"), cased->SpriteName);
+    EXPECT_EQ(windowText(f, "itemName2"), cased->weapName);
+    EXPECT_EQ(windowText(f, "itemRarity2"), "Legendary");
 }
 
-TEST(CardWindow, CloseReturnsTheWindowToItsCardAndRemovesTheBlocker) {
+TEST(CardWindow, CloseHidesTheWindowAwayFromTheScreenAndRemovesTheBlocker) {
     Inventory f;
     ASSERT_TRUE(f.load(f.items(3)));
     ASSERT_TRUE(f.pressCard(2).ok());
@@ -77,8 +94,8 @@ TEST(CardWindow, CloseReturnsTheWindowToItsCardAndRemovesTheBlocker) {
     EXPECT_EQ(openWindow(f), nullptr);
     EXPECT_EQ(blocker(f), nullptr);
     Element* window = f.holder(2)->sellbutton.get();
-    EXPECT_EQ(window->parent(), f.card(2));
-    EXPECT_FALSE(window->shown());
+    EXPECT_EQ(window, f.find("Sell"));
+    EXPECT_FALSE(window->shownInHierarchy());
     EXPECT_FALSE(f.find("leftblock")->shown());
     EXPECT_FALSE(f.find("upblock")->shown());
     EXPECT_EQ(clicks(f, "Sounds/Click"), 2);
@@ -103,6 +120,62 @@ TEST(CardWindow, AnOpenWindowClosesWhenItsCardShowsAnotherItemOrGoes) {
     }
 }
 
+TEST(CardWindow, OneWindowServesEveryCard) {
+    Inventory f;
+    ASSERT_TRUE(f.load(f.items(25)));
+    int windows = 0;
+    f.t.game->scene().walk([&](Element& e) { windows += e.name() == "Sell"; });
+    EXPECT_EQ(windows, 1);
+    for (std::size_t i : {0u, 7u, 19u}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(f.holder(i)->sellbutton.get(), f.find("Sell"));
+        ASSERT_TRUE(f.pressCard(i).ok());
+        EXPECT_EQ(windowText(f, "itemName2"), f.items()[i].weapName);
+        ASSERT_TRUE(f.pressIn(*openWindow(f), "closebtn").ok());
+        f.t.frames(1);
+    }
+}
+
+// Whatever happens to the list while the window is open, the sale takes the item the window
+// shows, or the window closes.
+TEST(CardWindow, NeverSellsAnotherItemThanTheOneItShows) {
+    struct Case {
+        const char* what;
+        std::function<void(Inventory&)> change;
+        bool staysOpen;
+    };
+    const std::vector<Case> cases{
+        {"an item before it sold elsewhere", [](Inventory& f) { sell(*f.t.game, 0); }, true},
+        {"an item added", [](Inventory& f) { f.owned().add(Inventory::item(f.entry("blue"))); },
+         true},
+        {"the shown item sold elsewhere", [](Inventory& f) { sell(*f.t.game, 2); }, false},
+        {"the items replaced",
+         [](Inventory& f) { f.owned().load({Inventory::item(f.entry("red"), 900)}, {}); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Inventory f;
+        const Knifes& red = f.entry("red");
+        ASSERT_TRUE(f.load({Inventory::item(f.entry("blue")), Inventory::item(red, 300),
+                            Inventory::item(red, 700)}));
+        f.t.prefs->setInt(keys::Coins, 0);
+        ASSERT_TRUE(f.t->invoke("SaveWeapon.ViewRed", "").ok());
+        ASSERT_TRUE(f.pressCard(2).ok());
+        c.change(f);
+        f.t.frames(1);
+        ASSERT_EQ(openWindow(f) != nullptr, c.staysOpen);
+        if (!c.staysOpen) continue;
+        const int before = f.t.prefs->getInt(keys::Coins);
+        ASSERT_TRUE(f.pressIn(*openWindow(f), "sellbtn").ok());
+        f.t.frames(1);
+        EXPECT_EQ(f.t.prefs->getInt(keys::Coins) - before, 350);
+        std::vector<int> left;
+        for (const InvWeapon& it : f.items())
+            if (it.type == "red") left.push_back(it.knifePrice);
+        EXPECT_EQ(left, std::vector<int>{300});
+    }
+}
+
 TEST(CardWindow, AnItemWorthOneCannotBeSold) {
     Inventory f;
     ASSERT_TRUE(
@@ -112,7 +185,7 @@ TEST(CardWindow, AnItemWorthOneCannotBeSold) {
         Element* window = openWindow(f);
         ASSERT_TRUE(window);
         const bool sellable = i == 1;
-        EXPECT_EQ(f.holder(i)->cost.text(), sellable ? "1" : "0");
+        EXPECT_EQ(windowText(f, "cost"), sellable ? "1" : "0");
         for (std::size_t c : {3u, 4u, 6u}) EXPECT_EQ(window->child(c)->shown(), sellable) << c;
         EXPECT_EQ(f.pressIn(*window, "sellbtn").ok(), sellable);
         if (!sellable) {
