@@ -123,6 +123,46 @@ TEST(Tabs, LinkControlsWithoutTheirLinkAreHidden) {
     EXPECT_FALSE(t->scene().findByName("vkbut")->shownInHierarchy());
 }
 
+// Hidden links leave no holes: each shown control of the settings follows the one before it
+// in its row or column by a spacing, whichever links the deployment has.
+TEST(Tabs, SettingsCloseUpAroundHiddenLinks) {
+    struct Case {
+        bool store, other, social;
+    };
+    for (const Case c : {Case{false, false, false}, Case{false, true, false},
+                         Case{true, false, true}, Case{true, true, true}}) {
+        SCOPED_TRACE(std::to_string(c.store) + std::to_string(c.other) + std::to_string(c.social));
+        auto d = std::make_shared<GameData>(*test::realData());
+        d->settings.storeLink = c.store ? "https://store.test/caseroll" : "";
+        d->settings.otherGameLink = c.other ? "https://store.test/other" : "";
+        d->settings.socialLink = c.social ? "https://social.test/caseroll" : "";
+        auto t = test::startedGame(1, d);
+        ASSERT_TRUE(t->press("settab").ok());
+        Scene& scene = t->scene();
+        scene.updateLayout();
+        auto rect = [&](const char* name) { return scene.findByName(name)->worldRect(); };
+        constexpr float kGap = 40;
+        for (auto [above, below] : {std::pair{"settingsnoad", "myidbut2"},
+                                    {"myidbut2", "policybut"},
+                                    {"soundrow", "languagerow"}}) {
+            const float gap = rect(below).top() - rect(above).bottom();
+            EXPECT_GE(gap, 0) << above << " / " << below;
+            EXPECT_LE(gap, kGap) << above << " / " << below;
+        }
+        Rect last = rect("policybut");
+        for (const char* link : {"likebut", "othergames", "vkbut"}) {
+            const Element* e = scene.findByName(link);
+            if (!e->shownInHierarchy()) continue;
+            const Rect r = e->worldRect();
+            EXPECT_NEAR(r.top(), last.top(), 1) << link;
+            EXPECT_GE(r.left() - last.right(), 0) << link;
+            EXPECT_LE(r.left() - last.right(), kGap) << link;
+            last = r;
+        }
+        EXPECT_LE(last.right(), rect("settingspan").right()) << "the last link inside the panel";
+    }
+}
+
 TEST(Tabs, PopupsAndLinks) {
     Screen s;
     ASSERT_TRUE(s.t->press("medalbut").ok());
