@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <vector>
 
 #include "actions/sell.hpp"
 #include "contract/contract_manager.hpp"
@@ -28,18 +27,6 @@ namespace caseroll {
 namespace {
 
 constexpr std::string_view kStatTrack = "StatTrack*";
-// A card has room for this many letters of a name; a longer one ends in an ellipsis.
-constexpr std::size_t kCardNameLetters = 16;
-
-std::string cutWithEllipsis(const std::string& s, std::size_t letters) {
-    std::vector<std::size_t> starts;  // where each letter begins
-    for (std::size_t i = 0; i < s.size(); ++i)
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) starts.push_back(i);
-    if (starts.size() <= letters) return s;
-    std::string cut = s.substr(0, starts[letters - 1]);
-    while (!cut.empty() && cut.back() == ' ') cut.pop_back();
-    return cut + "\u2026";
-}
 
 std::string lowerCase(std::string_view s) {
     std::string out(s);
@@ -104,7 +91,7 @@ void HolderItem::fill(const InvWeapon& item, const Picture& picture) {
     itemPrice.setText(std::to_string(item.knifePrice));
     salePrice_ = saleValue(item.knifePrice);
     writeSale();
-    itemName.setText(cutWithEllipsis(item.weapName, kCardNameLetters));
+    itemName.setText(item.weapName);
     showRarity(game(), itemRarity, item.type);
     itemImage.setPicture(picture);
     describe(shown_, item, picture);

@@ -14,8 +14,13 @@ inline Color rarityColor(const RarityClass& r) {
     return {r.filterColor.r, r.filterColor.g, r.filterColor.b, r.filterColor.a};
 }
 
-// Shows a rarity's name, in the player's language, in its colour on a label; an unknown type
-// leaves the label empty.
+// A caption's rarity colour, lightened with white as little as needed to read on the game's
+// dark cards and panels: the hue stays the rarity's, pure blue becomes a light blue.
+inline constexpr float kCaptionLuminance = 0.4f;
+Color captionColor(const RarityClass& r);
+
+// Shows a rarity's name, in the player's language, in its caption colour on a label; an
+// unknown type leaves the label empty.
 void showRarity(Game& game, const ElementRef& label, std::string_view type);
 
 }  // namespace caseroll

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "inventory/inventory_fixture.hpp"
+#include "platform/sdl/screen.hpp"
+#include "platform/sdl/screen_check.hpp"
+#include "platform/sdl/sdl_system.hpp"
+#include "rules/rarity.hpp"
+
+namespace caseroll {
+namespace {
+
+double channel(double c) {
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+double luminance(double r, double g, double b) {
+    return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+}
+double contrast(double a, double b) {
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+std::string joined(const std::vector<std::string>& faults) {
+    std::string all;
+    for (const auto& f : faults) all += f + "\n";
+    return all;
+}
+
+// Two skins of one weapon whose names agree in more than their first sixteen letters.
+std::pair<const Knifes*, const Knifes*> twoSkinsOfOneWeapon(const GameData& data) {
+    for (const Knifes& a : data.catalogue)
+        for (const Knifes& b : data.catalogue) {
+            const auto bar = a.weapName.find(" | ");
+            if (&a == &b || bar == std::string::npos || bar + 3 < 16) continue;
+            if (b.weapName.compare(0, bar + 3, a.weapName, 0, bar + 3) == 0 &&
+                a.weapName.size() > 20 && b.weapName.size() > 20)
+                return {&a, &b};
+        }
+    return {nullptr, nullptr};
+}
+
+// The real game in an offscreen window with an inventory of every rarity and two skins of one
+// weapon, looked at by the screen check with the game's own rules.
+struct CardScreen {
+    std::unique_ptr<sdl::System> system;
+    std::unique_ptr<sdl::Screen> screen;
+    std::unique_ptr<test::Inventory> inv;
+    std::unique_ptr<sdl::ScreenCheck> check;
+    std::vector<InvWeapon> items;
+
+    CardScreen() {
+        auto sys = sdl::System::start({true});
+        if (!sys.ok()) return;
+        system = std::move(*sys);
+        sdl::DisplayOptions d;
+        d.software = true;
+        auto scr = sdl::Screen::open(d, CASEROLL_ASSET_DIR);
+        if (!scr.ok()) return;
+        screen = std::move(*scr);
+        const std::string data = CASEROLL_DATA_DIR;
+        auto intended = sdl::readIntendedOverlaps(data + "/layout/intended_overlaps.json");
+        auto rules = sdl::readScreenRules(data + "/layout/screen_rules.json");
+        if (!intended.ok() || !rules.ok()) return;
+        check = std::make_unique<sdl::ScreenCheck>(screen->text(), screen->pictures(),
+                                                   std::move(*intended), std::move(*rules));
+        inv = std::make_unique<test::Inventory>();
+        auto& t = inv->t;
+        if (!t->press("podklbut").ok()) return;
+        t.frames(5);
+        if (!t->press("closebundle").ok()) return;
+        t.frames(1);
+        const auto [a, b] = twoSkinsOfOneWeapon(t->data());
+        if (!a) return;
+        items = {test::Inventory::item(*a), test::Inventory::item(*b)};
+        for (const RarityClass& r : kRarities)
+            items.push_back(test::Inventory::item(inv->entry(r.type)));
+        if (!inv->load(items) || !t->press("invtab").ok()) items.clear();
+        t.frames(2);
+    }
+    bool ready() const { return check && inv && !items.empty(); }
+    Scene& scene() { return inv->t->scene(); }
+};
+
+// Every card shows its item's whole name, so two skins of one weapon read apart; the rarity
+// caption keeps its rarity's hue and stands out from the card it is drawn on; and neither the
+// inventory nor the contract's smaller cards hold a text too small to read or a cut row.
+TEST(ItemCards, ShowWholeNamesAndReadableRaritiesInTheInventoryAndTheContract) {
+    CardScreen s;
+    ASSERT_TRUE(s.ready());
+    EXPECT_EQ(s.check->check(s.scene()), std::vector<std::string>{})
+        << joined(s.check->check(s.scene()));
+
+    auto pixels = s.screen->capture(s.scene(), {});
+    ASSERT_TRUE(pixels.ok()) << pixels.error();
+    for (std::size_t i = 0; i < s.items.size(); ++i) {
+        SCOPED_TRACE(s.items[i].weapName);
+        HolderItem* h = s.inv->holder(i);
+        ASSERT_TRUE(h);
+        EXPECT_EQ(h->itemName.text(), s.items[i].weapName);
+        const RarityClass* r = rarityOf(s.items[i].type);
+        ASSERT_TRUE(r);
+        const Color c = h->itemRarity->label->color;
+        // The hue is the rarity's: its strongest channels stay the strongest.
+        const Rgba id = r->filterColor;
+        EXPECT_EQ(id.r >= id.g, c.r >= c.g);
+        EXPECT_EQ(id.g >= id.b, c.g >= c.b);
+        EXPECT_EQ(id.b >= id.r, c.b >= c.r);
+        // The card's face beside the caption, where no text is drawn.
+        const Rect box = h->itemRarity->worldRect();
+        const auto face =
+            pixels->at(static_cast<int>(box.left()) - 30, static_cast<int>(box.top() + box.h / 2));
+        const double faceLum = luminance(face.r / 255.0, face.g / 255.0, face.b / 255.0);
+        EXPECT_GE(contrast(luminance(c.r, c.g, c.b), faceLum), 4.5)
+            << "face " << int(face.r) << "," << int(face.g) << "," << int(face.b);
+    }
+
+    ASSERT_TRUE(s.inv->t->press("contrsubtab").ok());
+    s.inv->t.frames(5);
+    EXPECT_EQ(s.check->check(s.scene()), std::vector<std::string>{})
+        << joined(s.check->check(s.scene()));
+    // A card taken into the contract, in its smaller list there.
+    ASSERT_TRUE(s.inv->pressCard(0).ok());
+    s.inv->t.frames(2);
+    EXPECT_EQ(s.check->check(s.scene()), std::vector<std::string>{})
+        << joined(s.check->check(s.scene()));
+}
+
+}  // namespace
+}  // namespace caseroll
