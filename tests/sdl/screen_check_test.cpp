@@ -7,6 +7,7 @@
 #include "platform/runtime/scene_builder.hpp"
 #include "platform/sdl/screen.hpp"
 #include "platform/sdl/screen_check.hpp"
+#include "platform/sdl/scroll_view.hpp"
 #include "platform/sdl/sdl_system.hpp"
 #include "support/test_game.hpp"
 
@@ -150,6 +151,43 @@ TEST(ScreenCheck, NamesAToastOverAControlOrAPanelsEdge) {
     toast.show();
     EXPECT_TRUE(s.check->toastCame(scene)) << "shown again";
     EXPECT_EQ(s.check->check(scene), std::vector<std::string>{});
+}
+
+// A list at its start whose last row its edge cuts, a caption set too small and one shrunk to
+// fit below a readable size: each is named. Scrolled by the player the list may cut a row;
+// a box that ends between two rows passes.
+TEST(ScreenCheck, NamesACutRowAndTextTooSmallToRead) {
+    CheckedScreen s({});
+    ASSERT_TRUE(s.ready());
+    ASSERT_TRUE(s.showOnly("list_rows.json").ok());
+    Scene& scene = s.game->scene();
+    auto faults = s.check->check(scene);
+    EXPECT_EQ(faults.size(), 5u) << joined(faults);
+    EXPECT_EQ(countWith(faults, {"button 'fixturecard' (\"Card ",
+                                 "is cut by the edge of list "
+                                 "'fixturelist'"}),
+              3)
+        << joined(faults);
+    for (const char* card : {"Card 7", "Card 8", "Card 9"})
+        EXPECT_EQ(countWith(faults, {card, "is cut by the edge"}), 1) << card;
+    EXPECT_EQ(countWith(faults, {"label 'fixturetiny' (\"fine print\") is drawn at 10 px, below "
+                                 "the readable 12 px"}),
+              1)
+        << joined(faults);
+    EXPECT_EQ(countWith(faults, {"label 'fixtureshrunk' (\"Много текста\") is drawn at ",
+                                 "below the readable 12 px"}),
+              1)
+        << joined(faults);
+
+    Element& list = *scene.findByName("fixturelist");
+    ASSERT_NE(sdl::scrollBy(list, {0, -50}).y, 0);
+    EXPECT_EQ(countWith(s.check->check(scene), {"is cut by the edge"}), 0);
+    sdl::scrollBy(list, {0, 50});
+    EXPECT_EQ(countWith(s.check->check(scene), {"is cut by the edge"}), 3);
+    RectSpec r = list.rect();
+    r.size.y = 255;
+    list.setRect(r);
+    EXPECT_EQ(countWith(s.check->check(scene), {"is cut by the edge"}), 0);
 }
 
 // A panel with a caption too long for its box, two overlapping buttons and a missing picture,

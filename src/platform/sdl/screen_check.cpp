@@ -18,6 +18,8 @@ namespace {
 
 // Rounding of the renderer may move an edge by a pixel; less than this is not a fault.
 constexpr float kSlack = 1.5f;
+// The smallest text size, in pixels of the 1920 x 1080 screen, a player reads without effort.
+constexpr int kReadablePixels = 12;
 
 std::string plainName(const std::string& name) {
     std::string n = name;
@@ -259,6 +261,7 @@ void ScreenCheck::collect(const Element& e, const Rect& clip, std::vector<Item>&
     }
     const Rect inner = (e.clip || e.scroll) ? intersect(clip, r) : clip;
     if (inner.w <= 0 || inner.h <= 0) return;
+    if (e.scroll) checkList(e, inner, faults);
     for (const auto& c : e.children()) collect(*c, inner, items, faults);
 }
 
@@ -278,6 +281,10 @@ void ScreenCheck::checkText(const Element& e, const Rect& area, const Rect& clip
     key.pixels = text_.fitted(key, static_cast<int>(std::floor(area.h)));
     const TextInk ink = text_.ink(key);
     if (ink.inkW <= 0) return;
+    if (key.pixels < kReadablePixels && overlaps(area, clip))
+        faults.push_back(describe(e) + " is drawn at " + std::to_string(key.pixels) +
+                         " px, below the readable " + std::to_string(kReadablePixels) +
+                         " px: box " + where(area));
     // A box a line high at the caption's own size is meant for one line: a caption wrapped in
     // it (and shrunk so two lines fit) reads broken.
     if (text.find('\n') == std::string::npos &&
@@ -299,6 +306,26 @@ void ScreenCheck::checkText(const Element& e, const Rect& area, const Rect& clip
         faults.push_back(describe(e) + " draws its text outside its box: text " + where(seen) +
                          ", box " + where(area));
     if (!isControl(e) || e.input) items.push_back({&e, Kind::Text, seen});
+}
+
+void ScreenCheck::checkList(const Element& list, const Rect& shown,
+                            std::vector<std::string>& faults) const {
+    if (list.childCount() == 0) return;
+    const Element& content = *list.child(0);
+    if (!content.visible()) return;
+    const Rect view = list.worldRect();
+    const Rect c = content.worldRect();
+    // Scrolled by the player, a list shows part of a row by design; at its start it shows whole
+    // rows only.
+    if (c.top() < view.top() - kSlack || c.left() < view.left() - kSlack) return;
+    for (const auto& card : content.children()) {
+        if (!card->visible() || card->isTemplate() || card->removalPending()) continue;
+        const Rect r = card->worldRect();
+        const Rect seen = intersect(r, shown);
+        if (seen.w <= kSlack || seen.h <= kSlack || inside(r, shown)) continue;
+        faults.push_back(describe(*card) + " is cut by the edge of list '" + list.name() +
+                         "': card " + where(r) + ", list " + where(shown));
+    }
 }
 
 void ScreenCheck::checkToasts(const std::vector<Item>& items,

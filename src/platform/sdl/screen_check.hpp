@@ -46,7 +46,9 @@ Result<ScreenRules> readScreenRules(const std::string& path);
 //   control or a text that is not its own;
 // - a control lies partly outside the window, the clipping area it is drawn in, or the panel
 //   (the nearest picture behind it) it sits on;
-// - a label's drawn text (its ink, rendered as the screen renders it) leaves the label's box;
+// - a label's drawn text (its ink, rendered as the screen renders it) leaves the label's box,
+//   or is drawn (shrunk to its box, or scaled) smaller than a player reads without effort;
+// - a scrolling list at its start cuts one of its rows (a card) by its edge;
 // - a shown picture has nothing to draw;
 // - a control is shown while the panel it belongs to is closed (hidden or held): a part of the
 //   panel outside its subtree is still shown;
@@ -83,6 +85,7 @@ private:
     void checkText(const Element& e, const Rect& area, const Rect& clip, const std::string& text,
                    std::vector<Item>& items, std::vector<std::string>& faults);
     void checkPlace(const Element& e, std::vector<std::string>& faults) const;
+    void checkList(const Element& list, const Rect& shown, std::vector<std::string>& faults) const;
     void checkParts(const Scene& scene, std::vector<std::string>& faults) const;
     void checkToasts(const std::vector<Item>& items, std::vector<std::string>& faults) const;
     bool toast(const Element& e) const;
