@@ -386,14 +386,14 @@ bool ofKind(Element v, Kind k) {
 }
 
 // The first key of `keys` that the object lacks or holds a value of another kind in.
-template <std::size_t N>
-Status checkKeys(simdjson::dom::object obj, const KeyKind (&keys)[N], const std::string& where) {
+template <std::size_t N, class Where>
+Status checkKeys(simdjson::dom::object obj, const KeyKind (&keys)[N], const Where& where) {
     for (const KeyKind& k : keys) {
         Element v;
         if (obj.at_key(k.key).get(v) != simdjson::SUCCESS)
-            return Error{where + "has no '" + std::string(k.key) + "'"};
+            return Error{where() + "has no '" + std::string(k.key) + "'"};
         if (!ofKind(v, k.kind))
-            return Error{where + "'" + std::string(k.key) + "' is not " +
+            return Error{where() + "'" + std::string(k.key) + "' is not " +
                          std::string(kindName(k.kind))};
     }
     return Ok{};
@@ -406,10 +406,13 @@ Status checkEach(simdjson::dom::object record, std::string_view list, const KeyK
         return Error{"no " + std::string(list)};
     std::size_t i = 0;
     for (Element e : items) {
-        const std::string where = std::string(list) + "[" + std::to_string(i++) + "] ";
+        // The place is spelled out only for an error: a record may hold 100,000 items.
+        const auto where = [&] { return std::string(list) + "[" + std::to_string(i) + "] "; };
         simdjson::dom::object obj;
-        if (e.get_object().get(obj) != simdjson::SUCCESS) return Error{where + "is not an object"};
+        if (e.get_object().get(obj) != simdjson::SUCCESS)
+            return Error{where() + "is not an object"};
         if (Status st = checkKeys(obj, keys, where); !st) return st;
+        ++i;
     }
     return Ok{};
 }
@@ -424,7 +427,8 @@ Status checkRecord(std::string_view text) {
     simdjson::dom::object obj;
     if (doc.get_object().get(obj) != simdjson::SUCCESS)
         return Error{"the record is not a JSON object"};
-    if (Status st = checkKeys(obj, kRecordKeys, "the record "); !st) return st;
+    if (Status st = checkKeys(obj, kRecordKeys, [] { return std::string("the record "); }); !st)
+        return st;
     if (Status st = checkEach(obj, "shopList", kItemKeys); !st) return st;
     return checkEach(obj, "promo", kPromoKeys);
 }
