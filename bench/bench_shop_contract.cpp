@@ -5,11 +5,11 @@
 #include "app/game_builder.hpp"
 #include "contract/contract_manager.hpp"
 #include "core/save_load.hpp"
-#include "inventory/holder_item.hpp"
 #include "inventory/save_weapon.hpp"
 #include "shop/buybutton.hpp"
 #include "shop/item_holder.hpp"
 #include "shop/knifeshop.hpp"
+#include "state/contract_pick.hpp"
 #include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "state/save_data.hpp"
@@ -50,13 +50,10 @@ struct Owned {
     void openContract() {
         if (!game->press("invtab").ok() || !game->press("contrsubtab").ok()) std::abort();
     }
-    // Ten cards of the first card's kind into the contract list.
+    // Ten items of the first selectable item's kind into the contract list.
     void pickTen() {
-        Element* list = game->scene().findByName("weap-list");
-        for (int picked = 0; picked < 10; ++picked) {
-            HolderItem* h = list->child(0)->component<HolderItem>();
-            contract->pick(*h);
-        }
+        const ContractPick& pick = contractPick(*game);
+        for (int picked = 0; picked < 10; ++picked) contract->pickCard(pick.selection().front());
         if (contract->contractCount() != 10) std::abort();
     }
 };

@@ -37,6 +37,7 @@
 #include "shop/shop_manager.hpp"
 #include "shop/shopmenu.hpp"
 #include "state/art.hpp"
+#include "state/contract_pick.hpp"
 #include "state/language_switch.hpp"
 #include "state/notices.hpp"
 #include "state/player_state.hpp"
@@ -124,7 +125,8 @@ Result<std::unique_ptr<Game>> buildGame(Services services, std::shared_ptr<const
     // Without a chat server the chat answers locally: the player's own messages come back.
     if (!services.chat) services.chat = std::make_unique<FakeChatService>();
     auto game = std::make_unique<Game>(std::move(services), data, screen);
-    game->addPart(std::make_unique<PlayerState>(game->prefs()));
+    PlayerState& state = game->addPart(std::make_unique<PlayerState>(game->prefs()));
+    game->addPart(std::make_unique<ContractPick>(state.items()));
     game->addPart(std::make_unique<Notices>());
     game->addPart(std::make_unique<Shell>());
     game->addPart(std::make_unique<LanguageSwitch>());

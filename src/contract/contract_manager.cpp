@@ -1,25 +1,26 @@
 #include "contract/contract_manager.hpp"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "actions/trade.hpp"
 #include "contract/contract_odds.hpp"
-#include "core/save_load.hpp"
-#include "inventory/holder_item.hpp"
-#include "inventory/inventory_manager.hpp"
-#include "inventory/save_weapon.hpp"
 #include "net/history.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "rules/contract_table.hpp"
 #include "rules/item_value.hpp"
 #include "state/art.hpp"
+#include "state/contract_pick.hpp"
 #include "state/game_data.hpp"
 #include "state/language_switch.hpp"
 #include "state/messages.hpp"
 #include "state/notices.hpp"
+#include "state/owned_items.hpp"
 #include "state/picture_lookup.hpp"
 #include "state/player_state.hpp"
 #include "state/rarity_label.hpp"
@@ -30,22 +31,19 @@ namespace caseroll {
 
 namespace {
 
-constexpr std::size_t kContractSize = 10;
+constexpr std::size_t kContractSize = ContractPick::kSize;
 
-const HolderItem* cardOf(const Element& e) {
-    return e.component<HolderItem>();
+GridLayout gridOf(const Element& list) {
+    return list.grid ? *list.grid : GridLayout{};
 }
 
-bool isCard(const Element& e) {
-    return !e.removalPending() && cardOf(e) != nullptr;
+std::size_t columnsOf(const Element& list) {
+    return static_cast<std::size_t>(std::max(1, gridOf(list).columns));
 }
 
-// Cards in the order of the inventory list: after every rebuild a card's number is its place.
-bool listOrder(const Element& a, const Element& b) {
-    const HolderItem* x = cardOf(a);
-    const HolderItem* y = cardOf(b);
-    if (!x || !y) return x != nullptr;
-    return x->itemID < y->itemID;
+float rowHeightOf(const Element& list) {
+    const GridLayout g = gridOf(list);
+    return g.cell.y + g.spacing.y;
 }
 
 }  // namespace
@@ -57,6 +55,7 @@ void ContractManager::declare(Binder& b) {
                               {"weapcontent", &weapcontent},
                               {"back", &back},
                               {"obmen", &obmen},
+                              {"cardTemplate", &cardTemplate},
                               {"contractdrop", &contractdrop},
                               {"dropim", &dropim},
                               {"upsmoke", &upsmoke},
@@ -70,6 +69,7 @@ void ContractManager::declare(Binder& b) {
         b.ref(field, *ref);
     b.optionalRef("dropname", dropname);
     b.optionalRef("contractrarity", contractrarity);
+    b.optionalRef("itemStatTrack", itemStatTrack);
     b.optionalRef("contractwaittext", contractwaittext);
     b.optionalRef("contracthint", contracthint);
     b.optionalRef("contractrule", contractrule);
@@ -78,15 +78,27 @@ void ContractManager::declare(Binder& b) {
     b.picture("Noactive", Noactive);
 }
 
+void ContractManager::awake() {
+    contractPick(game()).changed.connect(lifetime(), [this] { refreshLists(); });
+    if (const Element* list = weaplist.get()) {
+        listTop_ = list->rect().pos.y;
+        listHeight_ = list->rect().size.y;
+    }
+}
+
 void ContractManager::start() {
     game().slot<ContractManager>().set(this);
+    pictures_.emplace(art(game()).sprites);
     obmen.hide();
     auto writeTexts = [this] {
         contractwaittext.setText(text(game(), msg::FairWaiting));
         contractrule.setText(text(game(), msg::ContractRule));
     };
     writeTexts();
-    languageSwitch(game()).changed.connect(lifetime(), writeTexts);
+    languageSwitch(game()).changed.connect(lifetime(), [this, writeTexts] {
+        writeTexts();
+        refreshLists();
+    });
     contractwaittext.hide();
     blockimage.hide();
     contractdrop.hide();
@@ -100,10 +112,20 @@ void ContractManager::start() {
 
 void ContractManager::update() {
     if (seedWait_) waitForSeed();
-    showExchange();
+    // A scrolled list gets the cards of the rows that came into view.
+    if (element().shownInHierarchy() && firstRowInView() != firstRow_) refreshLists();
+    obmen.setShown(!seedWait_ && contractCount() == kContractSize);
+    contractwaittext.setShown(seedWait_.has_value());
 }
 
-bool ContractManager::invoke(std::string_view op, std::string_view) {
+bool ContractManager::invoke(std::string_view op, std::string_view arg) {
+    if (op == "pickCard") {
+        std::size_t place = 0;
+        const auto [end, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), place);
+        if (ec != std::errc() || end != arg.data() + arg.size()) return false;
+        pickCard(place);
+        return true;
+    }
     using Op = void (ContractManager::*)();
     static constexpr std::pair<std::string_view, Op> ops[] = {
         {"OtherTrash", &ContractManager::OtherTrash},
@@ -122,11 +144,86 @@ bool ContractManager::invoke(std::string_view op, std::string_view) {
 }
 
 std::size_t ContractManager::contractCount() const {
-    const Element* list = contractlist.get();
+    return contractPick(game()).chosen().size();
+}
+
+std::size_t ContractManager::firstRowInView() const {
+    const Element* list = weaplist.get();
     if (!list) return 0;
-    std::size_t n = 0;
-    for (const auto& c : list->children()) n += isCard(*c);
-    return n;
+    const float scale = list->scale().y != 0 ? list->scale().y : 1;
+    const float row = rowHeightOf(*list);
+    const float scrolled = (listTop_ - list->rect().pos.y) / scale - gridOf(*list).padding;
+    if (scrolled <= 0 || row <= 0) return 0;
+    return static_cast<std::size_t>(scrolled / row);
+}
+
+std::size_t ContractManager::cardsInView() const {
+    const Element* list = weaplist.get();
+    const Element* view = list ? list->parent() : nullptr;
+    if (!list || !view) return 0;
+    const float scale = list->scale().y != 0 ? list->scale().y : 1;
+    const float row = rowHeightOf(*list);
+    const auto rows =
+        row > 0 ? static_cast<std::size_t>(std::ceil(view->rect().size.y / scale / row)) : 0;
+    return (rows + 1) * columnsOf(*list);
+}
+
+void ContractManager::refreshLists() {
+    Game& g = game();
+    const ContractPick& pick = contractPick(g);
+    const std::vector<std::size_t>& selection = pick.selection();
+    if (Element* list = weaplist.get()) {
+        const std::size_t columns = columnsOf(*list);
+        const std::size_t rows = (selection.size() + columns - 1) / columns;
+        firstRow_ = std::min(firstRowInView(), rows > 0 ? rows - 1 : 0);
+        const float rowHeight = rowHeightOf(*list);
+        // The list is as tall as all its rows, so it scrolls as far as they reach.
+        RectSpec r = list->rect();
+        r.size.y =
+            std::max(listHeight_, 2 * gridOf(*list).padding + static_cast<float>(rows) * rowHeight);
+        if (r.size.y != list->rect().size.y) list->setRect(r);
+        const std::size_t from = std::min(firstRow_ * columns, selection.size());
+        const std::size_t count = std::min(selection.size() - from, cardsInView());
+        fillCards(listCards_, *list, selection, from, count,
+                  static_cast<float>(firstRow_) * rowHeight);
+    }
+    if (Element* list = contractlist.get())
+        fillCards(chosenCards_, *list, pick.chosen(), 0, pick.chosen().size(), 0);
+    showExchange();
+}
+
+void ContractManager::fillCards(std::vector<ElementRef>& cards, Element& list,
+                                const std::vector<std::size_t>& places, std::size_t from,
+                                std::size_t count, float offset) {
+    Game& g = game();
+    const OwnedItems& items = playerState(g).items();
+    while (cards.size() > count) {
+        if (Element* e = cards.back().get()) g.scene().remove(*e);
+        cards.pop_back();
+    }
+    const Element* tmpl = cardTemplate.get();
+    while (cards.size() < count && tmpl) {
+        Element& card = g.scene().instantiate(*tmpl, list);
+        // Scripts press an item card by this one name, in the inventory and here alike.
+        card.setName("invcard(Clone)");
+        cards.emplace_back(&card);
+    }
+    for (std::size_t k = 0; k < cards.size(); ++k) {
+        Element* card = cards[k].get();
+        const std::size_t place = places[from + k];
+        if (!card || place >= items.size()) continue;
+        const InvWeapon& item = items[place];
+        card->setTag(item.type);
+        if (card->button) card->button->arg = std::to_string(place);
+        RectSpec r = card->rect();
+        if (r.pos.y != offset) {
+            r.pos.y = offset;
+            card->setRect(r);
+        }
+        CardFace::of(*card).show(
+            g, item, pictures_ ? pictures_->of(item.SpriteName) : Picture{item.SpriteName, {}});
+        card->show();
+    }
 }
 
 void ContractManager::showExchange() {
@@ -138,26 +235,20 @@ void ContractManager::showExchange() {
 
 // An empty selection list says why it is empty and what brings items back.
 void ContractManager::showHint() {
-    // The hint lies inside the contract panel: while that is away, counting every card of the
-    // inventory each frame would be work no one sees.
-    if (!element().shownInHierarchy()) return;
-    const Element* list = weaplist.get();
-    const Element* home = Content.get();
-    if (!list || !home) return;
-    auto cardsIn = [](const Element& e, bool redToo) {
-        std::size_t n = 0;
-        for (const auto& c : e.children()) n += isCard(*c) && (redToo || c->tag() != "red");
-        return n;
-    };
-    if (cardsIn(*list, true) > 0 || contractdrop.shown()) {
+    const ContractPick& pick = contractPick(game());
+    if (!pick.selection().empty() || contractdrop.shown()) {
         contracthint.hide();
         return;
     }
     std::string_view key = msg::ContractHintNone;
-    if (contractCount() > 0)
+    if (!pick.chosen().empty()) {
         key = msg::ContractHintOnly;
-    else if (cardsIn(*home, false) > 0)
-        key = msg::ContractHintShowAll;
+    } else {
+        const OwnedItems& items = playerState(game()).items();
+        const bool anyAtHome = std::any_of(items.all().begin(), items.all().end(),
+                                           [](const InvWeapon& w) { return w.type != "red"; });
+        if (anyAtHome) key = msg::ContractHintShowAll;
+    }
     contracthint.setText(text(game(), key));
     contracthint.show();
 }
@@ -170,81 +261,28 @@ void ContractManager::OtherTrash() {
 
 void ContractManager::viewWeap() {
     OtherTrash();
-    Element* to = weaplist.get();
-    Element* from = Content.get();
-    if (!to || !from) return;
-    // Every card but the red ones comes to the selection list in list order, the picked ones
+    // Every item but the red ones comes to the selection list in list order, the picked ones
     // too.
-    auto notRed = [](const Element& e) { return isCard(e) && e.tag() != "red"; };
-    SaveWeapon* inv = game().slot<SaveWeapon>().get();
-    if (inv) inv->showEvery();
-    game().scene().mergeChildrenIf(*from, *to, notRed, listOrder);
-    if (Element* chosen = contractlist.get())
-        game().scene().mergeChildrenIf(*chosen, *to, notRed, listOrder);
-    if (inv)
-        for (const ElementRef& ref : inv->itemHolderList) ref.show();
-    showExchange();
+    contractPick(game()).showAll();
 }
 
 void ContractManager::viewAllAgain() {
     viewWeap();
 }
 
-void ContractManager::pick(HolderItem& card) {
-    Element& e = card.element();
-    Element* list = weaplist.get();
-    Element* chosen = contractlist.get();
-    Element* home = Content.get();
-    if (!list || !chosen || !home || seedWait_) return;
-    Scene& scene = game().scene();
-    if (e.parent() == list) {
-        const std::string tag = e.tag();
-        const bool stat = card.stattrack;
-        auto differs = [&](const Element& c) {
-            const HolderItem* h = cardOf(c);
-            return h && (c.tag() != tag || h->stattrack != stat);
-        };
-        scene.mergeChildrenIf(*list, *home, differs, listOrder);
-        scene.mergeChildrenIf(*chosen, *home, differs, listOrder);
-        if (contractCount() < kContractSize) scene.setParent(e, *chosen);
-    } else if (e.parent() == chosen) {
-        // Back to its place in the selection list.
-        int at = -1;
-        for (std::size_t i = 0; i < list->childCount(); ++i)
-            if (listOrder(e, *list->child(i))) {
-                at = static_cast<int>(i);
-                break;
-            }
-        scene.setParent(e, *list, at);
-    }
-    showExchange();
-}
-
-void ContractManager::backInOrder() {
-    Element* home = Content.get();
-    if (!home) return;
-    for (const ElementRef& list : {weaplist, contractlist})
-        if (Element* from = list.get())
-            game().scene().mergeChildrenIf(*from, *home, isCard, listOrder);
-}
-
-void ContractManager::allBack() {
-    backInOrder();
-    showExchange();
-}
-
-std::vector<Element*> ContractManager::chosenCards() const {
-    std::vector<Element*> out;
-    if (const Element* chosen = contractlist.get())
-        for (const auto& c : chosen->children())
-            if (isCard(*c)) out.push_back(c.get());
-    return out;
+void ContractManager::pickCard(std::size_t place) {
+    if (seedWait_) return;
+    ContractPick& pick = contractPick(game());
+    if (pick.isChosen(place))
+        pick.takeBack(place);
+    else
+        pick.pick(place);
 }
 
 void ContractManager::GoObmen() {
     Game& g = game();
     // The exchange control exists only with ten cards in place.
-    if (seedWait_ || chosenCards().size() != kContractSize) return;
+    if (seedWait_ || contractCount() != kContractSize) return;
     if (auto seeds = SeedRequest::start(g, 1)) {
         // Nothing is traded until the seed is here or the wait is over, so a quit meanwhile
         // loses nothing.
@@ -266,38 +304,32 @@ void ContractManager::waitForSeed() {
 
 void ContractManager::exchange(const std::optional<FairRoll>& roll) {
     Game& g = game();
-    SaveWeapon* inv = g.slot<SaveWeapon>().get();
-    Element* home = Content.get();
-    const std::vector<Element*> ten = chosenCards();
-    if (!inv || !home || ten.size() != kContractSize) {
+    ContractPick& pick = contractPick(g);
+    const std::vector<std::size_t> given = pick.chosen();
+    const OwnedItems& items = playerState(g).items();
+    if (given.size() != kContractSize || given.front() >= items.size()) {
         // The panel was left during the wait and the ten went back to the inventory.
         if (roll) g.log().write("fair: the contract's roll seed went unused");
         return;
     }
-    const HolderItem* first = cardOf(*ten.front());
-    const std::string rarity = ten.front()->tag();
-    const bool stattrack = first->stattrack;
+    const std::string rarity = items[given.front()].type;
+    const bool stattrack = items[given.front()].stattrack;
     const auto result = roll ? drawContract(g.data().contract, rarity, stattrack, roll->rollSeed)
                              : drawContract(g.data().contract, rarity, stattrack, g.random());
     if (!result) return;
-    Scene& scene = g.scene();
-    if (Element* list = weaplist.get()) scene.mergeChildrenIf(*list, *home, isCard, listOrder);
-    std::vector<std::size_t> given;
-    for (Element* card : ten)
-        if (const int place = cardOf(*card)->itemID; place >= 0)
-            given.push_back(static_cast<std::size_t>(place));
+    pick.clearSelection();
     std::optional<FairTag> tag;
     if (roll) tag = roll->tag(contractColumn(rarity, stattrack));
-    // The trade takes the ten cards away with their items.
+    // The trade takes the ten away, and with them their cards.
     if (const auto item = trade(g, given, result->catalogueId, result->stattrack, std::move(tag))) {
-        if (inv) inv->itemStatTrack.setText(item->stattrack ? "StatTrack*" : "");
+        itemStatTrack.setText(item->stattrack ? "StatTrack*" : "");
         showResult(*item);
     }
     contractdrop.show();
     // The blocker covers the lists but not the result panel.
     if (Element* block = blockimage.get(); block && contractdrop) {
-        scene.setParent(*block, element());
-        scene.setParent(*contractdrop, element());
+        g.scene().setParent(*block, element());
+        g.scene().setParent(*contractdrop, element());
         block->show();
     }
     notices(g).play(Cue::Contract);
@@ -306,15 +338,13 @@ void ContractManager::exchange(const std::optional<FairRoll>& roll) {
 }
 
 void ContractManager::showResult(const InvWeapon& item) {
-    const SaveWeapon* inv = game().slot<SaveWeapon>().get();
-    if (!inv) return;
     const Art& pictures = art(game());
     const Knifes* entry = catalogueBySprite(game().data().catalogue, item.SpriteName);
     const int id = entry ? entry->knifeID : -1;
     // An item without large art shows its own small picture, never the previous result's.
     if (auto large = largeById(pictures.large, id, item.SpriteName))
         dropim.setPicture(*large);
-    else if (const auto* small = inv->picturesNamed(item.SpriteName))
+    else if (const auto* small = pictures_ ? pictures_->named(item.SpriteName) : nullptr)
         dropim.setPicture(small->back());
     if (item.type != "simple")
         if (auto glow = glowFor(pictures.smokes, item.type)) {
@@ -343,16 +373,13 @@ void ContractManager::inventoryMarks() {
 void ContractManager::BackInv() {
     closeViews();
     inventoryMarks();
-    backInOrder();
-    Game& g = game();
-    if (SaveWeapon* inv = g.slot<SaveWeapon>().get()) inv->ViewAll();
+    contractPick(game()).clear();
+    shell(game()).allItemsAsked.emit();
     element().hide();
 }
 
 void ContractManager::BackParent() {
-    allBack();
-    // The inventory shows its page again rather than a card for every item.
-    if (InventoryManager* pages = game().slot<InventoryManager>().get()) pages->ChangePage();
+    contractPick(game()).clear();
     inventoryMarks();
     closeViews();
     if (element().shown()) {

@@ -1,14 +1,15 @@
 #include "contract/contract_odds.hpp"
 
-#include "contract/contract_manager.hpp"
-#include "inventory/holder_item.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "rules/case_odds.hpp"
 #include "rules/contract_table.hpp"
 #include "rules/item_value.hpp"
+#include "state/contract_pick.hpp"
 #include "state/game_data.hpp"
 #include "state/messages.hpp"
+#include "state/owned_items.hpp"
+#include "state/player_state.hpp"
 #include "state/text.hpp"
 
 namespace caseroll {
@@ -64,21 +65,15 @@ std::vector<ContractChance> ContractOdds::chances(const std::string& rarity, boo
 
 void ContractOdds::refresh() {
     Game& g = game();
-    const ContractManager* contract = g.slot<ContractManager>().get();
-    Element* list = contract ? contract->contractlist.get() : nullptr;
-    if (!list || contract->contractCount() != kContractSize) {
+    const std::vector<std::size_t>& chosen = contractPick(g).chosen();
+    const OwnedItems& items = playerState(g).items();
+    if (chosen.size() != kContractSize || chosen.front() >= items.size()) {
         shownChances.clear();
         contractodds.hide();
         return;
     }
-    const Element* first = nullptr;
-    for (const auto& c : list->children())
-        if (!c->removalPending() && c->component<HolderItem>()) {
-            first = c.get();
-            break;
-        }
-    if (!first) return;
-    shownChances = chances(first->tag(), first->component<HolderItem>()->stattrack);
+    const InvWeapon& first = items[chosen.front()];
+    shownChances = chances(first.type, first.stattrack);
     Element* grid = contractoddsgrid.get();
     const Element* tmpl = contractoddsitem.get();
     if (!grid || !tmpl) return;

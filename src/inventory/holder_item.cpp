@@ -5,7 +5,7 @@
 #include <charconv>
 
 #include "actions/sell.hpp"
-#include "contract/contract_manager.hpp"
+#include "cards/card_face.hpp"
 #include "inventory/inventory_manager.hpp"
 #include "inventory/save_weapon.hpp"
 #include "inventory/sell_window.hpp"
@@ -25,8 +25,6 @@
 namespace caseroll {
 
 namespace {
-
-constexpr std::string_view kStatTrack = "StatTrack*";
 
 std::string lowerCase(std::string_view s) {
     std::string out(s);
@@ -52,8 +50,12 @@ void HolderItem::awake() {
     languageSwitch(game()).changed.connect(lifetime(), [this] { writeSale(); });
 }
 
+CardFace HolderItem::face() const {
+    return {itemImage, itemPrice, itemStat, itemSale, itemName, itemRarity};
+}
+
 void HolderItem::writeSale() {
-    if (salePrice_ >= 0) itemSale.setText(text(game(), msg::SellsFor) + std::to_string(salePrice_));
+    if (salePrice_ >= 0) face().showSale(game(), salePrice_);
 }
 
 void HolderItem::start() {
@@ -88,15 +90,9 @@ void HolderItem::fill(const InvWeapon& item, const Picture& picture) {
     itemID = item.knifeID;
     stattrack = item.stattrack;
     SpriteName = item.SpriteName;
-    itemPrice.setText(std::to_string(item.knifePrice));
     salePrice_ = saleValue(item.knifePrice);
-    writeSale();
-    itemName.setText(item.weapName);
-    showRarity(game(), itemRarity, item.type);
-    itemImage.setPicture(picture);
+    face().show(game(), item, picture);
     describe(shown_, item, picture);
-    const std::string_view stat = item.stattrack ? kStatTrack : std::string_view();
-    itemStat.setText(stat);
     searchName_ = lowerCase(weapName);
 }
 
@@ -118,10 +114,6 @@ void HolderItem::describe(CardLook& out, const InvWeapon& item, const Picture& p
                put(item.stattrack ? "S" : "-");
 }
 
-bool HolderItem::inContract() const {
-    return places_.contrpan.shown();
-}
-
 SellWindow* HolderItem::window() const {
     Element* e = places_.sellWindow.get();
     return e ? e->component<SellWindow>() : nullptr;
@@ -134,11 +126,6 @@ void HolderItem::closeSellWindow() {
 void HolderItem::ViewBuy() {
     Game& g = game();
     notices(g).play(Cue::Click);
-    // While the contract is open a press moves the card between the contract's lists.
-    if (inContract()) {
-        if (ContractManager* contract = g.slot<ContractManager>().get()) contract->pick(*this);
-        return;
-    }
     if (SellWindow* w = window()) w->open(*this, places_);
 }
 

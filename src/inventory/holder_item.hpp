@@ -18,7 +18,7 @@ struct CardPlaces {
     ElementRef content;             // the list content that holds the cards
     ElementRef Example1;            // where the open window is placed
     ElementRef blockImage;          // template of the blocker behind the open window
-    ElementRef contrpan;            // the contract panel; while it is shown a press belongs to it
+    ElementRef contrpan;            // the contract panel, which hides the list's note
     ElementRef sellWindow;          // the one sell window every card opens
 };
 
@@ -38,6 +38,7 @@ struct CardLook {
 };
 
 class SellWindow;
+struct CardFace;
 
 // One owned item in the inventory list. Pressing it opens the list's one sell window for its
 // item.
@@ -83,7 +84,7 @@ private:
     int salePrice_ = -1;
     void writeSale();
     SellWindow* window() const;
-    bool inContract() const;
+    CardFace face() const;
 
     CardPlaces places_;
     std::string searchName_;

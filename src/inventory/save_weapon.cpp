@@ -36,7 +36,6 @@ void SaveWeapon::declare(Binder& b) {
     b.ref("cardTemplate", cardTemplate);
     b.ref("IF", IF);
     b.ref("dropLabel", dropLabel);
-    b.optionalRef("itemStatTrack", itemStatTrack);
     b.optionalRef("showall1", showall1);
     b.optionalRef("invnote", invnote);
     b.ref("leftblock", places.leftblock);
@@ -58,13 +57,12 @@ void SaveWeapon::awake() {
 void SaveWeapon::start() {
     Content = self();
     sprites = art(game()).sprites;
+    pictures_.emplace(sprites);
     // The inventory tab ends with the load flow and all items shown, which also offers the
     // page arrow when there are more than a page's worth; the contract shows all items.
     Shell& s = shell(game());
     s.inventoryTabShown.connect(lifetime(), [this] { ViewAll(); });
     s.allItemsAsked.connect(lifetime(), [this] { ViewAll(); });
-    byName_.clear();
-    for (const Picture& p : sprites) byName_[p.name].push_back(p);
     v = 0;
 }
 
@@ -103,11 +101,6 @@ bool SaveWeapon::invoke(std::string_view op, std::string_view) {
     return false;
 }
 
-const std::vector<Picture>* SaveWeapon::picturesNamed(const std::string& name) const {
-    auto it = byName_.find(name);
-    return it == byName_.end() ? nullptr : &it->second;
-}
-
 HolderItem* SaveWeapon::holderScript() const {
     return cardOf(holder);
 }
@@ -121,23 +114,7 @@ void SaveWeapon::Destroychild() {
     playerState(game()).setWeapCount(static_cast<int>(playerState(game()).items().size()));
 }
 
-void SaveWeapon::onItems(const ItemsChange& change) {
-    const std::size_t now = playerState(game()).items().size();
-    // The contract moves every card between its lists: there a change touches only the cards
-    // of the items that changed.
-    if (mode_ == Rows::Every && itemHolderList.size() == rows_.size()) {
-        if (change.kind == ItemsChange::Kind::Added && rows_.size() == change.first) {
-            addCards(change.first);
-            markLast();
-            return;
-        }
-        if (change.kind == ItemsChange::Kind::Removed &&
-            rows_.size() == now + change.removed.size()) {
-            removeCards(change.removed);
-            markLast();
-            return;
-        }
-    }
+void SaveWeapon::onItems(const ItemsChange&) {
     refresh();
 }
 
@@ -159,7 +136,6 @@ std::size_t SaveWeapon::viewSize() const {
 
 std::vector<std::size_t> SaveWeapon::wantedRows() const {
     std::vector<std::size_t> all = view();
-    if (mode_ == Rows::Every) return all;
     std::vector<std::size_t> out;
     for (int j = std::max(page_.first + 1, 0); j < page_.second; ++j)
         if (static_cast<std::size_t>(j) < all.size())
@@ -170,7 +146,6 @@ std::vector<std::size_t> SaveWeapon::wantedRows() const {
 void SaveWeapon::refresh() {
     rows_ = wantedRows();
     const OwnedItems& items = playerState(game()).items();
-    Element& content = Content ? *Content : element();
     // Cards beyond the rows leave; the others show the rows' items in order.
     while (itemHolderList.size() > rows_.size()) {
         if (HolderItem* h = cardOf(itemHolderList.back())) h->closeSellWindow();
@@ -191,8 +166,6 @@ void SaveWeapon::refresh() {
             h->fill(item, picture);
         }
         h->itemID = static_cast<int>(rows_[k]);
-        // A card the contract still holds comes home.
-        if (card->parent() != &content) game().scene().setParent(*card, content);
         card->show();
     }
     addRows(itemHolderList.size());
@@ -215,28 +188,9 @@ void SaveWeapon::addRows(std::size_t from) {
     }
 }
 
-void SaveWeapon::addCards(std::size_t from) {
-    const std::size_t n = playerState(game()).items().size();
-    for (std::size_t p = from; p < n; ++p) rows_.push_back(p);
-    addRows(from);
-}
-
-void SaveWeapon::removeCards(const std::vector<std::size_t>& places) {
-    for (auto p = places.rbegin(); p != places.rend(); ++p) {
-        if (*p >= itemHolderList.size()) continue;
-        if (Element* e = itemHolderList[*p].get()) game().scene().remove(*e);
-        itemHolderList.erase(itemHolderList.begin() + static_cast<std::ptrdiff_t>(*p));
-    }
-    rows_.resize(itemHolderList.size());
-    for (std::size_t i = places.empty() ? 0 : places.front(); i < itemHolderList.size(); ++i) {
-        rows_[i] = i;
-        if (HolderItem* card = cardOf(itemHolderList[i])) card->itemID = static_cast<int>(i);
-    }
-}
-
 Picture SaveWeapon::pictureOf(const InvWeapon& item) const {
-    const auto* pictures = picturesNamed(item.SpriteName);
-    return pictures ? pictures->back() : Picture{item.SpriteName, "Sprites/" + item.SpriteName};
+    return pictures_ ? pictures_->of(item.SpriteName)
+                     : Picture{item.SpriteName, "Sprites/" + item.SpriteName};
 }
 
 void SaveWeapon::markLast() {
@@ -247,16 +201,7 @@ void SaveWeapon::markLast() {
 }
 
 void SaveWeapon::showPage(int after, int before) {
-    if (mode_ == Rows::Every) mode_ = Rows::Page;
     page_ = {after, before};
-    refresh();
-}
-
-void SaveWeapon::showEvery() {
-    if (mode_ == Rows::Every && rows_.size() == itemHolderList.size() &&
-        rows_.size() == playerState(game()).items().size())
-        return;
-    mode_ = Rows::Every;
     refresh();
 }
 

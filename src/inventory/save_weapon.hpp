@@ -1,9 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "cards/card_face.hpp"
 #include "inventory/holder_item.hpp"
 #include "inventory/inventory_manager.hpp"
 #include "platform/runtime/controller.hpp"
@@ -16,8 +17,8 @@ struct RarityClass;
 struct ItemsChange;
 
 // The inventory list. Cards exist only for the rows in view: the page of the full list, of
-// the rarity filtered for or of the search's matches, or every item while the contract
-// chooses among them. They follow the player's items through their change signal.
+// the rarity filtered for or of the search's matches. They follow the player's items through their
+// change signal.
 class SaveWeapon final : public ControllerOf<SaveWeapon> {
 public:
     std::string_view className() const override { return "SaveWeapon"; }
@@ -37,8 +38,6 @@ public:
     void showPage(int after, int before);
     // How many items the view holds, over all its pages.
     std::size_t viewSize() const;
-    // A card for every item, for the contract's lists.
-    void showEvery();
     void SearchWeap();
     void ViewSimple();
     void ViewAqua();
@@ -48,8 +47,6 @@ public:
     void ViewRed();
     void ViewAll();
 
-    // Every small picture of that name, in set order (normally one); null when none.
-    const std::vector<Picture>* picturesNamed(const std::string& name) const;
     HolderItem* holderScript() const;
 
     // The cards in view, in list order; card k shows the item at place rows()[k].
@@ -57,7 +54,7 @@ public:
     const std::vector<std::size_t>& rows() const { return rows_; }
     ElementRef holder;
     ElementRef cardTemplate;
-    ElementRef Content, IF, dropLabel, itemStatTrack, showall1;
+    ElementRef Content, IF, dropLabel, showall1;
     // Says why the list is empty: no items yet, or none that match the search or filter.
     ElementRef invnote;
     PictureSet sprites;
@@ -69,7 +66,7 @@ public:
 private:
     void viewRarity(const RarityClass& r);
     void closeDropdown();
-    enum class Rows { Page, Filter, Search, Every };
+    enum class Rows { Page, Filter, Search };
 
     void onItems(const ItemsChange& change);
     std::vector<std::size_t> view() const;
@@ -79,15 +76,11 @@ private:
     void refresh();
     // Cards for rows_[from] onwards.
     void addRows(std::size_t from);
-    // With a card for every item: cards for the items from `from` on, and the cards of the
-    // items at `places` gone.
-    void addCards(std::size_t from);
-    void removeCards(const std::vector<std::size_t>& places);
     Picture pictureOf(const InvWeapon& item) const;
     // The last card is the one the rest of the game knows as the newest.
     void markLast();
 
-    std::unordered_map<std::string, std::vector<Picture>> byName_;
+    std::optional<CardPictures> pictures_;
     Rows mode_ = Rows::Page;
     std::pair<int, int> page_{-1, InventoryManager::kPerPage};
     std::string filterType_;

@@ -3,12 +3,14 @@
 #include <map>
 #include <set>
 
+#include "contract/contract_cards.hpp"
 #include "contract/contract_manager.hpp"
 #include "contract/contract_odds.hpp"
 #include "inventory/inventory_fixture.hpp"
 #include "platform/random/random.hpp"
 #include "rules/case_odds.hpp"
 #include "rules/contract_table.hpp"
+#include "state/contract_pick.hpp"
 #include "state/game_data.hpp"
 
 namespace caseroll {
@@ -31,16 +33,22 @@ struct Contract : Inventory {
         EXPECT_TRUE(t->press("invtab").ok());
         EXPECT_TRUE(t->press("contrsubtab").ok());
     }
-    // Where each card sits, by list position: 'i' inventory list, 's' selection, 'c' contract.
+    // Where each item is, by list position: 'i' at home in the inventory, 's' in the selection
+    // list, 'c' in the contract. Each list shows a card for every item it holds here.
     std::string places() const {
+        const ContractPick& pick = contractPick(*t.game);
         std::string out;
-        for (std::size_t i = 0; i < inv->itemHolderList.size(); ++i) {
-            const std::string& p = card(i)->parent()->name();
-            out += p == "Content2"        ? 'i'
-                   : p == "weap-list"     ? 's'
-                   : p == "contract-list" ? 'c'
-                                          : '?';
-        }
+        for (std::size_t i = 0; i < items().size(); ++i)
+            out += pick.isChosen(i) ? 'c' : pick.isSelectable(i) ? 's' : 'i';
+        EXPECT_EQ(cardPlaces("weap-list"), pick.selection());
+        EXPECT_EQ(cardPlaces("contract-list"), pick.chosen());
+        return out;
+    }
+    // The places the cards of a list show, in the list's order.
+    std::vector<std::size_t> cardPlaces(const char* list) const {
+        std::vector<std::size_t> out;
+        for (const auto& c : find(list)->children())
+            if (!c->removalPending() && c->button) out.push_back(std::stoul(c->button->arg));
         return out;
     }
     // A card index picks that card; kRefill presses the control that shows every card again.
@@ -49,7 +57,7 @@ struct Contract : Inventory {
         if (i == kRefill)
             ASSERT_TRUE(t->press("refill").ok());
         else
-            ASSERT_TRUE(pressCard(i).ok());
+            ASSERT_TRUE(test::pressContractCard(*this, i).ok());
     }
     bool exchangeShown() const { return find("obmen")->shown(); }
     SaveData saved() const {
@@ -219,6 +227,60 @@ TEST(ContractPanel, SaysItsRuleAndWhyTheSelectionListIsEmpty) {
             EXPECT_EQ(f.text("contracthint"), c.hint);
         }
     }
+}
+
+// The selection list has cards only for its rows in view, whatever is owned; scrolling brings
+// the cards of the rows that come into view, and their presses pick their items.
+TEST(ContractPanel, TheSelectionListHasCardsOnlyForTheRowsInView) {
+    std::vector<InvWeapon> many;
+    for (int i = 0; i < 300; ++i) many.push_back(of(i % 3 == 0 ? "blue" : "pink", i % 2));
+    Contract f(many);
+    const ContractPick& pick = contractPick(*f.t.game);
+    ASSERT_EQ(pick.selection().size(), 300u);
+    Element* list = f.find("weap-list");
+    const GridLayout grid = *list->grid;
+    const auto columns = static_cast<std::size_t>(grid.columns);
+    const std::size_t inView = f.contract->cardsInView();
+    ASSERT_GT(inView, 0u);
+    ASSERT_LT(inView, 100u);
+    ASSERT_EQ(inView % columns, 0u);
+    auto selectionFrom = [&](std::size_t first) {
+        const auto& all = pick.selection();
+        return std::vector<std::size_t>(all.begin() + static_cast<std::ptrdiff_t>(first),
+                                        all.begin() + static_cast<std::ptrdiff_t>(first + inView));
+    };
+    EXPECT_EQ(f.cardPlaces("weap-list"), selectionFrom(0));
+    const float row = grid.cell.y + grid.spacing.y;
+    const std::size_t rows = (300 + columns - 1) / columns;
+    EXPECT_GE(list->rect().size.y, static_cast<float>(rows) * row)
+        << "tall enough to scroll to the last row";
+
+    // Scrolled down three and a half rows, as a drag moves the list.
+    list->moveBy({0, -3.5f * row * list->scale().y});
+    f.t.frames(1);
+    EXPECT_EQ(f.cardPlaces("weap-list"), selectionFrom(3 * columns));
+    const Element* first = nullptr;
+    for (const auto& c : list->children())
+        if (!c->removalPending()) {
+            first = c.get();
+            break;
+        }
+    ASSERT_TRUE(first);
+    f.t.game->scene().updateLayout();
+    EXPECT_FLOAT_EQ(first->worldRect().y,
+                    list->worldRect().y + (grid.padding + 3 * row) * list->worldScale().y)
+        << "the card stands where its row is";
+    const std::size_t picked = pick.selection()[3 * columns];
+    f.pick(picked);
+    EXPECT_EQ(pick.chosen(), std::vector<std::size_t>{picked});
+    EXPECT_EQ(f.cardPlaces("contract-list"), pick.chosen());
+    for (std::size_t p : pick.selection()) EXPECT_EQ(f.items()[p].type, f.items()[picked].type);
+
+    list->moveBy({0, 3.5f * row * list->scale().y});
+    f.pick(Contract::kRefill);
+    f.t.frames(1);
+    EXPECT_EQ(pick.selection().size(), 300u);
+    EXPECT_EQ(f.cardPlaces("weap-list"), selectionFrom(0));
 }
 
 TEST(ContractPanel, UnpickingHidesTheExchangeAtOnce) {

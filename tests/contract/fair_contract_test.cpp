@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "contract/contract_cards.hpp"
 #include "contract/contract_manager.hpp"
 #include "inventory/inventory_fixture.hpp"
 #include "rules/contract_table.hpp"
@@ -41,7 +42,7 @@ struct FairContract : test::Inventory {
         EXPECT_TRUE(load(std::vector<InvWeapon>(10, item(k, -1, parsed->second)), r));
         EXPECT_TRUE(t->press("invtab").ok());
         EXPECT_TRUE(t->press("contrsubtab").ok());
-        for (std::size_t i = 0; i < 10; ++i) EXPECT_TRUE(pressCard(i).ok());
+        for (std::size_t i = 0; i < 10; ++i) EXPECT_TRUE(test::pressContractCard(*this, i).ok());
     }
     ContractManager& contract() { return *t->slot<ContractManager>().get(); }
     // The item the exchange gave: the last one of the saved record.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "contract/contract_manager.hpp"
 #include "inventory/inventory_fixture.hpp"
+#include "state/contract_pick.hpp"
 
 namespace caseroll {
 namespace {
@@ -103,7 +105,11 @@ TEST(Paging, OnlyThePageInViewHasCards) {
     f.t.frames(1);
     std::size_t notRed = 0;
     for (const InvWeapon& w : f.items()) notRed += w.type != "red";
-    EXPECT_EQ(f.find("weap-list")->childCount(), notRed) << "the contract chooses among all";
+    EXPECT_EQ(contractPick(*f.t.game).selection().size(), notRed)
+        << "the contract chooses among all";
+    EXPECT_EQ(f.find("weap-list")->childCount(),
+              std::min(notRed, f.t->controller<ContractManager>()->cardsInView()))
+        << "with cards for the rows in view";
     ASSERT_TRUE(f.t->invoke("ContractManager.BackInv", "").ok());
     expectPage(0, 20);
 }
