@@ -67,6 +67,10 @@ void SaveWeapon::start() {
 }
 
 void SaveWeapon::update() {
+    updateNote();
+}
+
+void SaveWeapon::updateNote() {
     if (!invnote) return;
     const Element* pan = places.inventorypan.get();
     const Element* list = Content.get();
@@ -170,6 +174,8 @@ void SaveWeapon::refresh() {
     }
     addRows(itemHolderList.size());
     markLast();
+    // Cards that come after this frame's update would otherwise show under last frame's note.
+    updateNote();
 }
 
 void SaveWeapon::addRows(std::size_t from) {

@@ -79,6 +79,8 @@ private:
     Picture pictureOf(const InvWeapon& item) const;
     // The last card is the one the rest of the game knows as the newest.
     void markLast();
+    // Shows the note of an empty list exactly while the list on screen shows no card.
+    void updateNote();
 
     std::optional<CardPictures> pictures_;
     Rows mode_ = Rows::Page;

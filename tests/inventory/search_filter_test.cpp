@@ -84,6 +84,24 @@ TEST(Search, TheEmptyNoteNeverShowsOverCardsOnAFirstFrame) {
     }
 }
 
+// A relaunch: the record is there but its items are read only when the inventory tab first
+// shows, within the press; the cards they bring come without the note of the empty list the
+// frames before had decided on.
+TEST(Search, TheEmptyNoteNeverShowsOverCardsTheTabsOwnLoadBrought) {
+    Inventory f;
+    SaveData r;
+    r.shopList = f.items(30);
+    f.store(r);
+    f.t.frames(2);
+    ASSERT_TRUE(f.owned().empty()) << "nothing read before the tab";
+    ASSERT_TRUE(f.t->press("invtab").ok());
+    ASSERT_EQ(f.owned().size(), 30u);
+    EXPECT_FALSE(f.shownPositions().empty());
+    EXPECT_FALSE(f.find("invnote")->shownInHierarchy()) << "the tab's first frame";
+    f.t.frames(1);
+    EXPECT_FALSE(f.find("invnote")->shownInHierarchy());
+}
+
 TEST(Search, IgnoresCaseAndMatchesAnywhereInTheName) {
     Inventory f;
     ASSERT_TRUE(f.load(f.items(60)));
