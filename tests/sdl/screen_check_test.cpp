@@ -190,6 +190,40 @@ TEST(ScreenCheck, NamesACutRowAndTextTooSmallToRead) {
     EXPECT_EQ(countWith(s.check->check(scene), {"is cut by the edge"}), 0);
 }
 
+// A chat message longer than the input is wide shows its end on the one line the field has,
+// as typing goes on there: the check that fails a wrapped caption finds nothing, in Latin and
+// in three-byte characters, and the tail shown is a whole-character end of the text.
+TEST(ScreenCheck, AOneLineFieldShowsTheEndOfALongTextOnOneLine) {
+    CheckedScreen s({});
+    ASSERT_TRUE(s.ready());
+    Scene& scene = s.game->scene();
+    ASSERT_TRUE(s.game->press("podklbut").ok());
+    s.game.frames(5);
+    ASSERT_TRUE(s.game->press("closebundle").ok());
+    ASSERT_TRUE(s.game->press("chattab").ok());
+    s.game.frames(1);
+    Element* input = scene.findByName("chatinput");
+    ASSERT_TRUE(input && input->input);
+    for (std::string long_ :
+         {std::string("This is a very long message to see how the chat log wraps a line that goes "
+                      "on and on past the width of the panel, with more words, and more words "
+                      "still, until it is long."),
+          std::string(40, 'W') + " " + std::string(60, 'w'), std::string()}) {
+        if (long_.empty())
+            for (int i = 0; i < 40; ++i) long_ += "长消息";
+        SCOPED_TRACE(long_);
+        input->input->text = long_;
+        const auto faults = s.check->check(scene);
+        EXPECT_EQ(countWith(faults, {"'chatinput'"}), 0) << joined(faults);
+        const std::string tail = s.screen->text().tailThatFits(long_, 40, false, 1100);
+        EXPECT_TRUE(long_.ends_with(tail));
+        EXPECT_FALSE(tail.empty());
+        EXPECT_LT(tail.size(), long_.size());
+        EXPECT_TRUE(wholeUtf8(tail)) << tail;
+        EXPECT_LE(s.screen->text().measure(tail, 40, false), 1100);
+    }
+}
+
 // A panel with a caption too long for its box, two overlapping buttons and a missing picture,
 // on the real game's background: the check names exactly those faults, and the profile screen
 // it replaces passes.

@@ -226,6 +226,15 @@ void SceneRenderer::drawInput(const Element& e, const Rect& px, const Style& s) 
     const std::size_t caret = std::min(focused ? ui_->caret : in.text.size(), in.text.size());
     std::string shown = in.text;
     if (focused && !ui_->composition.empty()) shown.insert(caret, ui_->composition);
+    std::size_t upTo = caret + (ui_->composition.empty() ? 0 : ui_->composition.size());
+    // A field one line high shows the end of a text too long for it, where typing goes on,
+    // rather than wrapping it into lines it has no room for.
+    if (!shown.empty() && text_.holdsOneLine(area.h, pixels, l.bold)) {
+        std::string tail = text_.tailThatFits(shown, pixels, l.bold, static_cast<int>(area.w));
+        const std::size_t cut = shown.size() - tail.size();
+        upTo = upTo > cut ? upTo - cut : 0;
+        shown = std::move(tail);
+    }
     const Color color = times(l.color, s.tint);
     if (shown.empty()) {
         drawText(in.placeholder, l, area, pixels, {color.r, color.g, color.b, color.a * 0.5f});
@@ -234,7 +243,6 @@ void SceneRenderer::drawInput(const Element& e, const Rect& px, const Style& s) 
     }
     if (!focused || std::fmod(ui_->caretClock, 1.0) >= 0.5) return;
     // The caret sits after the text before it; that text is measured only while focused.
-    const std::size_t upTo = caret + (ui_->composition.empty() ? 0 : ui_->composition.size());
     const int before = text_.measure(shown.substr(0, upTo), pixels, l.bold);
     const int whole = text_.measure(shown, pixels, l.bold);
     float x = area.x;

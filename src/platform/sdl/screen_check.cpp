@@ -254,7 +254,7 @@ void ScreenCheck::collect(const Element& e, const Rect& clip, std::vector<Item>&
         if (e.input) {
             const float m = SceneRenderer::kInputMargin * e.worldScale().x;
             const Rect area{r.x + m, r.y, std::max(0.0f, r.w - 2 * m), r.h};
-            checkText(e, area, clip, shownText(e), items, faults);
+            checkText(e, area, clip, fieldText(e, area), items, faults);
         } else if (e.label && !e.label->text.empty()) {
             checkText(e, r, clip, e.label->text, items, faults);
         }
@@ -263,6 +263,16 @@ void ScreenCheck::collect(const Element& e, const Rect& clip, std::vector<Item>&
     if (inner.w <= 0 || inner.h <= 0) return;
     if (e.scroll) checkList(e, inner, faults);
     for (const auto& c : e.children()) collect(*c, inner, items, faults);
+}
+
+std::string ScreenCheck::fieldText(const Element& e, const Rect& area) {
+    std::string shown = shownText(e);
+    if (e.input->text.empty()) return shown;
+    // As the renderer draws it: a one-line field shows the end of a text too long for it.
+    const Label l = e.label ? *e.label : Label{};
+    const int pixels = static_cast<int>(std::lround(l.size * e.worldScale().y));
+    if (!text_.holdsOneLine(area.h, pixels, l.bold)) return shown;
+    return text_.tailThatFits(shown, pixels, l.bold, static_cast<int>(std::floor(area.w)));
 }
 
 void ScreenCheck::checkText(const Element& e, const Rect& area, const Rect& clip,

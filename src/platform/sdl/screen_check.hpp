@@ -84,6 +84,8 @@ private:
                  std::vector<std::string>& faults);
     void checkText(const Element& e, const Rect& area, const Rect& clip, const std::string& text,
                    std::vector<Item>& items, std::vector<std::string>& faults);
+    // What an input shows of its text in `area`, as the renderer draws it.
+    std::string fieldText(const Element& e, const Rect& area);
     void checkPlace(const Element& e, std::vector<std::string>& faults) const;
     void checkList(const Element& list, const Rect& shown, std::vector<std::string>& faults) const;
     void checkParts(const Scene& scene, std::vector<std::string>& faults) const;

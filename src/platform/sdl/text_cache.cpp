@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace caseroll::sdl {
 
@@ -216,6 +217,24 @@ int TextCache::measure(const std::string& text, int pixels, bool bold) {
     int w = 0, h = 0;
     TTF_SizeUTF8(font(pixels, bold), drawnText(text).c_str(), &w, &h);
     return w;
+}
+
+std::string TextCache::tailThatFits(const std::string& text, int pixels, bool bold, int width) {
+    const std::string drawn = drawnTail(text);
+    if (measure(drawn, pixels, bold) <= width) return drawn;
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+        if (!continuation(drawn[i])) starts.push_back(i);
+    // The longest tail that fits: a tail is never wider than a longer one.
+    std::size_t lo = 0, hi = starts.size();
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (measure(drawn.substr(starts[mid]), pixels, bold) <= width)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo < starts.size() ? drawn.substr(starts[lo]) : std::string();
 }
 
 int TextCache::lineHeight(int pixels, bool bold) {

@@ -63,6 +63,13 @@ public:
     // focused input.
     int measure(const std::string& text, int pixels, bool bold);
     int lineHeight(int pixels, bool bold);
+    // A box less than two lines high at the text's own size is meant for one line.
+    bool holdsOneLine(float boxHeight, int pixels, bool bold) {
+        return boxHeight < 2.0f * static_cast<float>(lineHeight(pixels, bold));
+    }
+    // The end of the text that fits on one line `width` pixels wide, cut before a whole
+    // character: what a one-line field shows of a text too long for it. Does glyph work.
+    std::string tailThatFits(const std::string& text, int pixels, bool bold, int width);
     // The largest size up to key.pixels at which the text, wrapped to key.maxWidth, fits in
     // key.maxWidth x maxHeight; the smallest size tried when none does. Kept per key, so a
     // frame of unchanged labels does no glyph work.
