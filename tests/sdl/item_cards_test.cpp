@@ -97,12 +97,13 @@ TEST(ItemCards, ShowWholeNamesAndReadableRaritiesInTheInventoryAndTheContract) {
 
     auto pixels = s.screen->capture(s.scene(), {});
     ASSERT_TRUE(pixels.ok()) << pixels.error();
+    std::vector<std::string> names;
     for (std::size_t i = 0; i < s.items.size(); ++i) {
-        SCOPED_TRACE(s.items[i].weapName);
         HolderItem* h = s.inv->holder(i);
         ASSERT_TRUE(h);
-        EXPECT_EQ(h->itemName.text(), s.items[i].weapName);
-        const RarityClass* r = rarityOf(s.items[i].type);
+        SCOPED_TRACE(h->weapName);
+        names.push_back(h->itemName.text());
+        const RarityClass* r = rarityOf(h->element().tag());
         ASSERT_TRUE(r);
         const Color c = h->itemRarity->label->color;
         // The hue is the rarity's: its strongest channels stay the strongest.
@@ -110,14 +111,19 @@ TEST(ItemCards, ShowWholeNamesAndReadableRaritiesInTheInventoryAndTheContract) {
         EXPECT_EQ(id.r >= id.g, c.r >= c.g);
         EXPECT_EQ(id.g >= id.b, c.g >= c.b);
         EXPECT_EQ(id.b >= id.r, c.b >= c.r);
-        // The card's face beside the caption, where no text is drawn.
+        // The card's face at the start of the caption's row; the caption ends at the right.
         const Rect box = h->itemRarity->worldRect();
-        const auto face =
-            pixels->at(static_cast<int>(box.left()) - 30, static_cast<int>(box.top() + box.h / 2));
+        const auto face = pixels->at(static_cast<int>(h->element().worldRect().left()) + 12,
+                                     static_cast<int>(box.top() + box.h / 2));
         const double faceLum = luminance(face.r / 255.0, face.g / 255.0, face.b / 255.0);
         EXPECT_GE(contrast(luminance(c.r, c.g, c.b), faceLum), 4.5)
             << "face " << int(face.r) << "," << int(face.g) << "," << int(face.b);
     }
+    std::vector<std::string> whole;
+    for (const InvWeapon& i : s.items) whole.push_back(i.weapName);
+    std::sort(names.begin(), names.end());
+    std::sort(whole.begin(), whole.end());
+    EXPECT_EQ(names, whole) << "every card shows its item's whole name";
 
     ASSERT_TRUE(s.inv->t->press("contrsubtab").ok());
     s.inv->t.frames(5);

@@ -154,15 +154,15 @@ TEST(ScreenCheck, NamesAToastOverAControlOrAPanelsEdge) {
 }
 
 // A list at its start whose last row its edge cuts, a caption set too small and one shrunk to
-// fit below a readable size: each is named. Scrolled by the player the list may cut a row;
-// a box that ends between two rows passes.
+// fit below a readable size and far below its own: each is named. Scrolled by the player the list
+// may cut a row; a box that ends between two rows passes.
 TEST(ScreenCheck, NamesACutRowAndTextTooSmallToRead) {
     CheckedScreen s({});
     ASSERT_TRUE(s.ready());
     ASSERT_TRUE(s.showOnly("list_rows.json").ok());
     Scene& scene = s.game->scene();
     auto faults = s.check->check(scene);
-    EXPECT_EQ(faults.size(), 5u) << joined(faults);
+    EXPECT_EQ(faults.size(), 6u) << joined(faults);
     EXPECT_EQ(countWith(faults, {"button 'fixturecard' (\"Card ",
                                  "is cut by the edge of list "
                                  "'fixturelist'"}),
@@ -176,6 +176,9 @@ TEST(ScreenCheck, NamesACutRowAndTextTooSmallToRead) {
         << joined(faults);
     EXPECT_EQ(countWith(faults, {"label 'fixtureshrunk' (\"Много текста\") is drawn at ",
                                  "below the readable 12 px"}),
+              1)
+        << joined(faults);
+    EXPECT_EQ(countWith(faults, {"label 'fixtureshrunk'", "is shrunk to ", " px from its 20 px"}),
               1)
         << joined(faults);
 
@@ -257,7 +260,11 @@ TEST(ScreenCheck, NamesATooLongCaptionAndTwoOverlappingButtons) {
     const auto faults = check.check(scene);
     std::string all;
     for (const auto& f : faults) all += f + "\n";
-    EXPECT_EQ(faults.size(), 4u) << all;
+    EXPECT_EQ(faults.size(), 5u) << all;
+    EXPECT_EQ(countWith(faults, {"label 'crowdedcaption' (\"A caption far too long",
+                                 "is shrunk to 20 px from its 40 px to fit its box"}),
+              1)
+        << all;
     EXPECT_EQ(countWith(faults, {"label 'crowdedcaption' (\"A caption far too long",
                                  "wraps its text where its box holds one line"}),
               1)

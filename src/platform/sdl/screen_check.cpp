@@ -20,6 +20,9 @@ namespace {
 constexpr float kSlack = 1.5f;
 // The smallest text size, in pixels of the 1920 x 1080 screen, a player reads without effort.
 constexpr int kReadablePixels = 12;
+// A caption shrunk to fit its box below this share of its size reads cramped beside the texts
+// around it: its box wants a second line or more room.
+constexpr float kShrinkFloor = 0.7f;
 
 std::string plainName(const std::string& name) {
     std::string n = name;
@@ -291,6 +294,11 @@ void ScreenCheck::checkText(const Element& e, const Rect& area, const Rect& clip
     key.pixels = text_.fitted(key, static_cast<int>(std::floor(area.h)));
     const TextInk ink = text_.ink(key);
     if (ink.inkW <= 0) return;
+    if (static_cast<float>(key.pixels) < static_cast<float>(nominal) * kShrinkFloor &&
+        overlaps(area, clip))
+        faults.push_back(describe(e) + " is shrunk to " + std::to_string(key.pixels) +
+                         " px from its " + std::to_string(nominal) + " px to fit its box: box " +
+                         where(area));
     if (key.pixels < kReadablePixels && overlaps(area, clip))
         faults.push_back(describe(e) + " is drawn at " + std::to_string(key.pixels) +
                          " px, below the readable " + std::to_string(kReadablePixels) +

@@ -47,7 +47,8 @@ Result<ScreenRules> readScreenRules(const std::string& path);
 // - a control lies partly outside the window, the clipping area it is drawn in, or the panel
 //   (the nearest picture behind it) it sits on;
 // - a label's drawn text (its ink, rendered as the screen renders it) leaves the label's box,
-//   or is drawn (shrunk to its box, or scaled) smaller than a player reads without effort;
+//   or is drawn (shrunk to its box, or scaled) smaller than a player reads without effort, or
+//   is shrunk to its box far below its own size;
 // - a scrolling list at its start cuts one of its rows (a card) by its edge;
 // - a shown picture has nothing to draw;
 // - a control is shown while the panel it belongs to is closed (hidden or held): a part of the
