@@ -18,6 +18,7 @@ void Shopmenu::declare(Binder& b) {
                               {"ContrAct", &ContrAct},
                               {"ShopAct", &ShopAct}})
         b.ref(field, *ref);
+    b.optionalRef("casescreen", casescreen);
     b.picture("Active", Active);
     b.picture("Noactive", Noactive);
 }
@@ -54,7 +55,7 @@ void Shopmenu::content1show() {
 
 void Shopmenu::content0show() {
     shop.hide();
-    casespan.show();
+    if (!casescreen.shown()) casespan.show();
 }
 
 }  // namespace caseroll

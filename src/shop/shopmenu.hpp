@@ -13,10 +13,12 @@ public:
     bool invoke(std::string_view op, std::string_view arg) override;
 
     void content1show();
-    // The Case sub-tab: the case list again in place of the shop.
+    // The Case sub-tab: the case list again in place of the shop, unless a case screen is
+    // open (an opening rolls or waits to be kept), which the list would cover.
     void content0show();
 
     ElementRef casespan, shop, pm, cont1, inventorypan, content1;
+    ElementRef casescreen;  // the case screen with the strip; optional
     ElementRef InvAct, CaseAct, ContrAct, ShopAct;
     Picture Active, Noactive;
 };

@@ -42,13 +42,26 @@ TEST(TabPanels, SwitchingTabsMidRollLeavesTheRollAndItsDropWithTheCasesTab) {
         EXPECT_FALSE(f.t->press("skipbttn").ok()) << "no stray Skip to press";
         EXPECT_FALSE(f.seen("strip"));
     }
+    // Back mid-roll, through the tab or the cases sub-tab of the shop: the strip, not the list.
+    for (const char* back : {"casetab", "shopsubtab", "casesubtab"}) {
+        SCOPED_TRACE(back);
+        ASSERT_TRUE(f.t->press(back).ok());
+        f.t.frames(1);
+        if (std::string(back) == "shopsubtab") continue;
+        EXPECT_TRUE(f.seen("strip"));
+        EXPECT_TRUE(f.seen("skipbttn"));
+        EXPECT_FALSE(f.seen("caseslist")) << "the case list over the rolling strip";
+    }
+    ASSERT_TRUE(f.t->press("invtab").ok());
     f.rollToStop();
     EXPECT_TRUE(f.at("dropPan")->shown()) << "the roll went on and stopped";
     EXPECT_FALSE(f.seen("dropPan")) << "but its drop waits for the cases tab";
     EXPECT_FALSE(f.t->press("savebttn").ok());
     ASSERT_TRUE(f.t->press("casetab").ok());
     EXPECT_TRUE(f.seen("dropPan"));
+    EXPECT_FALSE(f.seen("caseslist")) << "the case list behind the drop";
     EXPECT_TRUE(f.t->press("savebttn").ok());
+    EXPECT_TRUE(f.seen("caseslist")) << "kept: back to the list";
 }
 
 TEST(TabPanels, ADropOfferedAgainAtLaunchShowsOnTheCasesTabOnly) {
