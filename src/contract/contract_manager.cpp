@@ -175,13 +175,15 @@ void ContractManager::refreshLists() {
     if (Element* list = weaplist.get()) {
         const std::size_t columns = columnsOf(*list);
         const std::size_t rows = (selection.size() + columns - 1) / columns;
-        firstRow_ = std::min(firstRowInView(), rows > 0 ? rows - 1 : 0);
         const float rowHeight = rowHeightOf(*list);
-        // The list is as tall as all its rows, so it scrolls as far as they reach.
         RectSpec r = list->rect();
+        // A list scrolled past its last row, which picks made shorter, starts again at the top.
+        if (firstRowInView() >= std::max<std::size_t>(rows, 1)) r.pos.y = listTop_;
+        // The list is as tall as all its rows, so it scrolls as far as they reach.
         r.size.y =
             std::max(listHeight_, 2 * gridOf(*list).padding + static_cast<float>(rows) * rowHeight);
-        if (r.size.y != list->rect().size.y) list->setRect(r);
+        if (r.size.y != list->rect().size.y || r.pos.y != list->rect().pos.y) list->setRect(r);
+        firstRow_ = firstRowInView();
         const std::size_t from = std::min(firstRow_ * columns, selection.size());
         const std::size_t count = std::min(selection.size() - from, cardsInView());
         fillCards(listCards_, *list, selection, from, count,
