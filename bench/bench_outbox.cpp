@@ -10,7 +10,7 @@
 #include "cases/case_script.hpp"
 #include "core/save_load.hpp"
 #include "net/outbox.hpp"
-#include "online/db_manager.hpp"
+#include "online/record_screen.hpp"
 #include "platform/store/background_file.hpp"
 #include "platform/store/durable_file.hpp"
 #include "state/pref_keys.hpp"

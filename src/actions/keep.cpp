@@ -7,9 +7,8 @@
 
 namespace caseroll {
 
-void keep(Game& game, const std::vector<KeptItem>& items) {
-    PlayerState& state = playerState(game);
-    OwnedItems& owned = state.items();
+void addKept(Game& game, const std::vector<KeptItem>& items) {
+    OwnedItems& owned = playerState(game).items();
     std::vector<InvWeapon> added;
     for (const KeptItem& kept : items)
         for (const Knifes& k : game.data().catalogue)
@@ -18,8 +17,13 @@ void keep(Game& game, const std::vector<KeptItem>& items) {
                     k.SpriteName, static_cast<std::int32_t>(owned.size() + added.size()), k.type,
                     k.weapName, itemValue(k.knifePrice, kept.stattrack), kept.stattrack);
     owned.add(std::move(added));
+}
+
+void keep(Game& game, const std::vector<KeptItem>& items) {
+    PlayerState& state = playerState(game);
+    addKept(game, items);
     state.save();
-    owned.renumber();
+    state.items().renumber();
 }
 
 void keep(Game& game, const KeptItem& item) {

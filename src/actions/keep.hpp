@@ -17,5 +17,8 @@ struct KeptItem {
 // save. A picture outside the catalogue adds nothing; the save still happens.
 void keep(Game& game, const std::vector<KeptItem>& items);
 void keep(Game& game, const KeptItem& item);
+// What keep adds, without its save: for an action that saves the items with a change of its
+// own. The caller renumbers the list after its save.
+void addKept(Game& game, const std::vector<KeptItem>& items);
 
 }  // namespace caseroll

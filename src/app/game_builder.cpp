@@ -22,8 +22,10 @@
 #include "monetization/purchase_manager.hpp"
 #include "net/check_version.hpp"
 #include "net/history.hpp"
-#include "online/db_manager.hpp"
-#include "online/history_recorder.hpp"
+#include "net/history_recorder.hpp"
+#include "net/orders.hpp"
+#include "net/record_sync.hpp"
+#include "online/record_screen.hpp"
 #include "platform/net/fake_http.hpp"
 #include "platform/services/fake_chat.hpp"
 #include "platform/store/memory_preference_store.hpp"
@@ -131,6 +133,9 @@ Result<std::unique_ptr<Game>> buildGame(Services services, std::shared_ptr<const
     game->addPart(std::make_unique<Shell>());
     game->addPart(std::make_unique<LanguageSwitch>());
     game->addPart(std::make_unique<History>());
+    game->addPart(std::make_unique<RecordReader>());
+    game->addPart(std::make_unique<Orders>());
+    game->addPart(std::make_unique<RecordSync>(*game));
     game->addPart(std::make_unique<Art>(loadArt(game->pictures(), *data)));
     const ControllerFactory factory = makeControllerFactory();
     SceneBuilder builder(game->scene(), factory, data->layoutDir);

@@ -36,6 +36,14 @@ void casechoose::declare(Binder& bind) {
     bind.optionalRef("nomoneyneed", nomoneyneed);
 }
 
+void casechoose::awake() {
+    // Connected before any start: the shell's first tab comes in its start.
+    shell(game()).tabSwitched.connect(lifetime(), [this] {
+        const CaseScript* cs = game().slot<CaseScript>().get();
+        if (!cs || !(cs->opencase || cs->waitingForSeed())) opencasepan.hide();
+    });
+}
+
 void casechoose::start() {
     game().slot<casechoose>().set(this);
     Shell& s = shell(game());

@@ -12,6 +12,7 @@ class casechoose final : public ControllerOf<casechoose> {
 public:
     std::string_view className() const override { return "casechoose"; }
     void declare(Binder& b) override;
+    void awake() override;
     void start() override;
     bool invoke(std::string_view op, std::string_view arg) override;
 

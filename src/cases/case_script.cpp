@@ -11,6 +11,7 @@
 #include "cases/case_choose.hpp"
 #include "cases/scroll.hpp"
 #include "net/history.hpp"
+#include "net/record_sync.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "rules/cell_odds.hpp"
@@ -73,6 +74,10 @@ void CaseScript::start() {
     if (auto* s = strip.get()) s->setPosition(fakescroll);
     g.slot<CaseScript>().set(this);
     shell(g).rewardEarned.connect(lifetime(), [this](int caseint) { caseBttnRew(caseint); });
+    // A roll under way in this run is newer than an opening the outbox kept.
+    recordSync(g).openingOffered.connect(lifetime(), [this](const PendingOpening& o) {
+        if (!opencase) resumeOpening(o);
+    });
     cross.show();
     weaps = art(g).large;
     smokes = art(g).smokes;

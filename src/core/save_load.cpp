@@ -2,14 +2,15 @@
 
 #include <algorithm>
 
+#include "net/record_sync.hpp"
 #include "net/server_clock.hpp"
-#include "online/db_manager.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "state/art.hpp"
 #include "state/game_data.hpp"
 #include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
+#include "state/record_load.hpp"
 #include "state/save_data.hpp"
 #include "state/shell.hpp"
 
@@ -34,6 +35,16 @@ void SaveLoad::awake() {
     // Connected at awake, before the lists' start: the tab loads first, then shows all items.
     shell(g).inventoryTabShown.connect(lifetime(), [this] { loadUnlessOwned(); });
     shell(g).recordLoadAsked.connect(lifetime(), [this] { Loading(); });
+    shell(g).recordLoaded.connect(lifetime(), [this](Loaded how) { loaded(how); });
+    shell(g).banned.connect(lifetime(), [this] { pisec.show(); });
+    shell(g).bundleBought.connect(lifetime(), [this] {
+        bundle.hide();
+        blockimage.hide();
+    });
+    // The bundle is offered once the account's record is applied, when the deployment offers it.
+    shell(g).accountLoaded.connect(lifetime(), [this] {
+        for (const auto& e : {bundle, bundlebut, blockimage}) e.setShown(vkl == 1);
+    });
     pisec.hide();
     // The bundle's coins and item are deployment data.
     money = g.data().settings.bundleCoins;
@@ -43,6 +54,8 @@ void SaveLoad::awake() {
 
 void SaveLoad::start() {
     game().log().write(game().prefs().getString(keys::SaveDataKey));
+    // The purchase panel shows the item the bundle grants, whatever the deployment made it.
+    if (!bundleim.empty()) ElementRef(game().scene().findByName("bundleitem")).setPicture(bundleim);
 }
 
 bool SaveLoad::invoke(std::string_view op, std::string_view) {
@@ -67,37 +80,22 @@ void SaveLoad::Saving(int) {
     playerState(g).setWeapCount(static_cast<int>(items.recordCount()));
     std::string text = items.recordText(makeRecord(prefs, {}, playerState(g).promoCodes()));
     prefs.setString(keys::SaveDataKey, std::move(text));
-    if (DBManager* db = g.slot<DBManager>().get()) db->BUTTONFOR();
+    recordSync(g).send();
     g.log().write("Saved");
 }
 
 bool SaveLoad::Loading() {
-    return load(false);
+    return static_cast<bool>(loadStoredRecord(game(), false));
 }
 
-bool SaveLoad::reload() {
-    return load(true);
-}
-
-bool SaveLoad::load(bool replaceOwned) {
-    Game& g = game();
-    PreferenceStore& prefs = g.prefs();
-    const std::string text = prefs.getString(keys::SaveDataKey);
-    if (!prefs.exists(keys::SaveDataKey) || text.empty()) {
-        // A new account: nothing to apply, but the clock may run.
+void SaveLoad::loaded(Loaded how) {
+    if (how == Loaded::NewAccount) {
         autpan.hide();
-        shell(g).profileDue.emit();
-        prefs.setInt(keys::GoToTimer, 1);
-        return true;
+        shell(game()).profileDue.emit();
+        return;
     }
-    auto read = reader_->read(text);
-    if (!read) {
-        g.log().write("SaveData is not a readable record: " + read.error());
-        return false;
-    }
-    // Loading alone leaves owned items as they are, so they are not doubled.
-    if (replaceOwned) playerState(g).items().clear();
-    return apply(*read);
+    if (how == Loaded::Applied) autpan.hide();
+    finishLoading();
 }
 
 void SaveLoad::loadUnlessOwned() {
@@ -107,55 +105,6 @@ void SaveLoad::loadUnlessOwned() {
     }
     game().log().write("COUNT NOT NULL");
     finishLoading();
-}
-
-bool SaveLoad::apply(SaveData& r) {
-    Game& g = game();
-    PreferenceStore& prefs = g.prefs();
-    OwnedItems& owned = playerState(g).items();
-    if (!owned.empty()) {
-        // The items are there already; loading them again would double them.
-        g.log().write("COUNT NOT NULL");
-        finishLoading();
-        return true;
-    }
-    if (r.ban == 1) pisec.show();
-    playerState(g).setPromoCodes(r.promo);
-    playerState(game()).setRank(r.rank);
-    playerState(game()).setExp(r.exp);
-    playerState(game()).setCoins(r.money);
-    playerState(game()).setCaseCount(r.cases);
-    playerState(game()).setWeapCount(r.weaps);
-    // The profile's name and the advertising controls follow these signals.
-    playerState(g).setChosenName(r.name2);
-    prefs.setInt(keys::noads, r.ads);
-    prefs.setInt(keys::donate, r.donate);
-    shell(g).adsStateChanged.emit();
-    // The rank's mark follows the state; the rank is weighed against the experience loaded.
-    playerState(g).weighRank();
-    std::vector<InvWeapon> shown, unshown;
-    shown.reserve(r.shopList.size());
-    for (InvWeapon& item : r.shopList) {
-        // Normally one picture; an item without one is kept aside for the next save.
-        const auto* pictures = art(g).spritesNamed(item.SpriteName);
-        if (!pictures) {
-            unshown.push_back(std::move(item));
-            continue;
-        }
-        for (std::size_t i = 0; i + 1 < pictures->size(); ++i) shown.push_back(item);
-        shown.push_back(std::move(item));
-    }
-    const bool any = !shown.empty() || !unshown.empty();
-    // Loaded entries are owned, none given away.
-    for (InvWeapon& item : shown) item.bought = false;
-    owned.load(std::move(shown), std::move(unshown));
-    owned.renumber();
-    if (any) playerState(game()).setWeapCount(static_cast<int>(r.shopList.size()));
-    g.log().write("LOADED");
-    prefs.setInt(keys::GoToTimer, 1);
-    autpan.hide();
-    finishLoading();
-    return true;
 }
 
 std::optional<Routine> SaveLoad::makeRoutine(std::string_view name) {

@@ -2,6 +2,7 @@
 
 #include "platform/runtime/controller.hpp"
 #include "state/save_data.hpp"
+#include "state/shell.hpp"
 
 namespace caseroll {
 
@@ -22,9 +23,6 @@ public:
     // Applies the stored record. False when the text is not a readable record; then nothing
     // was changed.
     bool Loading();
-    // Loading that replaces what is owned with the record's items, once the record reads: the
-    // side kept in a choice between two devices' saves goes on whole.
-    bool reload();
     // The inventory tab's load: Loading while nothing is owned; with items already there only
     // what Loading does for a filled list, without reading the stored record.
     void loadUnlessOwned();
@@ -39,11 +37,8 @@ public:
     Picture bundleim;
 
 private:
-    bool load(bool replaceOwned);
-    // Shared by copies of this controller: a parser cannot be copied, and one is enough.
-    std::shared_ptr<RecordReader> reader_ = std::make_shared<RecordReader>();
-
-    bool apply(SaveData& record);
+    // The panels that follow a load: the ban screen, the sign-in panel, the bundle offer.
+    void loaded(Loaded how);
     void finishLoading();
     // Fetches the server time into "LastSeen"; a failure leaves it as it was.
     Routine CheckOnline();

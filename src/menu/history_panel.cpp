@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "net/endpoints.hpp"
-#include "online/history_recorder.hpp"
+#include "net/history_recorder.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "rules/fair_check.hpp"

@@ -1,7 +1,6 @@
 // The main screen's tabs, sub-tabs, pop-ups and links.
 #include <array>
 
-#include "cases/case_script.hpp"
 #include "menu/main_menu.hpp"
 #include "platform/runtime/game.hpp"
 #include "state/game_data.hpp"
@@ -44,10 +43,7 @@ void MainMenu::leaveContract() {
 }
 
 void MainMenu::holdCaseTab(bool held) {
-    const CaseScript* cs = game().slot<CaseScript>().get();
-    const bool rolling = cs && (cs->opencase || cs->waitingForSeed());
-    // A tab press closes a case screen that rolls nothing, back to the list.
-    if (!rolling) opencasepan.hide();
+    shell(game()).tabSwitched.emit();
     for (const ElementRef& ref : {opencasepan, dropPan, quickopen})
         if (Element* e = ref.get()) e->setHeld(held);
 }

@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "actions/keep.hpp"
-
-#include "core/save_load.hpp"
-#include "online/db_manager.hpp"
+#include "actions/grant.hpp"
+#include "net/orders.hpp"
+#include "net/record_sync.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
 #include "rules/items.hpp"
@@ -24,8 +23,6 @@
 namespace caseroll {
 
 namespace {
-
-constexpr int kBanLimit = 9'999'999;
 
 // What a grant gave, in the player's words: "Purchase complete: +15000 coins, NAME".
 std::string grantSummary(Game& g, int coins, const PurchaseGrant& grant) {
@@ -67,9 +64,6 @@ void PurchaseManager::awake() {
 }
 
 void PurchaseManager::start() {
-    // The offer shows the item the bundle grants, whatever the deployment made it.
-    if (SaveLoad* saver = game().slot<SaveLoad>().get(); saver && !saver->bundleim.empty())
-        ElementRef(game().scene().findByName("bundleitem")).setPicture(saver->bundleim);
     showBundleContents();
     languageSwitch(game()).changed.connect(lifetime(), [this] { showBundleContents(); });
     if (!controller_) InitializePurchasing();
@@ -96,9 +90,7 @@ void PurchaseManager::InitializePurchasing() {
 void PurchaseManager::update() {
     // Orders left open by an earlier run (or reported before the record arrived) are asked
     // for once the account's record is loaded, so their grant lands in that record.
-    const DBManager* db = game().slot<DBManager>().get();
-    const bool loaded = db && db->accountLoaded();
-    if (!loaded) {
+    if (!recordSync(game()).accountLoaded()) {
         restored_ = false;
         return;
     }
@@ -142,16 +134,16 @@ void PurchaseManager::OnPurchaseFailed(const std::string& productId, const std::
 
 PurchaseProcessingResult PurchaseManager::ProcessPurchase(const StorePurchase& purchase) {
     const std::string& order = purchase.receipt.orderId;
-    if (granted_.contains(order)) {
+    Orders& known = orders(game());
+    if (known.granted(order)) {
         game().log().write("order " + order + " was granted already");
         return PurchaseProcessingResult::Complete;
     }
     // Until the record is loaded a grant would be overwritten by it; the order is asked for
     // again after the load.
-    const DBManager* db = game().slot<DBManager>().get();
-    if (!IsInitialized() || !db || !db->accountLoaded() || checking_.contains(order))
+    if (!IsInitialized() || !recordSync(game()).accountLoaded() || known.checking(order))
         return PurchaseProcessingResult::Pending;
-    checking_.insert(order);
+    known.startChecking(order);
     std::weak_ptr<void> alive = lifetime();
     extensions_->validateReceipt(purchase.receipt,
                                  [this, alive, purchase](const ReceiptVerdict& v) {
@@ -162,7 +154,8 @@ PurchaseProcessingResult PurchaseManager::ProcessPurchase(const StorePurchase& p
 
 void PurchaseManager::verdict(const StorePurchase& purchase, const ReceiptVerdict& v) {
     const std::string& order = purchase.receipt.orderId;
-    checking_.erase(order);
+    Orders& known = orders(game());
+    known.endChecking(order);
     // Whatever the verdict, the purchase under way has ended.
     shell(game()).purchaseEnded.emit();
     if (!v.answered) {
@@ -170,7 +163,7 @@ void PurchaseManager::verdict(const StorePurchase& purchase, const ReceiptVerdic
         game().log().write("Ошибка" + v.reason);
         return;
     }
-    if (granted_.contains(order)) {
+    if (known.granted(order)) {
         controller_->confirmPendingPurchase(purchase);
         return;
     }
@@ -185,31 +178,15 @@ void PurchaseManager::verdict(const StorePurchase& purchase, const ReceiptVerdic
         game().log().write("order " + order + " held back by the repeat guard; left open");
         return;
     }
-    granted_.insert(order);
     if (v.consumed) {
+        known.consumed(order);
         game().log().write("order " + order + " was granted already");
     } else {
         // Named before the grant's save, so that very save consumes it.
-        unsaved_.push_back(order);
+        known.grant(order);
         Grant(purchase.receipt.productId, v.grant);
     }
     controller_->confirmPendingPurchase(purchase);
-}
-
-void PurchaseManager::ordersSaved(const std::vector<std::string>& orders) {
-    std::erase_if(unsaved_, [&](const std::string& id) {
-        return std::find(orders.begin(), orders.end(), id) != orders.end();
-    });
-}
-
-void PurchaseManager::adoptGranted(const std::vector<std::string>& orders) {
-    for (const auto& id : orders)
-        if (granted_.insert(id).second) unsaved_.push_back(id);
-}
-
-void PurchaseManager::grantsDropped(const std::vector<std::string>& orders) {
-    ordersSaved(orders);
-    for (const auto& id : orders) granted_.erase(id);
 }
 
 bool PurchaseManager::guardHolds(const std::string& id, const PurchaseGrant& grant) {
@@ -226,61 +203,20 @@ bool PurchaseManager::guardTrips() {
     if (!last) return false;
     // The whole elapsed time counts: 62 seconds apart is two purchases, not a repeat.
     if ((g.clock().now() - *last).totalSeconds() >= 4.0) return false;
-    if (SaveLoad* saver = g.slot<SaveLoad>().get()) saver->pisec.show();
+    shell(g).banned.emit();
     prefs.setInt(keys::Ban, 1);
-    save();
+    playerState(g).save();
     return true;
-}
-
-void PurchaseManager::addCoins(int coins) {
-    Game& g = game();
-    PreferenceStore& prefs = g.prefs();
-    playerState(game()).addCoins(coins);
-    prefs.setInt(keys::donate, prefs.getInt(keys::donate) + coins);
-}
-
-void PurchaseManager::banIfOverLimit() {
-    Game& g = game();
-    PreferenceStore& prefs = g.prefs();
-    prefs.setString(keys::donatechas, g.clock().now().toText());
-    if (prefs.getInt(keys::donate) > kBanLimit) {
-        if (SaveLoad* saver = g.slot<SaveLoad>().get()) saver->pisec.show();
-        prefs.setInt(keys::Ban, 1);
-    }
-}
-
-void PurchaseManager::save() {
-    playerState(game()).save();
 }
 
 void PurchaseManager::Grant(const std::string& id, const PurchaseGrant& grant) {
     if (std::find(std::begin(kProducts), std::end(kProducts), id) == std::end(kProducts)) return;
     Game& g = game();
-    PreferenceStore& prefs = g.prefs();
-    SaveLoad* saver = g.slot<SaveLoad>().get();
     // The amounts are the server's; the steps and their order are the game's.
     const int coins =
         static_cast<int>(std::clamp<long long>(grant.coins, 0, std::numeric_limits<int>::max()));
-    const bool paid = coins > 0 || !grant.item.empty();
-    if (paid) {
-        addCoins(coins);
-        if (!grant.item.empty()) keep(g, KeptItem{grant.item, false});
-        if (saver && id == Bundle_buy) {
-            saver->bundle.hide();
-            saver->blockimage.hide();
-        }
-        banIfOverLimit();
-    }
-    if (grant.noAds) {
-        prefs.setInt(keys::noads, 1);
-        shell(g).adsStateChanged.emit();
-    }
-    if (paid || grant.noAds) save();
-    // After the save: its pass test would end a pass whose moment is not stamped yet.
-    if (grant.pass) {
-        prefs.setInt(keys::Free, 1);
-        shell(g).passBought.emit();
-    }
+    if (id == Bundle_buy && (coins > 0 || !grant.item.empty())) shell(g).bundleBought.emit();
+    caseroll::grant(g, Granted{coins, grant.item, grant.noAds, grant.pass});
     shell(g).purchaseEnded.emit();
     if (std::string summary = grantSummary(g, coins, grant); !summary.empty())
         notices(g).tell(std::move(summary));

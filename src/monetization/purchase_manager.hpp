@@ -1,6 +1,5 @@
 #pragma once
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -12,7 +11,8 @@ namespace caseroll {
 // The in-app purchases: registers the seven products with the store, shows their prices,
 // starts a purchase for a Buy control and grants what the store reports bought. Each order is
 // granted once: its receipt is checked with the store first, and the save that carries the
-// grant names the order, so the server consumes it with that record.
+// grant names the order (the game's orders keep which), so the server consumes it with that
+// record.
 class PurchaseManager final : public ControllerOf<PurchaseManager>, public PurchaseListener {
 public:
     static constexpr const char* Product_100 = "100000";
@@ -48,16 +48,6 @@ public:
     void OnPurchaseFailed(const std::string& productId, const std::string& reason) override;
     PurchaseProcessingResult ProcessPurchase(const StorePurchase& purchase) override;
 
-    // The orders granted since the last stored save: the next save names them.
-    const std::vector<std::string>& ordersToSave() const { return unsaved_; }
-    // A save naming `orders` was stored: the server has consumed them.
-    void ordersSaved(const std::vector<std::string>& orders);
-    // Orders granted by a record of an earlier run that is being posted again.
-    void adoptGranted(const std::vector<std::string>& orders);
-    // The record granting `orders` was set aside unsaved: they are named no more and stay
-    // open at the store, which delivers them again at the next launch.
-    void grantsDropped(const std::vector<std::string>& orders);
-
     ElementRef sto, pyatsot, lyam, polliyam, reklof, vipka, bundletext;
 
 private:
@@ -68,9 +58,6 @@ private:
     bool guardTrips();
     // The guard, for the grants it covers: coin packs and the bundle.
     bool guardHolds(const std::string& productId, const PurchaseGrant& grant);
-    void addCoins(int coins);
-    void banIfOverLimit();
-    void save();
     void fillPrices();
 
     StoreController* controller_ = nullptr;
@@ -78,9 +65,6 @@ private:
     bool initializing_ = false;
     // Whether the store was asked for its open orders since the account was last loaded.
     bool restored_ = false;
-    // Orders granted (or found already consumed) in this run, and those being checked.
-    std::set<std::string, std::less<>> granted_, checking_;
-    std::vector<std::string> unsaved_;
 };
 
 }  // namespace caseroll

@@ -9,6 +9,10 @@ namespace caseroll {
 
 class Game;
 
+// How the stored record was applied: there was none (a new account), the items owned were
+// there already and were left as they are, or the record was applied.
+enum class Loaded { NewAccount, AlreadyOwned, Applied };
+
 // What the screens ask of the shell (`MainMenu`) and what the shell tells them, so that no
 // screen calls the shell and the shell calls no screen. Each signal is emitted where the
 // request or the event happens; nothing happens when nobody listens.
@@ -38,12 +42,21 @@ public:
     Signal<> signInAsked;
     // The stored record is to be applied again: the inventory emptied its list.
     Signal<> recordLoadAsked;
+    // The stored record was applied, or found missing or not needed.
+    Signal<Loaded> recordLoaded;
+    // The player is banned (a record that says so, a purchase guard): the ban screen shows.
+    Signal<> banned;
+    // The bundle was bought: its offer goes.
+    Signal<> bundleBought;
 
     // Told by the shell. A Buy control of the purchase panel, by its operation's name ("Buy100",
     // "Buyads", ...): the purchase controller starts it.
     Signal<std::string_view> buyAsked;
     // The contract panel is left: its cards go home.
     Signal<> contractLeft;
+    // A tab comes to the front, the cases tab too: a case screen that rolls nothing closes,
+    // back to the list.
+    Signal<> tabSwitched;
     // A rewarded video starts for case i: the case screen shows that case alone.
     Signal<int> rewardVideoStarted;
     // The case list taken away once the rewarded video's opening screen is up.

@@ -6,8 +6,9 @@
 #include "cases/case_script.hpp"
 #include "core/save_load.hpp"
 #include "menu/main_menu.hpp"
-#include "online/db_manager.hpp"
-#include "online/history_recorder.hpp"
+#include "net/history_recorder.hpp"
+#include "net/record_sync.hpp"
+#include "online/record_screen.hpp"
 #include "platform/store/durable_file.hpp"
 #include "state/pref_keys.hpp"
 #include "support/test_game.hpp"
@@ -65,14 +66,14 @@ TEST(SaveAnswers, AFailedSaveSaysWhatFailed) {
         ASSERT_TRUE(t->press("podklbut").ok());
         t.frames(5);
         DBManager& db = *t->slot<DBManager>().get();
-        ASSERT_TRUE(db.accountLoaded());
+        ASSERT_TRUE(recordSync(*t.game).accountLoaded());
         t.prefs->setInt(keys::Coins, 4321);
         t->slot<SaveLoad>().get()->Saving();
         t.frames(3);
         EXPECT_TRUE(db.errorpan.shown());
         const std::string line = db.errorreason.text();
         EXPECT_EQ(line.substr(0, std::min(line.size(), c.shown.size())), c.shown) << line;
-        EXPECT_TRUE(db.unacknowledged()) << "the record waits for the next try";
+        EXPECT_TRUE(recordSync(*t.game).unacknowledged()) << "the record waits for the next try";
         EXPECT_EQ(saves, c.fullDisk ? 0 : 1) << "nothing goes out that the outbox lacks";
     }
 }

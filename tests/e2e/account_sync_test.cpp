@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "online/db_manager.hpp"
+#include "online/record_screen.hpp"
 #include "state/pref_keys.hpp"
 #include "state/save_data.hpp"
 #include "support/backend_test.hpp"

@@ -5,7 +5,8 @@
 #include <iostream>
 #include <thread>
 
-#include "online/db_manager.hpp"
+#include "net/record_sync.hpp"
+#include "online/record_screen.hpp"
 #include "support/bad_server.hpp"
 #include "support/live_game.hpp"
 
@@ -60,7 +61,8 @@ TEST(BadServerGame, TheErrorPanelNamesTheLimitAndMemoryStaysBounded) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ASSERT_TRUE(g.shown("errorpan")) << "no error within five minutes";
         EXPECT_NE(db.errorreason.text().find(c.says), std::string::npos) << db.errorreason.text();
-        EXPECT_FALSE(db.accountLoaded()) << "nothing is saved over a record never seen";
+        EXPECT_FALSE(recordSync(*g.game).accountLoaded())
+            << "nothing is saved over a record never seen";
         EXPECT_EQ(g.http->sentTo("/vault/db/getdata5.php"), 0u);
         EXPECT_LT(peak - before, kMostMoreKb) << "kB held while the answer came";
         std::cout << "[ figures  ] " << c.what << ": error after " << seconds

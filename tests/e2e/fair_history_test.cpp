@@ -7,7 +7,7 @@
 
 #include "app/quit_wait.hpp"
 #include "cases/case_script.hpp"
-#include "online/history_recorder.hpp"
+#include "net/history_recorder.hpp"
 #include "state/save_data.hpp"
 #include "support/backend_test.hpp"
 #include "support/play.hpp"

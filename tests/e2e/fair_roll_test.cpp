@@ -10,7 +10,7 @@
 #include "app/headless.hpp"
 #include "cases/case_script.hpp"
 #include "cases/quick_open.hpp"
-#include "online/history_recorder.hpp"
+#include "net/history_recorder.hpp"
 #include "rules/roll_seed.hpp"
 #include "state/pref_keys.hpp"
 #include "state/save_data.hpp"

@@ -8,7 +8,7 @@
 #include "cases/case_script.hpp"
 #include "inventory/save_weapon.hpp"
 #include "menu/main_menu.hpp"
-#include "online/history_recorder.hpp"
+#include "net/history_recorder.hpp"
 #include "state/player_state.hpp"
 #include "state/save_data.hpp"
 #include "support/backend_test.hpp"

@@ -6,7 +6,7 @@
 
 #include "cases/case_script.hpp"
 #include "cases/quick_open.hpp"
-#include "online/history_recorder.hpp"
+#include "net/history_recorder.hpp"
 #include "shop/item_holder.hpp"
 #include "shop/knifeshop.hpp"
 #include "state/game_data.hpp"

@@ -9,7 +9,7 @@
 #include "cases/case_script.hpp"
 #include "menu/main_menu.hpp"
 #include "net/outbox.hpp"
-#include "online/db_manager.hpp"
+#include "online/record_screen.hpp"
 #include "state/pref_keys.hpp"
 #include "state/save_data.hpp"
 #include "support/backend_test.hpp"

@@ -5,6 +5,7 @@
 #include "core/save_load.hpp"
 #include "inventory/save_weapon.hpp"
 #include "monetization/purchase_manager.hpp"
+#include "net/orders.hpp"
 #include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
 #include "state/save_data.hpp"
@@ -338,7 +339,7 @@ TEST_P(Purchases, AGrantWhoseSaveAnswerWasLostIsGrantedOnce) {
         EXPECT_EQ(storedCoins(*p), kStartCoins + 100'000);
         EXPECT_EQ(server().store().ledger(p->id).value().size(), 1u);
         EXPECT_TRUE(openOrders(*p).empty());
-        EXPECT_TRUE(g->slot<PurchaseManager>().get()->ordersToSave().empty());
+        EXPECT_TRUE(orders(*g.game).toSave().empty());
         g = {};
 
         LiveGame again = launchSignedIn(*p);

@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "cases/case_script.hpp"
-#include "online/db_manager.hpp"
+#include "net/record_sync.hpp"
 #include "state/pref_keys.hpp"
 #include "state/save_data.hpp"
 #include "support/backend_test.hpp"
@@ -95,7 +95,7 @@ TEST_P(TwoDevices, EveryKeptDropEndsOnTheServerOrInACopyThePlayerWasToldOf) {
             ASSERT_NE(outbox.find("\"record\""), std::string::npos) << outbox;
             EXPECT_FALSE(g.shown("errorpan"));
 
-            DBManager* db = g->slot<DBManager>().get();
+            const RecordSync* db = &recordSync(*g.game);
             const std::string before = db->keptCopy();
             ASSERT_TRUE(g.press(choices++ % 2 == 0 ? "keepmine" : "keeptheirs").ok());
             ASSERT_TRUE(g.settle());
@@ -148,10 +148,10 @@ TEST_P(TwoDevices, AnOutboxLeftBehindByAnotherDevicesSaveIsAChoiceAtLaunch) {
     LiveGame a = device(a_, 11);
     ASSERT_TRUE(a.game);
     ASSERT_TRUE(a.shown("conflictpan"));
-    EXPECT_FALSE(a->slot<DBManager>().get()->accountLoaded()) << "nothing saved before the choice";
+    EXPECT_FALSE(recordSync(*a.game).accountLoaded()) << "nothing saved before the choice";
     ASSERT_TRUE(a.press("keeptheirs").ok());
     ASSERT_TRUE(a.settle());
-    const std::string copy = a->slot<DBManager>().get()->keptCopy();
+    const std::string copy = recordSync(*a.game).keptCopy();
     ASSERT_FALSE(copy.empty());
     EXPECT_EQ(dropsOf(fileText(copy)), aDrops) << "this device's record, as it was";
     EXPECT_EQ(storedRecord(server(), a.prefs->getString(keys::googleid)),
@@ -213,7 +213,7 @@ TEST_P(TwoDevices, AChoiceMetDuringAnOpeningComesOnceItsDropIsKept) {
             ASSERT_TRUE(b.settle());
             startOpening(a);
             // The payment's save meets device B's record while the strip still rolls.
-            DBManager* db = a->slot<DBManager>().get();
+            const RecordSync* db = &recordSync(*a.game);
             for (int i = 0; i < 3000 && !db->choosing(); ++i) {
                 a->frame(0.001f);
                 std::this_thread::sleep_for(std::chrono::microseconds(300));
@@ -236,7 +236,7 @@ TEST_P(TwoDevices, AChoiceMetDuringAnOpeningComesOnceItsDropIsKept) {
         ASSERT_TRUE(a.press(c.keep).ok());
         ASSERT_TRUE(a.settle());
         const std::string player = a.prefs->getString(keys::googleid);
-        const std::string copy = a->slot<DBManager>().get()->keptCopy();
+        const std::string copy = recordSync(*a.game).keptCopy();
         ASSERT_FALSE(copy.empty());
         // Each side: one opening paid and kept, on this device or on the other.
         for (const std::string& record : {storedRecord(server(), player), fileText(copy)}) {

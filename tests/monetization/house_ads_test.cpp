@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "menu/main_menu.hpp"
-#include "online/db_manager.hpp"
+#include "net/record_sync.hpp"
 #include "platform/services/house_advertising.hpp"
 #include "state/pref_keys.hpp"
 #include "support/test_game.hpp"
@@ -114,7 +114,7 @@ TEST(HouseAds, AVideoWatchedToTheEndOpensCaseZeroOnceAndOneClosedEarlyNothingWit
             a.t.services->signedInFlag = false;
             ASSERT_TRUE(a.t->invoke("DBManager.Reconnect", "").ok());
             a.t.frames(5);
-            ASSERT_TRUE(a.t->slot<DBManager>().get()->accountLoaded());
+            ASSERT_TRUE(recordSync(*a.t.game).accountLoaded());
         }
         a.advance(5);
         EXPECT_EQ(a.t.prefs->getInt(keys::precache), 1) << c.what;

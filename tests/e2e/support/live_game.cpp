@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "app/game_builder.hpp"
-#include "online/db_manager.hpp"
+#include "net/record_sync.hpp"
 #include "platform/net/curl_http.hpp"
 #include "platform/services/server_purchases.hpp"
 #include "platform/store/background_file.hpp"
@@ -88,8 +88,7 @@ bool LiveGame::settle(int quiet) {
     for (int i = 0; i < kFrameCap; ++i) {
         game->frame(0.01f);
         // A save may also wait for its outbox write before it is sent.
-        const DBManager* db = game->slot<DBManager>().get();
-        if (http->inFlight() == 0 && !(db && db->saving())) {
+        if (http->inFlight() == 0 && !recordSync(*game).saving()) {
             if (++idle >= quiet) return true;
             continue;
         }

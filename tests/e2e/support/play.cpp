@@ -7,7 +7,7 @@
 
 #include "cases/case_script.hpp"
 #include "inventory/save_weapon.hpp"
-#include "online/history_recorder.hpp"
+#include "net/history_recorder.hpp"
 #include "state/pref_keys.hpp"
 
 namespace caseroll::test {

@@ -1,4 +1,4 @@
-#include "online/history_recorder.hpp"
+#include "net/history_recorder.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "net/endpoints.hpp"
-#include "online/db_manager.hpp"
+#include "net/record_sync.hpp"
 #include "platform/runtime/game.hpp"
 #include "state/game_data.hpp"
 #include "state/messages.hpp"
@@ -93,12 +93,12 @@ void HistoryRecorder::settle() {
     // finished write of the queue holds it.
     if (!queueFile || (!queueFile->writing() && queueFile->durable()))
         std::erase_if(carried_, [](const Carried& c) { return c.stage == Carried::Stage::Queued; });
-    DBManager* db = g.slot<DBManager>().get();
-    const bool carrying = db && db->carriesHistory();
+    RecordSync& sync = recordSync(g);
+    const bool carrying = sync.carriesHistory();
     bool unwritten = false;
     for (const Carried& c : carried_) unwritten |= c.stage == Carried::Stage::Unwritten;
     // An action recorded after the last write of its change goes out in one of its own.
-    if (unwritten && carrying) db->carryHistory();
+    if (unwritten && carrying) sync.carryHistory();
     bool moved = false;
     for (Carried& c : carried_) {
         const bool written = c.stage == Carried::Stage::Writing && (!outbox || !outbox->writing());
@@ -204,7 +204,7 @@ void HistoryRecorder::record(const HistoryAction& a, const std::string& given) {
     Queued q{entry.dump(-1, ' ', false, json::error_handler_t::replace),
              game().gameServices().playerId()};
     // Where the outbox carries it, the action waits for the write of the change it records.
-    if (const DBManager* db = game().slot<DBManager>().get(); db && db->carriesHistory()) {
+    if (recordSync(game()).carriesHistory()) {
         carried_.push_back({std::move(q), Carried::Stage::Unwritten});
         return;
     }
@@ -228,8 +228,8 @@ void HistoryRecorder::update() {
     pause_ = std::max(0.0f, pause_ - g.time().delta());
     if (queue_.empty() || pause_ > 0 || g.gameServices().sessionToken().empty()) return;
     // The record's save goes first: history waits while a save post is under way.
-    const DBManager* db = g.slot<DBManager>().get();
-    if (!db || !db->accountLoaded() || db->saving()) return;
+    const RecordSync& sync = recordSync(g);
+    if (!sync.accountLoaded() || sync.saving()) return;
     post();
 }
 

@@ -1,21 +1,19 @@
-#include "online/db_manager.hpp"
+#include "net/record_sync.hpp"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
-#include "cases/case_script.hpp"
-#include "core/save_load.hpp"
-#include "monetization/purchase_manager.hpp"
 #include "net/endpoints.hpp"
-#include "online/history_recorder.hpp"
-#include "platform/runtime/binder.hpp"
+#include "net/history_recorder.hpp"
+#include "net/orders.hpp"
 #include "platform/runtime/game.hpp"
 #include "state/game_data.hpp"
 #include "state/messages.hpp"
 #include "state/notices.hpp"
 #include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
+#include "state/record_load.hpp"
 #include "state/save_data.hpp"
 #include "state/shell.hpp"
 #include "state/text.hpp"
@@ -74,25 +72,13 @@ std::string sideOf(Game& g, std::string_view key, const std::string& record, lon
 
 }  // namespace
 
-void DBManager::declare(Binder& b) {
-    b.ref("errorpan", errorpan);
-    b.ref("progressbar", progressbar);
-    b.optionalRef("errorreason", errorreason);
-    b.optionalRef("conflictpan", conflictpan);
-    b.optionalRef("conflicttext", conflicttext);
-    b.optionalRef("conflictmine", conflictmine);
-    b.optionalRef("conflicttheirs", conflicttheirs);
-    b.optionalRef("conflictkept", conflictkept);
-    b.optionalRef("keepminetext", keepminetext);
-    b.optionalRef("keeptheirstext", keeptheirstext);
-}
-
-void DBManager::awake() {
+void RecordSync::host(Controller& controller) {
+    host_ = &controller;
+    hostAlive_ = controller.lifetime();
     Game& g = game();
-    g.slot<DBManager>().set(this);
     PlayerState& state = playerState(g);
     // The opening under way is the state's; the outbox is written when it changes.
-    state.openingChanged.connect(lifetime(), [this, &state] {
+    state.openingChanged.connect(hostAlive_, [this, &state] {
         if (state.opening() == opening_) return;
         if (state.opening()) {
             keepOpening(*state.opening());
@@ -100,7 +86,7 @@ void DBManager::awake() {
             endOpening();
         }
     });
-    state.grouping.connect(lifetime(), [this](bool begins) {
+    state.grouping.connect(hostAlive_, [this](bool begins) {
         if (begins) {
             ++outboxHolds_;
         } else if (--outboxHolds_ == 0 && outboxDirty_) {
@@ -108,34 +94,38 @@ void DBManager::awake() {
         }
     });
     Shell& s = shell(g);
-    s.signedIn.connect(lifetime(), [this] {
+    s.signedIn.connect(hostAlive_, [this] {
         Aut();
-        progressbar.hide();
-        errorpan.hide();
+        progressShown.emit(false);
+        errorShown.emit(false);
     });
-    s.signInFailed.connect(lifetime(), [this](bool panelInFront) {
-        progressbar.hide();
-        if (!panelInFront) errorpan.show();
+    s.signInFailed.connect(hostAlive_, [this](bool panelInFront) {
+        progressShown.emit(false);
+        if (!panelInFront) errorShown.emit(true);
     });
 }
 
-std::string DBManager::url(std::string_view path) const {
+void RecordSync::startRoutine(std::string_view name) {
+    if (hosted()) host_->startRoutine(name);
+}
+
+std::string RecordSync::url(std::string_view path) const {
     return endpoint::url(game().data().settings.backend, path);
 }
 
-std::vector<std::pair<std::string, std::string>> DBManager::authHeaders() const {
+std::vector<std::pair<std::string, std::string>> RecordSync::authHeaders() const {
     // The server keeps a record only for the account whose session comes with the request.
     return {{"Authorization", "Bearer " + game().gameServices().sessionToken()}};
 }
 
-void DBManager::Aut() {
+void RecordSync::Aut() {
     if (game().prefs().getString(keys::googleid).empty()) return;
     accountLoaded_ = false;
     startRoutine("RegisterUser");
     startRoutine("GetUser");
 }
 
-Routine DBManager::RegisterUser() {
+Routine RecordSync::RegisterUser() {
     Game& g = game();
     FormFields form;
     const std::string id = g.prefs().getString(keys::googleid);
@@ -148,7 +138,7 @@ Routine DBManager::RegisterUser() {
         g.log().write("Rigester Сервер ответил: " + req->body);
 }
 
-Routine DBManager::GetUser() {
+Routine RecordSync::GetUser() {
     Game& g = game();
     PreferenceStore& prefs = g.prefs();
     auto req = g.http().post(
@@ -160,8 +150,8 @@ Routine DBManager::GetUser() {
         g.log().write("Ошибка" + req->error);
         tellFailure(req->error);
         // Without the account's record no save may go out; Reconnect fetches again.
-        errorpan.show();
-        progressbar.hide();
+        errorShown.emit(true);
+        progressShown.emit(false);
         co_return;
     }
     g.log().write("Login1 Сервер ответил: " + req->body);
@@ -175,8 +165,8 @@ Routine DBManager::GetUser() {
     if (!whole) {
         g.log().write("the server's record is refused: " + whole.error());
         tellFailure(text(g, msg::RecordRefused), whole.error());
-        errorpan.show();
-        progressbar.hide();
+        errorShown.emit(true);
+        progressShown.emit(false);
         co_return;
     }
     const long long serverRevision = revision.value();
@@ -196,10 +186,9 @@ Routine DBManager::GetUser() {
                 // The opening was paid on this device's side: it is shown there, and the choice
                 // comes once it is kept or sold, so its drop and payment stay on one side.
                 prefs.setString(keys::SaveDataKey, *kept->record);
-                SaveLoad* saver = g.slot<SaveLoad>().get();
-                if (!saver || !saver->Loading()) {
-                    errorpan.show();
-                    progressbar.hide();
+                if (!loadStoredRecord(g, false)) {
+                    errorShown.emit(true);
+                    progressShown.emit(false);
                     co_return;
                 }
                 revision_ = std::max(serverRevision, kept->revision);
@@ -207,8 +196,7 @@ Routine DBManager::GetUser() {
                 accountLoaded_ = true;
                 unacked_ = *kept->record;
                 unackedRevision_ = kept->revision;
-                if (PurchaseManager* pm = g.slot<PurchaseManager>().get())
-                    pm->adoptGranted(kept->orders);
+                orders(g).adopt(kept->orders);
                 finishLoad(kept->opening);
                 askWhichToKeep(*kept->record, kept->revision, req->body, serverRevision, false,
                                kept->orders);
@@ -216,7 +204,7 @@ Routine DBManager::GetUser() {
             }
             askWhichToKeep(*kept->record, kept->revision, req->body, serverRevision, true,
                            kept->orders);
-            progressbar.hide();
+            progressShown.emit(false);
             co_return;
         }
     }
@@ -226,10 +214,9 @@ Routine DBManager::GetUser() {
         g.log().write("outbox: revision " + std::to_string(kept->revision) +
                       " loaded over the server's " + std::to_string(serverRevision));
     prefs.setString(keys::SaveDataKey, restore ? *kept->record : req->body);
-    SaveLoad* saver = g.slot<SaveLoad>().get();
-    if (!saver || !saver->Loading()) {
-        errorpan.show();
-        progressbar.hide();
+    if (!loadStoredRecord(g, false)) {
+        errorShown.emit(true);
+        progressShown.emit(false);
         co_return;
     }
     revision_ = std::max(serverRevision, kept ? kept->revision : 0);
@@ -240,25 +227,23 @@ Routine DBManager::GetUser() {
         unackedRevision_ = kept->revision;
         // The restored record already holds these grants: the store's redelivery of the
         // same orders grants nothing, and the repost consumes them.
-        if (PurchaseManager* pm = g.slot<PurchaseManager>().get()) pm->adoptGranted(kept->orders);
+        orders(g).adopt(kept->orders);
         if (!postInFlight_) startPost();
     }
     finishLoad(kept ? kept->opening : std::nullopt);
 }
 
-void DBManager::finishLoad(const std::optional<PendingOpening>& opening) {
+void RecordSync::finishLoad(const std::optional<PendingOpening>& opening) {
     Game& g = game();
-    SaveLoad* saver = g.slot<SaveLoad>().get();
     if (opening) restoreOpening(*opening);
-    const bool offer = saver->vkl == 1;
-    for (const auto& e : {saver->bundle, saver->bundlebut, saver->blockimage}) e.setShown(offer);
-    // The sign-in panel goes and the clocks start.
+    // The sign-in panel goes, the clocks start and the offers come.
     shell(g).accountLoaded.emit();
-    errorpan.hide();
-    progressbar.hide();
+    errorShown.emit(false);
+    progressShown.emit(false);
 }
 
-void DBManager::BUTTONFOR() {
+void RecordSync::send() {
+    if (!hosted()) return;
     if (!accountLoaded_) {
         game().log().write("save kept locally: the account's record is not loaded yet");
         return;
@@ -271,8 +256,8 @@ void DBManager::BUTTONFOR() {
         conflict_->mine = unacked_;
         conflict_->mineRevision = unackedRevision_;
         if (!choiceWaits_)
-            conflictmine.setText(sideOf(game(), msg::ConflictThisDevice, conflict_->mine,
-                                        conflict_->mineRevision, game().clock().now().toText()));
+            mineChanged.emit(sideOf(game(), msg::ConflictThisDevice, conflict_->mine,
+                                    conflict_->mineRevision, game().clock().now().toText()));
         return;
     }
     if (postInFlight_) {
@@ -282,14 +267,14 @@ void DBManager::BUTTONFOR() {
     startPost();
 }
 
-void DBManager::startPost() {
+void RecordSync::startPost() {
     // In flight from now, not from the routine's first step: a second save in this frame
     // waits for this post instead of starting its own.
     postInFlight_ = true;
     startRoutine("SetCoin");
 }
 
-Routine DBManager::SetCoin() {
+Routine RecordSync::SetCoin() {
     Game& g = game();
     for (;;) {
         postWaiting_ = false;
@@ -319,10 +304,10 @@ Routine DBManager::SetCoin() {
                         {"Donate", std::to_string(prefs.getInt(keys::donate))},
                         {"DonateTime", "5"}};
         // The store orders this record grants: the server consumes them with it.
-        const std::vector<std::string> orders = grantedOrders();
-        if (!orders.empty()) {
+        const std::vector<std::string> named = orders(g).toSave();
+        if (!named.empty()) {
             std::string list;
-            for (const auto& id : orders) list += (list.empty() ? "" : ",") + id;
+            for (const auto& id : named) list += (list.empty() ? "" : ",") + id;
             form.emplace_back("Orders", std::move(list));
         }
         auto req = g.http().post(url(endpoint::Save), form, headers, RequestLimits::record());
@@ -348,7 +333,7 @@ Routine DBManager::SetCoin() {
                 g.log().write("save: the server holds revision " + std::to_string(theirs.value()) +
                               " of another device");
                 askWhichToKeep(unacked_, unackedRevision_, fetch->body, theirs.value(), false,
-                               grantedOrders());
+                               orders(g).toSave());
                 break;
             } else {
                 g.log().write("the server's record is refused: " + whole.error());
@@ -359,11 +344,10 @@ Routine DBManager::SetCoin() {
         if (req->status == 422) {
             std::vector<std::string> refused;
             for (const auto& id : splitList(header(*req, "X-Refused-Orders")))
-                if (std::find(orders.begin(), orders.end(), id) != orders.end())
-                    refused.push_back(id);
+                if (std::find(named.begin(), named.end(), id) != named.end()) refused.push_back(id);
             if (!refused.empty()) {
                 g.log().write("SAVE Сервер ответил: " + req->body);
-                if (PurchaseManager* pm = g.slot<PurchaseManager>().get()) pm->ordersSaved(refused);
+                orders(g).saved(refused);
                 postWaiting_ = true;
                 continue;
             }
@@ -380,8 +364,7 @@ Routine DBManager::SetCoin() {
         g.log().write("SAVE Сервер ответил: " + req->body);
         // A revision the server held already was stored, orders and all, by the post whose
         // answer was lost.
-        if ((req->status == 200 || heldAlready) && !orders.empty())
-            if (PurchaseManager* pm = g.slot<PurchaseManager>().get()) pm->ordersSaved(orders);
+        if ((req->status == 200 || heldAlready) && !named.empty()) orders(g).saved(named);
         base_ = sent;
         if (sent == unackedRevision_) {
             // The server holds the newest record: the outbox needs it no more.
@@ -390,7 +373,7 @@ Routine DBManager::SetCoin() {
         }
         if (saveFailed_) {
             saveFailed_ = false;
-            errorpan.hide();
+            errorShown.emit(false);
         }
         // Saves made while this post flew: send the newest record once.
         if (!postWaiting_) break;
@@ -399,7 +382,7 @@ Routine DBManager::SetCoin() {
     postWaiting_ = false;
 }
 
-Routine DBManager::RetrySave() {
+Routine RecordSync::RetrySave() {
     float pause = kFirstRetryPause;
     while (saveFailed_) {
         co_await waitSeconds(game().time(), pause);
@@ -413,7 +396,7 @@ Routine DBManager::RetrySave() {
     }
 }
 
-void DBManager::sendNowForQuit() {
+void RecordSync::sendNowForQuit() {
     if (!accountLoaded_ || postInFlight_ || unacked_.empty() || conflict_) return;
     // The disk gets one more try too: the record goes out only once the outbox holds it.
     if (const DurableFile* file = game().outbox(); file && !file->writing() && !file->durable())
@@ -421,33 +404,19 @@ void DBManager::sendNowForQuit() {
     startPost();
 }
 
-void DBManager::keepOpening(const PendingOpening& opening) {
+void RecordSync::keepOpening(const PendingOpening& opening) {
     opening_ = opening;
     writeOutbox();
 }
 
-void DBManager::endOpening() {
+void RecordSync::endOpening() {
     if (!opening_) return;
     opening_.reset();
     writeOutbox();
     if (conflict_ && choiceWaits_) showChoice();
 }
 
-DBManager::OutboxBatch::OutboxBatch(DBManager* db) : db_(db) {
-    if (db_) ++db_->outboxHolds_;
-}
-
-DBManager::OutboxBatch::~OutboxBatch() {
-    if (!db_ || --db_->outboxHolds_ > 0 || !db_->outboxDirty_) return;
-    db_->writeOutbox();
-}
-
-std::vector<std::string> DBManager::grantedOrders() const {
-    if (const PurchaseManager* pm = game().slot<PurchaseManager>().get()) return pm->ordersToSave();
-    return {};
-}
-
-void DBManager::writeOutbox() {
+void RecordSync::writeOutbox() {
     Game& g = game();
     DurableFile* file = g.outbox();
     if (!file) return;
@@ -461,7 +430,7 @@ void DBManager::writeOutbox() {
     if (e.account.empty()) return;
     e.revision = unacked_.empty() ? revision_ : unackedRevision_;
     if (!unacked_.empty()) e.record = unacked_;
-    if (!unacked_.empty()) e.orders = grantedOrders();
+    if (!unacked_.empty()) e.orders = orders(g).toSave();
     e.opening = opening_;
     e.base = base_;
     if (HistoryRecorder* recorder = g.slot<HistoryRecorder>().get())
@@ -474,13 +443,13 @@ void DBManager::writeOutbox() {
     if (!st) g.log().write("outbox not written: " + st.error());
 }
 
-bool DBManager::carriesHistory() const {
+bool RecordSync::carriesHistory() const {
     Game& g = game();
-    return g.outbox() && !g.prefs().getString(keys::googleid).empty();
+    return hosted() && g.outbox() && !g.prefs().getString(keys::googleid).empty();
 }
 
-std::optional<OutboxEntry> DBManager::keptOutbox(const std::string& account,
-                                                 long long serverRevision) {
+std::optional<OutboxEntry> RecordSync::keptOutbox(const std::string& account,
+                                                  long long serverRevision) {
     Game& g = game();
     DurableFile* file = g.outbox();
     if (!file) return std::nullopt;
@@ -519,19 +488,24 @@ std::optional<OutboxEntry> DBManager::keptOutbox(const std::string& account,
     return std::move(*entry);
 }
 
-void DBManager::restoreOpening(const PendingOpening& opening) {
-    CaseScript* cs = game().slot<CaseScript>().get();
-    // A roll under way in this run is newer than any the outbox kept.
-    if (!cs || cs->opencase) return;
+void RecordSync::restoreOpening(const PendingOpening& opening) {
+    // The outbox holds it already: the case screen that takes it makes it the state's opening
+    // without a write. A roll under way in this run is newer than any the outbox kept, and the
+    // case screen leaves the offer then.
+    const std::optional<PendingOpening> before = opening_;
+    opening_ = opening;
+    openingOffered.emit(opening);
+    if (playerState(game()).opening() != opening) {
+        opening_ = before;
+        return;
+    }
     game().log().write("outbox: the opening of case " + std::to_string(opening.caseNumber) +
                        " offered again");
-    opening_ = opening;
-    cs->resumeOpening(opening);
 }
 
-void DBManager::askWhichToKeep(std::string mine, long long mineRevision, std::string theirs,
-                               long long theirsRevision, bool atLoad,
-                               std::vector<std::string> orders) {
+void RecordSync::askWhichToKeep(std::string mine, long long mineRevision, std::string theirs,
+                                long long theirsRevision, bool atLoad,
+                                std::vector<std::string> orders) {
     Game& g = game();
     conflict_ = Conflict{std::move(mine), mineRevision, std::move(theirs),
                          theirsRevision,  atLoad,       std::move(orders)};
@@ -540,29 +514,25 @@ void DBManager::askWhichToKeep(std::string mine, long long mineRevision, std::st
     if (opening_) {
         choiceWaits_ = true;
         g.log().write("save: the choice waits for the opening on screen");
-        errorpan.hide();
+        errorShown.emit(false);
         return;
     }
     showChoice();
 }
 
-void DBManager::showChoice() {
+void RecordSync::showChoice() {
     Game& g = game();
     choiceWaits_ = false;
     const std::string now = g.clock().now().toText();
-    conflicttext.setText(text(g, msg::SaveConflict));
-    conflictmine.setText(
-        sideOf(g, msg::ConflictThisDevice, conflict_->mine, conflict_->mineRevision, now));
-    conflicttheirs.setText(
-        sideOf(g, msg::ConflictServer, conflict_->theirs, conflict_->theirsRevision, now));
-    conflictkept.setText("");
-    keepminetext.setText(text(g, msg::KeepThisDevice));
-    keeptheirstext.setText(text(g, msg::KeepServer));
-    errorpan.hide();
-    conflictpan.show();
+    errorShown.emit(false);
+    choiceShown.emit(
+        Choice{text(g, msg::SaveConflict),
+               sideOf(g, msg::ConflictThisDevice, conflict_->mine, conflict_->mineRevision, now),
+               sideOf(g, msg::ConflictServer, conflict_->theirs, conflict_->theirsRevision, now),
+               text(g, msg::KeepThisDevice), text(g, msg::KeepServer)});
 }
 
-Result<std::string> DBManager::setAside(const std::string& record, long long revision) {
+Result<std::string> RecordSync::setAside(const std::string& record, long long revision) {
     DurableFile* outbox = game().outbox();
     if (!outbox) return Error{"this device has no data folder"};
     const std::filesystem::path folder = std::filesystem::path(outbox->where()).parent_path();
@@ -580,15 +550,15 @@ Result<std::string> DBManager::setAside(const std::string& record, long long rev
     return Error{"no free name for a kept save in " + folder.string()};
 }
 
-void DBManager::KeepMine() {
+void RecordSync::KeepMine() {
     applyChoice(true);
 }
 
-void DBManager::KeepTheirs() {
+void RecordSync::KeepTheirs() {
     applyChoice(false);
 }
 
-void DBManager::applyChoice(bool keepMine) {
+void RecordSync::applyChoice(bool keepMine) {
     if (!conflict_ || choiceWaits_) return;
     Game& g = game();
     const Conflict c = *conflict_;
@@ -597,18 +567,17 @@ void DBManager::applyChoice(bool keepMine) {
         keepMine ? setAside(c.theirs, c.theirsRevision) : setAside(c.mine, c.mineRevision);
     if (!kept) {
         g.log().write("kept save not written: " + kept.error());
-        conflictkept.setText(text(g, msg::NoLocalSave) + kept.error());
+        keepFailed.emit(text(g, msg::NoLocalSave) + kept.error());
         return;
     }
     keptCopy_ = kept.value();
     g.log().write("save set aside in " + keptCopy_);
     conflict_.reset();
-    conflictpan.hide();
+    choiceMade.emit();
     PreferenceStore& prefs = g.prefs();
     prefs.setString(keys::SaveDataKey, keepMine ? c.mine : c.theirs);
-    SaveLoad* saver = g.slot<SaveLoad>().get();
-    if (!saver || !saver->reload()) {
-        errorpan.show();
+    if (!loadStoredRecord(g, true)) {
+        errorShown.emit(true);
         return;
     }
     // Both sides now build on the server's revision.
@@ -616,13 +585,12 @@ void DBManager::applyChoice(bool keepMine) {
     base_ = c.theirsRevision;
     accountLoaded_ = true;
     if (keepMine) {
-        if (c.atLoad)
-            if (PurchaseManager* pm = g.slot<PurchaseManager>().get()) pm->adoptGranted(c.orders);
+        if (c.atLoad) orders(g).adopt(c.orders);
         unacked_ = c.mine;
         unackedRevision_ = ++revision_;
     } else {
         unacked_.clear();
-        if (PurchaseManager* pm = g.slot<PurchaseManager>().get()) pm->grantsDropped(c.orders);
+        orders(g).dropped(c.orders);
     }
     writeOutbox();
     if (keepMine && !postInFlight_) startPost();
@@ -630,24 +598,24 @@ void DBManager::applyChoice(bool keepMine) {
     if (c.atLoad) finishLoad(std::nullopt);
 }
 
-void DBManager::Reconnect() {
+void RecordSync::Reconnect() {
     Game& g = game();
     if (!g.device().hasNetwork()) {
         // The attempt's number changes the panel each press, so a press is seen to have tried.
         tellFailure(
             filledIn(text(g, msg::ReconnectOffline), {{"{n}", std::to_string(++offlineTries_)}}),
             text(g, msg::NoGameServices));
-        progressbar.hide();
+        progressShown.emit(false);
         notices(g).tell(text(g, "no_game_services"), Cue::Error);
         return;
     }
     offlineTries_ = 0;
     if (g.gameServices().signedIn()) {
-        errorpan.hide();
-        progressbar.hide();
+        errorShown.emit(false);
+        progressShown.emit(false);
         if (!accountLoaded_) {
             // The fetch failed: fetch again rather than post over a record never seen.
-            progressbar.show();
+            progressShown.emit(true);
             startRoutine("GetUser");
             return;
         }
@@ -656,17 +624,17 @@ void DBManager::Reconnect() {
     }
     playerState(g).items().clear();
     shell(g).signInAsked.emit();
-    progressbar.show();
+    progressShown.emit(true);
 }
 
-void DBManager::tellFailure(const std::string& why) {
+void RecordSync::tellFailure(const std::string& why) {
     tellFailure(text(game(), msg::ConnectFailed), why);
 }
 
-void DBManager::saveFailedWith(const std::string& what, const std::string& why) {
+void RecordSync::saveFailedWith(const std::string& what, const std::string& why) {
     tellFailure(what, why);
-    errorpan.show();
-    progressbar.hide();
+    errorShown.emit(true);
+    progressShown.emit(false);
     // One retry routine at a time: it keeps trying until a save goes through.
     if (!saveFailed_) {
         saveFailed_ = true;
@@ -674,32 +642,22 @@ void DBManager::saveFailedWith(const std::string& what, const std::string& why) 
     }
 }
 
-void DBManager::tellFailure(const std::string& what, const std::string& why) {
+void RecordSync::tellFailure(const std::string& what, const std::string& why) {
     Game& g = game();
     // The transport's causes are English; the common ones have rows of the caption table.
-    errorreason.setText(what + caption(g, why) + " (" + g.clock().now().toText() + ")");
+    failureTold.emit(what + caption(g, why) + " (" + g.clock().now().toText() + ")");
 }
 
-bool DBManager::invoke(std::string_view op, std::string_view) {
-    if (op == "Reconnect")
-        Reconnect();
-    else if (op == "Aut")
-        Aut();
-    else if (op == "KeepMine")
-        KeepMine();
-    else if (op == "KeepTheirs")
-        KeepTheirs();
-    else
-        return false;
-    return true;
-}
-
-std::optional<Routine> DBManager::makeRoutine(std::string_view name) {
+std::optional<Routine> RecordSync::makeRoutine(std::string_view name) {
     if (name == "RegisterUser") return RegisterUser();
     if (name == "GetUser") return GetUser();
     if (name == "SetCoin") return SetCoin();
     if (name == "RetrySave") return RetrySave();
     return std::nullopt;
+}
+
+RecordSync& recordSync(Game& game) {
+    return *game.part<RecordSync>();
 }
 
 }  // namespace caseroll

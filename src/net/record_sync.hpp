@@ -1,28 +1,41 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "net/outbox.hpp"
 #include "platform/runtime/controller.hpp"
+#include "platform/runtime/signal.hpp"
 
 namespace caseroll {
 
-// The backend client: registers the account, fetches its record, posts every save and offers
-// the reconnect behind the connection-error panel.
-class DBManager final : public ControllerOf<DBManager> {
-public:
-    std::string_view className() const override { return "DBManager"; }
-    void declare(Binder& b) override;
-    void awake() override;
-    bool invoke(std::string_view op, std::string_view arg) override;
-    std::optional<Routine> makeRoutine(std::string_view name) override;
+class Game;
 
+// The player's record between this device and the backend: registers the account, fetches its
+// record, posts every save after keeping it in the outbox, holds the choice between this
+// device's record and another device's, and keeps the opening under way in the outbox. It
+// shows nothing: the record screen (DBManager) shows its panels from these signals and hosts
+// its routines, and nothing is synced while no screen hosts it.
+class RecordSync {
+public:
+    explicit RecordSync(Game& game) : game_(game) {}
+    RecordSync(const RecordSync&) = delete;
+    RecordSync& operator=(const RecordSync&) = delete;
+
+    // The controller whose routines carry the requests; the sync listens to the state and the
+    // sign-in for as long as it lives.
+    void host(Controller& controller);
+    bool hosted() const { return host_ && !hostAlive_.expired(); }
+    std::optional<Routine> makeRoutine(std::string_view name);
+
+    // Registers the signed-in account and fetches its record.
     void Aut();
     // Posts the record under "SaveData" under the next revision, after keeping it in the
     // outbox. At most one post is in flight: saves made meanwhile wait, and only the newest
     // record is sent when the post ends.
-    void BUTTONFOR();
+    void send();
     void Reconnect();
     // The choice between this device's record and another device's on the server: the one
     // kept goes on, the other is written to a file in the data folder first.
@@ -32,7 +45,7 @@ public:
     const std::string& keptCopy() const { return keptCopy_; }
     bool choosing() const { return conflict_.has_value(); }
     // True once the fetch for the signed-in account has been applied; no save is posted before.
-    bool accountLoaded() const { return accountLoaded_; }
+    bool accountLoaded() const { return hosted() && accountLoaded_; }
 
     // The opening under way, kept in the outbox from its first frame until keep or sell is
     // saved; endOpening comes before that save, so the saved record and the opening never
@@ -40,19 +53,6 @@ public:
     void keepOpening(const PendingOpening& opening);
     void endOpening();
     const std::optional<PendingOpening>& opening() const { return opening_; }
-
-    // Outbox writes made while one of these lives become one write when it ends: a payment
-    // and the opening it paid for reach the disk together.
-    class OutboxBatch {
-    public:
-        explicit OutboxBatch(DBManager* db);
-        ~OutboxBatch();
-        OutboxBatch(const OutboxBatch&) = delete;
-        OutboxBatch& operator=(const OutboxBatch&) = delete;
-
-    private:
-        DBManager* db_;
-    };
 
     // Whether history actions can travel in the outbox: there is one, for a signed-in account.
     bool carriesHistory() const;
@@ -67,14 +67,28 @@ public:
     // The newest record not yet acknowledged; empty when the server has them all.
     bool unacknowledged() const { return !unacked_.empty(); }
 
-    ElementRef errorpan, progressbar;
-    // The error panel's line saying why and when the last attempt failed, so a Reconnect that
-    // fails again visibly changes it.
-    ElementRef errorreason;
-    ElementRef conflictpan, conflicttext, conflictmine, conflicttheirs, conflictkept, keepminetext,
-        keeptheirstext;
+    // The texts of the choice between two records.
+    struct Choice {
+        std::string question, mine, theirs, keepMine, keepTheirs;
+    };
+
+    // For the record screen.
+    Signal<bool> errorShown;     // the connection-error panel comes or goes
+    Signal<bool> progressShown;  // the progress indicator comes or goes
+    // The error panel's line saying why and when the last attempt failed.
+    Signal<const std::string&> failureTold;
+    Signal<const Choice&> choiceShown;
+    // This device's side of the choice shown, after a save made while it is up.
+    Signal<const std::string&> mineChanged;
+    // The choice stays: the record given up could not be set aside, for this reason.
+    Signal<const std::string&> keepFailed;
+    Signal<> choiceMade;
+    // An opening a quit or a crash interrupted, to be shown again unless one rolls now.
+    Signal<const PendingOpening&> openingOffered;
 
 private:
+    Game& game() const { return game_; }
+    void startRoutine(std::string_view name);
     // The error panel's line: `what` went wrong (a connection by default), and `why`.
     void tellFailure(const std::string& why);
     void tellFailure(const std::string& what, const std::string& why);
@@ -94,8 +108,8 @@ private:
     // server's record of that revision; every other outbox is logged and passed over.
     std::optional<OutboxEntry> keptOutbox(const std::string& account, long long serverRevision);
     void restoreOpening(const PendingOpening& opening);
-    // What the fetch applies once the record is chosen: the offers, the menu's timers and an
-    // opening kept by an earlier run.
+    // What the fetch applies once the record is chosen: the menu's timers and an opening kept
+    // by an earlier run.
     void finishLoad(const std::optional<PendingOpening>& opening);
     // Holds every save and shows both records until the player keeps one; while an opening is
     // on screen, the choice waits until it is kept or sold.
@@ -117,6 +131,10 @@ private:
         // The store orders whose grant `mine` carries.
         std::vector<std::string> orders;
     };
+
+    Game& game_;
+    Controller* host_ = nullptr;
+    std::weak_ptr<void> hostAlive_;
     std::optional<Conflict> conflict_;
     // The choice is held back until the opening on screen ends.
     bool choiceWaits_ = false;
@@ -133,13 +151,14 @@ private:
     // Reconnect presses without a network since the last one with it.
     int offlineTries_ = 0;
     long long revision_ = 0;
-    // The store orders granted by the newest record and not yet consumed by a stored save.
-    std::vector<std::string> grantedOrders() const;
     std::string unacked_;
     long long unackedRevision_ = 0;
     std::optional<PendingOpening> opening_;
     int outboxHolds_ = 0;
     bool outboxDirty_ = false;
 };
+
+// The record sync of the game; every built game has one.
+RecordSync& recordSync(Game& game);
 
 }  // namespace caseroll
