@@ -27,4 +27,18 @@ std::optional<Sale> sell(Game& game, std::size_t place) {
     return sale;
 }
 
+void sellDrops(Game& game, const std::vector<SoldDrop>& drops) {
+    if (drops.empty()) return;
+    PlayerState& state = playerState(game);
+    int coins = 0;
+    for (const SoldDrop& d : drops) {
+        coins += d.coins;
+        if (d.recorded)
+            history(game).record(
+                {"sale", -1, d.sprite, d.name, d.rarity, d.stattrack, 0, d.coins, std::nullopt});
+    }
+    state.addCoins(coins);
+    state.save();
+}
+
 }  // namespace caseroll

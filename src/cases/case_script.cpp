@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "actions/keep.hpp"
+#include "actions/sell.hpp"
 #include "cases/case_choose.hpp"
 #include "cases/scroll.hpp"
 #include "net/history.hpp"
@@ -191,17 +192,20 @@ void CaseScript::SaveKnife() {
 
 void CaseScript::Sellknife() {
     Game& g = game();
-    if (drop_ && wasPlayedDrop)
-        history(g).record({"sale", -1, drop_->sprite, nametemp, drop_->rarity, drop_->stattrack, 0,
-                           sellcost, std::nullopt});
+    SoldDrop sold{{}, nametemp, {}, false, sellcost, drop_ && wasPlayedDrop};
+    if (drop_) {
+        sold.sprite = drop_->sprite;
+        sold.rarity = drop_->rarity;
+        sold.stattrack = drop_->stattrack;
+    }
     PlayerState& state = playerState(g);
+    // The end of the opening and the sale reach the outbox in one write.
     PlayerState::WriteGroup group(state);
     state.endOpening();
     startAdvertising();
-    playerState(game()).addCoins(sellcost);
     blockimage.hide();
     notices(g).tell(nametemp + text(g, "item_sold") + std::to_string(sellcost));
-    playerState(g).save();
+    sellDrops(g, {sold});
     CLoseAll();
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "actions/keep.hpp"
+#include "actions/sell.hpp"
 #include "cases/case_choose.hpp"
 #include "cases/case_script.hpp"
 #include "cases/scroll.hpp"
@@ -30,6 +31,10 @@ void setCaption(Game& g, std::string_view element, std::string_view key) {
 
 Picture smallPicture(const std::string& sprite) {
     return Picture{sprite, "Sprites/" + sprite};
+}
+
+SoldDrop soldDrop(const PendingOpening& o) {
+    return {o.sprite, o.name, o.rarity, o.stattrack, o.sellcost};
 }
 
 }  // namespace
@@ -268,11 +273,8 @@ void QuickOpen::SellOne(int i) {
         return;
     Game& g = game();
     const PendingOpening& o = drops[static_cast<std::size_t>(i)].opening;
-    playerState(game()).addCoins(o.sellcost);
-    history(g).record(
-        {"sale", -1, o.sprite, o.name, o.rarity, o.stattrack, 0, o.sellcost, std::nullopt});
+    sellDrops(g, {soldDrop(o)});
     notices(g).tell(o.name + text(g, msg::ItemSold) + std::to_string(o.sellcost));
-    playerState(g).save();
     settle(i, true);
     finishIfSettled();
 }
@@ -294,21 +296,19 @@ void QuickOpen::KeepAll() {
 
 void QuickOpen::SellAll() {
     Game& g = game();
-    int coins = 0, count = 0;
+    std::vector<SoldDrop> sold;
+    int coins = 0;
     for (std::size_t i = 0; i < drops.size(); ++i)
         if (!drops[i].settled) {
-            const PendingOpening& o = drops[i].opening;
-            coins += o.sellcost;
-            history(g).record(
-                {"sale", -1, o.sprite, o.name, o.rarity, o.stattrack, 0, o.sellcost, std::nullopt});
-            ++count;
+            sold.push_back(soldDrop(drops[i].opening));
+            coins += drops[i].opening.sellcost;
             settle(static_cast<int>(i), true);
         }
-    if (count > 0) {
-        playerState(game()).addCoins(coins);
-        notices(g).tell(std::to_string(count) + text(g, msg::DropsSold) + std::to_string(coins));
-        playerState(g).save();
-    }
+    // One save for all of them.
+    sellDrops(g, sold);
+    if (!sold.empty())
+        notices(g).tell(std::to_string(sold.size()) + text(g, msg::DropsSold) +
+                        std::to_string(coins));
     finishIfSettled();
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "actions/rename.hpp"
 #include "menu/buttons_audio.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
@@ -272,10 +273,7 @@ void MainMenu::ChangeName() {
             note(filledIn(text(game(), msg::NameCut), {{"{most}", std::to_string(in->maxLength)}}));
     }
     // The name fields follow the state's signal.
-    playerState(game()).setChosenName(typed);
-    // A chosen name is saved at once: left for the next save, it was lost at the next launch
-    // whenever nothing else happened to save first.
-    playerState(game()).save();
+    rename(playerState(game()), typed);
     // The note about a cut name already tells the player the name was taken.
     if (!cut)
         note(typed.empty() ? text(game(), msg::NameCleared)

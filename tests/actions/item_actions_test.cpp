@@ -6,7 +6,9 @@
 #include <functional>
 
 #include "actions/buy.hpp"
+#include "actions/grant.hpp"
 #include "actions/keep.hpp"
+#include "actions/rename.hpp"
 #include "actions/sell.hpp"
 #include "actions/trade.hpp"
 #include "inventory/inventory_fixture.hpp"
@@ -70,6 +72,25 @@ TEST(ItemActions, EachSavesOnceRecordsItsHistoryAndTheCardsFollow) {
          10000 - 900,
          {"buy"},
          3},
+        {"grant of coins and an item",
+         [](Inventory& f) {
+             grant(*f.t.game, {500, f.entry("red").SpriteName, false, false});
+             EXPECT_EQ(f.items().back().SpriteName, f.entry("red").SpriteName);
+             EXPECT_EQ(f.t.prefs->getInt(keys::donate), 500) << "counted as given by purchases";
+         },
+         13,
+         10500,
+         {},
+         1},
+        {"sale of two drops",
+         [](Inventory& f) {
+             sellDrops(*f.t.game, {{f.entry("red").SpriteName, "a", "red", false, 40},
+                                   {f.entry("blue").SpriteName, "b", "blue", true, 60}});
+         },
+         12,
+         10100,
+         {"sale", "sale"},
+         0},
         {"trade",
          [](Inventory& f) {
              const auto item = trade(*f.t.game, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
@@ -120,6 +141,55 @@ TEST(ItemActions, EachSavesOnceRecordsItsHistoryAndTheCardsFollow) {
         ASSERT_TRUE(saved.ok());
         EXPECT_EQ(saved->shopList.size(), c.items);
     }
+}
+
+// What a store order gives besides coins and items: the advertising switched off is saved, the
+// pass starts after the save, and purchases beyond the limit ban the player.
+TEST(ItemActions, AGrantSavesWhatItChangesOnce) {
+    struct Case {
+        const char* what;
+        Granted granted;
+        int donatedBefore;
+        int saves;
+        int noads, free, ban;
+    };
+    const Case cases[] = {
+        {"no advertising", {0, {}, true, false}, 0, 1, 1, 0, 0},
+        {"the pass alone", {0, {}, false, true}, 0, 0, 0, 1, 0},
+        {"coins within the limit", {1000, {}, false, false}, 9'998'999, 1, 0, 0, 0},
+        {"coins beyond the limit", {1001, {}, false, false}, 9'998'999, 1, 0, 0, 1},
+        {"nothing", {}, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Inventory f;
+        ASSERT_TRUE(f.load(f.items(2)));
+        f.t.prefs->setInt(keys::donate, c.donatedBefore);
+        const int saves = f.saves();
+        grant(*f.t.game, c.granted);
+        EXPECT_EQ(f.saves(), saves + c.saves);
+        EXPECT_EQ(f.t.prefs->getInt(keys::noads), c.noads);
+        EXPECT_EQ(f.t.prefs->getInt(keys::Free), c.free);
+        EXPECT_EQ(f.t.prefs->getInt(keys::Ban), c.ban);
+        EXPECT_EQ(f.items().size(), 2u);
+    }
+}
+
+// A chosen name, and a cleared one, is in the record at once.
+TEST(ItemActions, ARenameIsSavedAtOnce) {
+    Inventory f;
+    ASSERT_TRUE(f.load(f.items(1)));
+    const int saves = f.saves();
+    for (const char* name : {"Chosen", ""}) {
+        SCOPED_TRACE(name);
+        rename(playerState(*f.t.game), name);
+        auto saved = fromJson(f.t.prefs->getString(keys::SaveDataKey));
+        ASSERT_TRUE(saved.ok());
+        EXPECT_EQ(saved->name2, name);
+        EXPECT_EQ(f.items().size(), 1u);
+    }
+    EXPECT_EQ(f.saves(), saves + 2);
+    EXPECT_EQ(playerState(*f.t.game).name(), "");
 }
 
 // Without the coins a purchase changes nothing and saves nothing.
