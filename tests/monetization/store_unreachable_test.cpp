@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/services/server_purchases.hpp"
+#include "net/server_purchases.hpp"
 #include "state/pref_keys.hpp"
 #include "support/test_game.hpp"
 

@@ -11,7 +11,7 @@
 
 #include "platform/net/curl_http.hpp"
 #include "platform/net/fake_http.hpp"
-#include "platform/services/server_game_services.hpp"
+#include "net/server_game_services.hpp"
 #include "state/game_data.hpp"
 #include "state/pref_keys.hpp"
 #include "support/test_game.hpp"

@@ -9,7 +9,7 @@
 #include "app/game_builder.hpp"
 #include "net/record_sync.hpp"
 #include "platform/net/curl_http.hpp"
-#include "platform/services/server_purchases.hpp"
+#include "net/server_purchases.hpp"
 #include "platform/store/background_file.hpp"
 #include "support/test_game.hpp"
 

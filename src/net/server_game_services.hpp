@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/net/http.hpp"
@@ -54,7 +55,7 @@ private:
     void send(std::shared_ptr<HttpRequest> request, Answer answer);
     void signedInAs(const HttpRequest& r, const std::function<void(bool)>& done);
     void fetchPicture();
-    void postJson(const std::string& path, const std::string& body, std::function<void(bool)> done);
+    void postJson(std::string_view path, const std::string& body, std::function<void(bool)> done);
     Headers bearer() const;
 
     Http& http_;

@@ -1,4 +1,4 @@
-#include "platform/services/server_game_services.hpp"
+#include "net/server_game_services.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -6,6 +6,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "net/endpoints.hpp"
 #include "platform/services/device_credential.hpp"
 
 namespace caseroll {
@@ -127,7 +128,7 @@ void ServerGameServices::signIn(std::function<void(bool)> done, bool newPlayer) 
         return;
     }
     const std::string body = dumped(json{{"credential", *credential}});
-    send(http_.postBody(config_.backend + "/services/signin", body,
+    send(http_.postBody(endpoint::url(config_.backend, endpoint::SignIn), body,
                         {{"Content-Type", "application/json"}}),
          std::move(finish));
 }
@@ -161,7 +162,7 @@ void ServerGameServices::signedInAs(const HttpRequest& r, const std::function<vo
 void ServerGameServices::fetchPicture() {
     const std::string id = id_;
     const int generation = generation_;
-    send(http_.get(config_.backend + "/services/avatar/" + id + ".png", {},
+    send(http_.get(endpoint::url(config_.backend, endpoint::Avatar) + id + ".png", {},
                    RequestLimits::picture()),
          [this, id, generation](const HttpRequest& r) {
              if (generation != generation_ || !r.ok() || !looksLikePng(r.body)) return;
@@ -174,7 +175,7 @@ void ServerGameServices::fetchPicture() {
          });
 }
 
-void ServerGameServices::postJson(const std::string& path, const std::string& body,
+void ServerGameServices::postJson(std::string_view path, const std::string& body,
                                   std::function<void(bool)> done) {
     if (!signedIn()) {
         send(failed("not signed in"), [done = std::move(done)](const HttpRequest&) {
@@ -184,7 +185,7 @@ void ServerGameServices::postJson(const std::string& path, const std::string& bo
     }
     Headers headers = bearer();
     headers.emplace_back("Content-Type", "application/json");
-    send(http_.postBody(config_.backend + path, body, headers),
+    send(http_.postBody(endpoint::url(config_.backend, path), body, headers),
          [done = std::move(done)](const HttpRequest& r) {
              if (done) done(answeredOk(r));
          });
@@ -192,13 +193,13 @@ void ServerGameServices::postJson(const std::string& path, const std::string& bo
 
 void ServerGameServices::reportAchievement(const std::string& id, double percent,
                                            std::function<void(bool)> done) {
-    postJson("/services/achievement", dumped(json{{"id", id}, {"percent", percent}}),
+    postJson(endpoint::Achievement, dumped(json{{"id", id}, {"percent", percent}}),
              std::move(done));
 }
 
 void ServerGameServices::reportScore(const std::string& leaderboard, long long score,
                                      std::function<void(bool)> done) {
-    postJson("/services/score", dumped(json{{"leaderboard", leaderboard}, {"score", score}}),
+    postJson(endpoint::Score, dumped(json{{"leaderboard", leaderboard}, {"score", score}}),
              std::move(done));
 }
 
@@ -206,7 +207,7 @@ void ServerGameServices::showLeaderboard() {
     if (!signedIn()) return;
     const std::string query =
         encodeForm({{"board", config_.leaderboard}, {"top", std::to_string(kTopPlayers)}});
-    send(http_.get(config_.backend + "/services/leaderboard?" + query, bearer()),
+    send(http_.get(endpoint::url(config_.backend, endpoint::Leaderboard) + "?" + query, bearer()),
          [this](const HttpRequest& r) {
              const auto answer = jsonObject(r);
              if (!answer || !screens_.leaderboard) return;
@@ -224,7 +225,7 @@ void ServerGameServices::showLeaderboard() {
 
 void ServerGameServices::showAchievements() {
     if (!signedIn()) return;
-    send(http_.get(config_.backend + "/services/achievements", bearer()),
+    send(http_.get(endpoint::url(config_.backend, endpoint::Achievements), bearer()),
          [this](const HttpRequest& r) {
              const auto answer = jsonObject(r);
              if (!answer || !screens_.achievements) return;

@@ -1,7 +1,9 @@
-#include "platform/services/server_purchases.hpp"
+#include "net/server_purchases.hpp"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+
+#include "net/endpoints.hpp"
 
 namespace caseroll {
 namespace {
@@ -88,7 +90,7 @@ void ServerPurchases::addProduct(const std::string& id, ProductType) {
 void ServerPurchases::initialize(PurchaseListener& listener, std::weak_ptr<void> alive) {
     listener_ = &listener;
     alive_ = std::move(alive);
-    send(http_.get(backend_ + "/services/store/products"), [this](const HttpRequest& r) {
+    send(http_.get(endpoint::url(backend_, endpoint::StoreProducts)), [this](const HttpRequest& r) {
         if (!listening()) return;
         const auto answer = jsonObject(r);
         const auto list = answer ? answer->find("products") : json::const_iterator();
@@ -146,8 +148,8 @@ void ServerPurchases::answerCheckout(bool pay) {
     sheet_->paying = true;
     Headers headers = bearer();
     headers.emplace_back("Content-Type", "application/json");
-    send(http_.postBody(backend_ + "/services/store/checkout", dumped(json{{"product", id}}),
-                        headers),
+    send(http_.postBody(endpoint::url(backend_, endpoint::StoreCheckout),
+                        dumped(json{{"product", id}}), headers),
          [this, id](const HttpRequest& r) {
              sheet_.reset();
              const auto answer = jsonObject(r);
@@ -181,7 +183,8 @@ void ServerPurchases::validateReceipt(const StoreReceipt& receipt,
                                       std::function<void(const ReceiptVerdict&)> done) {
     Headers headers = bearer();
     headers.emplace_back("Content-Type", "application/json");
-    send(http_.postBody(backend_ + "/services/store/verify", dumped(receiptJson(receipt)), headers),
+    send(http_.postBody(endpoint::url(backend_, endpoint::StoreVerify),
+                        dumped(receiptJson(receipt)), headers),
          [done = std::move(done)](const HttpRequest& r) {
              ReceiptVerdict v;
              const auto answer = jsonObject(r);
@@ -204,14 +207,15 @@ void ServerPurchases::validateReceipt(const StoreReceipt& receipt,
 
 void ServerPurchases::restoreTransactions() {
     if (services_.sessionToken().empty()) return;
-    send(http_.get(backend_ + "/services/store/orders", bearer()), [this](const HttpRequest& r) {
-        const auto answer = jsonObject(r);
-        if (!answer) return;
-        const auto list = answer->find("orders");
-        if (list == answer->end() || !list->is_array()) return;
-        for (const auto& o : *list)
-            if (const auto purchase = purchaseOf(o)) deliver(*purchase);
-    });
+    send(http_.get(endpoint::url(backend_, endpoint::StoreOrders), bearer()),
+         [this](const HttpRequest& r) {
+             const auto answer = jsonObject(r);
+             if (!answer) return;
+             const auto list = answer->find("orders");
+             if (list == answer->end() || !list->is_array()) return;
+             for (const auto& o : *list)
+                 if (const auto purchase = purchaseOf(o)) deliver(*purchase);
+         });
 }
 
 }  // namespace caseroll
