@@ -53,6 +53,10 @@ bool applyTint(SDL_Surface* s, std::uint32_t tint) {
     return opaque;
 }
 
+std::size_t bytesOf(int w, int h) {
+    return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+}
+
 }  // namespace
 
 std::size_t BakeKeyHash::operator()(const BakeKey& k) const {
@@ -84,6 +88,15 @@ BakedPictures::Baked BakedPictures::bake(const PictureTexture& source, int w, in
     return b;
 }
 
+void BakedPictures::trim() {
+    while (bytes_ > maxBytes_) {
+        const auto* old = cache_.oldest();
+        if (!old || old->second.frame == frame_) return;
+        bytes_ -= bytesOf(old->second.w, old->second.h);
+        cache_.dropOldest();
+    }
+}
+
 PictureTexture BakedPictures::get(const std::string& key, const PictureTexture& source, int w,
                                   int h, std::uint32_t tint, int corner) {
     if (!source.pixels || w <= 0 || h <= 0 || static_cast<long>(w) * h > kMaxPixels) return {};
@@ -91,8 +104,14 @@ PictureTexture BakedPictures::get(const std::string& key, const PictureTexture& 
     Baked* b = cache_.find(k);
     if (!b) {
         ++bakes_;
+        if (cache_.size() == cache_.capacity())
+            if (const auto* old = cache_.oldest()) bytes_ -= bytesOf(old->second.w, old->second.h);
         b = &cache_.insert(std::move(k), bake(source, w, h, tint, corner));
+        bytes_ += bytesOf(b->w, b->h);
+        b->frame = frame_;
+        trim();
     }
+    b->frame = frame_;
     return {b->texture.get(), nullptr, b->w, b->h, b->opaque};
 }
 

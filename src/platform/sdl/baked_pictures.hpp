@@ -23,32 +23,46 @@ struct BakeKeyHash {
 
 // Pictures already scaled (or nine-sliced) to the size they are drawn at, with their tint
 // multiplied in. SDL's software renderer copies such a picture at full speed, where scaling
-// or tinting while drawing takes its slow general path. Kept in a bounded LRU cache.
+// or tinting while drawing takes its slow general path. Kept in an LRU cache bounded in count
+// and in bytes; what the current frame draws is kept whatever the bytes, so a screen larger
+// than the budget is not baked again every frame.
 class BakedPictures {
 public:
-    explicit BakedPictures(SDL_Renderer* r, std::size_t capacity = 192)
-        : renderer_(r), cache_(capacity) {}
+    explicit BakedPictures(SDL_Renderer* r, std::size_t capacity = 192,
+                           std::size_t maxBytes = kMaxBytes)
+        : renderer_(r), cache_(capacity), maxBytes_(maxBytes) {}
 
     // The picture at w x h pixels; no texture when it cannot be made (draw it directly then).
     PictureTexture get(const std::string& key, const PictureTexture& source, int w, int h,
                        std::uint32_t tint, int corner);
     std::size_t size() const { return cache_.size(); }
     std::size_t bakes() const { return bakes_; }
+    std::size_t bytes() const { return bytes_; }
+    // Pictures drawn from now on belong to a new frame.
+    void nextFrame() { ++frame_; }
 
     // Larger pictures are drawn directly rather than kept.
     static constexpr long kMaxPixels = 2560L * 1440L;
+    // About three full-screen pictures at 1920 x 1080.
+    static constexpr std::size_t kMaxBytes = 24u << 20;
 
 private:
     struct Baked {
         TexturePtr texture;
         int w = 0, h = 0;
         bool opaque = false;
+        std::uint64_t frame = 0;  // the last frame that drew it
     };
     Baked bake(const PictureTexture& source, int w, int h, std::uint32_t tint, int corner) const;
 
     SDL_Renderer* renderer_;
+    void trim();
+
     LruCache<BakeKey, Baked, BakeKeyHash> cache_;
+    std::size_t maxBytes_;
+    std::size_t bytes_ = 0;
     std::size_t bakes_ = 0;
+    std::uint64_t frame_ = 0;
 };
 
 }  // namespace caseroll::sdl

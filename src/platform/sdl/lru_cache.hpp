@@ -11,6 +11,8 @@ namespace caseroll::sdl {
 template <typename Key, typename Value, typename Hash = std::hash<Key>>
 class LruCache {
 public:
+    using Entry = std::pair<Key, Value>;
+
     explicit LruCache(std::size_t capacity) : capacity_(capacity ? capacity : 1) {}
 
     // The entry, marked as just used; null when absent.
@@ -35,6 +37,14 @@ public:
         return order_.front().second;
     }
 
+    // The least recently used entry; null when empty.
+    const Entry* oldest() const { return order_.empty() ? nullptr : &order_.back(); }
+    void dropOldest() {
+        if (order_.empty()) return;
+        index_.erase(order_.back().first);
+        order_.pop_back();
+    }
+
     std::size_t size() const { return order_.size(); }
     std::size_t capacity() const { return capacity_; }
     void clear() {
@@ -43,7 +53,6 @@ public:
     }
 
 private:
-    using Entry = std::pair<Key, Value>;
     std::size_t capacity_;
     std::list<Entry> order_;
     std::unordered_map<Key, typename std::list<Entry>::iterator, Hash> index_;

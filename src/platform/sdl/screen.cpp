@@ -27,6 +27,7 @@ Result<std::unique_ptr<Screen>> Screen::open(const DisplayOptions& options,
 }
 
 void Screen::render(Scene& scene, const UiState& ui) {
+    if (baked_) baked_->nextFrame();
     display_->clear();
     renderer_->draw(scene, display_->view(scene.screenSize()), ui);
     display_->present();
@@ -47,6 +48,7 @@ Result<Pixels> Screen::capture(Scene& scene, const UiState& ui, const Element* o
         return Error{std::string("cannot draw offscreen: ") + SDL_GetError()};
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
+    if (baked_) baked_->nextFrame();
     renderer_->draw(scene, Mapping{}, ui, only);
     Pixels p;
     p.w = w;

@@ -31,11 +31,13 @@ public:
 private:
     struct Entry {
         TexturePtr texture;
+        // Declared after the texture, so a wrapper of the texture's memory goes first.
         SurfacePtr pixels;
         int w = 0, h = 0;
         bool opaque = false;
     };
     Entry load(const std::string& key) const;
+    bool shareTexturePixels(Entry& e, const SDL_Surface* loaded) const;
 
     SDL_Renderer* renderer_;
     std::string assetDir_;
