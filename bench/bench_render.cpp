@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "actions/keep.hpp"
+#include "cases/case_choose.hpp"
 #include "cases/case_script.hpp"
 #include "inventory/save_weapon.hpp"
 #include "menu/main_menu.hpp"
@@ -40,7 +41,13 @@ void drawnRolling(benchmark::State& state, std::size_t items) {
     bench::signIn(d, items);
     Game& game = *d.game;
     CaseScript* cs = game.slot<CaseScript>().get();
-    if (!cs) fail("no case controller");
+    casechoose* chooser = game.slot<casechoose>().get();
+    MainMenu* menu = game.slot<MainMenu>().get();
+    if (!cs || !chooser || !menu) fail("no case controllers or main menu");
+    // The cases tab and the case's screen, so the strip rolls in view.
+    menu->caseandshop();
+    chooser->opencase(1);
+    d.frame();
     cs->beginRoll(1);
     // Never slowing down, the strip keeps rolling; it starts over before it runs out.
     cs->velocity = 0;

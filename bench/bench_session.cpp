@@ -3,6 +3,7 @@
 // reports the program's peak memory so far, so the 10,000 run's figure is the session's peak.
 #include <benchmark/benchmark.h>
 
+#include "cases/case_choose.hpp"
 #include "cases/case_script.hpp"
 #include "menu/main_menu.hpp"
 #include "support/drawn_game.hpp"
@@ -24,10 +25,13 @@ void BM_Session(benchmark::State& state) {
         Game& game = *d.game;
         MainMenu* menu = game.slot<MainMenu>().get();
         CaseScript* cs = game.slot<CaseScript>().get();
-        if (!menu || !cs) fail("no main menu or case controller");
+        casechoose* chooser = game.slot<casechoose>().get();
+        if (!menu || !cs || !chooser) fail("no main menu or case controllers");
         menu->invent();
         d.frame();
         menu->caseandshop();
+        d.frame();
+        chooser->opencase(1);
         d.frame();
         cs->beginRoll(1);
         frames = 0;
