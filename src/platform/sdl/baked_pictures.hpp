@@ -30,7 +30,9 @@ class BakedPictures {
 public:
     explicit BakedPictures(SDL_Renderer* r, std::size_t capacity = 192,
                            std::size_t maxBytes = kMaxBytes)
-        : renderer_(r), cache_(capacity), maxBytes_(maxBytes) {}
+        : renderer_(r), cache_(capacity), maxBytes_(maxBytes) {
+        cache_.holdDropped();
+    }
 
     // The picture at w x h pixels; no texture when it cannot be made (draw it directly then).
     PictureTexture get(const std::string& key, const PictureTexture& source, int w, int h,
@@ -40,6 +42,8 @@ public:
     std::size_t bytes() const { return bytes_; }
     // Pictures drawn from now on belong to a new frame.
     void nextFrame() { ++frame_; }
+    // Textures dropped from the cache live until this is called, once their frame is drawn.
+    void releaseDropped() { cache_.releaseDropped(); }
 
     // Larger pictures are drawn directly rather than kept.
     static constexpr long kMaxPixels = 2560L * 1440L;

@@ -41,9 +41,4 @@ Vec2 Display::toReference(Vec2 p, Vec2 reference) const {
     return view(reference).invert({p.x * sx, p.y * sy});
 }
 
-void Display::clear() {
-    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-    SDL_RenderClear(renderer_.get());
-}
-
 }  // namespace caseroll::sdl

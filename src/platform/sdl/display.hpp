@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/scene/geometry.hpp"
 #include "platform/sdl/sdl_handles.hpp"
@@ -32,8 +33,10 @@ public:
     Mapping view(Vec2 reference) const { return letterbox(reference, outputSize()); }
     // Window coordinates (as mouse events report them) to reference units.
     Vec2 toReference(Vec2 windowPoint, Vec2 reference) const;
-    void clear();
     void present() { SDL_RenderPresent(renderer_.get()); }
+    // The window's pixels were lost or changed outside the renderer (resized, shown again).
+    void markLost() { lost_ = true; }
+    bool takeLost() { return std::exchange(lost_, false); }
     bool software() const { return software_; }
 
 private:
@@ -41,6 +44,7 @@ private:
     WindowPtr window_;
     RendererPtr renderer_;
     bool software_ = false;
+    bool lost_ = false;
 };
 
 }  // namespace caseroll::sdl

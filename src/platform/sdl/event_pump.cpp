@@ -43,7 +43,7 @@ bool editKey(SDL_Keycode k, EditKey& out) {
 
 }  // namespace
 
-bool EventPump::pump(const Display& display, Vec2 reference, InputRouter& input) {
+bool EventPump::pump(Display& display, Vec2 reference, InputRouter& input) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e, display, reference, input);
     // The on-screen keyboard and input methods run only while an input has focus.
@@ -56,8 +56,7 @@ bool EventPump::pump(const Display& display, Vec2 reference, InputRouter& input)
     return !quit_;
 }
 
-void EventPump::handle(const SDL_Event& e, const Display& display, Vec2 reference,
-                       InputRouter& input) {
+void EventPump::handle(const SDL_Event& e, Display& display, Vec2 reference, InputRouter& input) {
     auto fromWindow = [&](float x, float y) { return display.toReference({x, y}, reference); };
     auto fromFinger = [&](float nx, float ny) {
         int w = 0, h = 0;
@@ -73,6 +72,11 @@ void EventPump::handle(const SDL_Event& e, const Display& display, Vec2 referenc
                 quit_ = true;
             else if (e.window.event == SDL_WINDOWEVENT_LEAVE)
                 input.pointerGone();
+            else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                     e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                     e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                     e.window.event == SDL_WINDOWEVENT_SHOWN)
+                display.markLost();
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;

@@ -10,10 +10,10 @@ namespace caseroll::sdl {
 class EventPump {
 public:
     // Handles every pending event; false once the window has been closed.
-    bool pump(const Display& display, Vec2 reference, InputRouter& input);
+    bool pump(Display& display, Vec2 reference, InputRouter& input);
 
 private:
-    void handle(const SDL_Event& e, const Display& display, Vec2 reference, InputRouter& input);
+    void handle(const SDL_Event& e, Display& display, Vec2 reference, InputRouter& input);
     Vec2 lastPointer_{};
     SDL_FingerID finger_ = 0;
     bool fingerDown_ = false;

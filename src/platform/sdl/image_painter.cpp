@@ -10,7 +10,7 @@ namespace caseroll::sdl {
 namespace {
 
 // Nine pieces: corners keep their size, edges stretch one way, the middle both ways.
-void paintSliced(SDL_Renderer* r, SDL_Texture* tex, int tw, int th, const SDL_FRect& d,
+void paintSliced(DrawList& out, SDL_Texture* tex, int tw, int th, const SDL_FRect& d,
                  float corner) {
     const float sc = std::min({24.0f, tw / 2.0f, th / 2.0f});
     const float dc = std::min({corner, d.w / 2, d.h / 2});
@@ -28,7 +28,7 @@ void paintSliced(SDL_Renderer* r, SDL_Texture* tex, int tw, int th, const SDL_FR
                              static_cast<int>(sy[row + 1] - sy[row])};
             const SDL_FRect t{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
             if (s.w <= 0 || s.h <= 0 || t.w <= 0 || t.h <= 0) continue;
-            SDL_RenderCopyF(r, tex, &s, &t);
+            out.copy(tex, &s, t);
         }
 }
 
@@ -41,15 +41,15 @@ Rect fitInside(const Rect& dst, int w, int h) {
     return {dst.x + (dst.w - fw) / 2, dst.y + (dst.h - fh) / 2, fw, fh};
 }
 
-void ImagePainter::copy(const PictureTexture& t, const SDL_FRect& d, const PaintOptions& o,
-                        bool sliceNow) {
+void ImagePainter::copy(DrawList& out, const PictureTexture& t, const SDL_FRect& d,
+                        const PaintOptions& o, bool sliceNow) {
     if (sliceNow && o.rotation == 0) {
-        paintSliced(renderer_, t.texture, t.w, t.h, d, o.corner);
+        paintSliced(out, t.texture, t.w, t.h, d, o.corner);
     } else if (o.rotation != 0) {
         // SDL turns clockwise on a y-down screen.
-        SDL_RenderCopyExF(renderer_, t.texture, nullptr, &d, -o.rotation, nullptr, SDL_FLIP_NONE);
+        out.copy(t.texture, nullptr, d, -o.rotation);
     } else {
-        SDL_RenderCopyF(renderer_, t.texture, nullptr, &d);
+        out.copy(t.texture, nullptr, d);
     }
     if (o.highlight <= 0) return;
     SDL_BlendMode mode;
@@ -58,14 +58,14 @@ void ImagePainter::copy(const PictureTexture& t, const SDL_FRect& d, const Paint
     SDL_GetTextureAlphaMod(t.texture, &alpha);
     SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_ADD);
     SDL_SetTextureAlphaMod(t.texture, colorByte(o.highlight * alpha / 255.0f));
-    copy(t, d, PaintOptions{o.color, o.preserveAspect, o.sliced, o.corner, o.rotation, 0},
+    copy(out, t, d, PaintOptions{o.color, o.preserveAspect, o.sliced, o.corner, o.rotation, 0},
          sliceNow);
     SDL_SetTextureAlphaMod(t.texture, alpha);
     SDL_SetTextureBlendMode(t.texture, mode);
 }
 
-void ImagePainter::paint(const std::string& key, const PictureTexture& t, const Rect& dst,
-                         const PaintOptions& o) {
+void ImagePainter::paint(DrawList& out, const std::string& key, const PictureTexture& t,
+                         const Rect& dst, const PaintOptions& o) {
     if (!t.texture || o.color.a <= 0) return;
     const Rect placed = o.preserveAspect && !o.sliced ? fitInside(dst, t.w, t.h) : dst;
     const std::uint32_t tint = packColor(o.color);
@@ -81,7 +81,7 @@ void ImagePainter::paint(const std::string& key, const PictureTexture& t, const 
         if (b.texture) {
             const SDL_FRect d{std::round(placed.x), std::round(placed.y), static_cast<float>(w),
                               static_cast<float>(h)};
-            copy(b, d, o, false);
+            copy(out, b, d, o, false);
             return;
         }
     }
@@ -91,7 +91,7 @@ void ImagePainter::paint(const std::string& key, const PictureTexture& t, const 
     SDL_SetTextureColorMod(t.texture, colorByte(o.color.r), colorByte(o.color.g),
                            colorByte(o.color.b));
     SDL_SetTextureAlphaMod(t.texture, colorByte(o.color.a));
-    copy(t, d, o, o.sliced);
+    copy(out, t, d, o, o.sliced);
     // Left as loaded, so the next plain copy of this picture takes the fast path.
     SDL_SetTextureColorMod(t.texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(t.texture, 255);

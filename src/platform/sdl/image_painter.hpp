@@ -4,6 +4,7 @@
 
 #include "platform/scene/geometry.hpp"
 #include "platform/sdl/baked_pictures.hpp"
+#include "platform/sdl/draw_list.hpp"
 #include "platform/sdl/texture_cache.hpp"
 
 namespace caseroll::sdl {
@@ -24,13 +25,13 @@ struct PaintOptions {
 // renderer), scaled, sliced or tinted pictures are drawn from ready-made copies.
 class ImagePainter {
 public:
-    ImagePainter(SDL_Renderer* r, BakedPictures* baked) : renderer_(r), baked_(baked) {}
-    void paint(const std::string& key, const PictureTexture& t, const Rect& dst,
+    explicit ImagePainter(BakedPictures* baked) : baked_(baked) {}
+    void paint(DrawList& out, const std::string& key, const PictureTexture& t, const Rect& dst,
                const PaintOptions& o);
 
 private:
-    void copy(const PictureTexture& t, const SDL_FRect& d, const PaintOptions& o, bool sliceNow);
-    SDL_Renderer* renderer_;
+    void copy(DrawList& out, const PictureTexture& t, const SDL_FRect& d, const PaintOptions& o,
+              bool sliceNow);
     BakedPictures* baked_;
 };
 

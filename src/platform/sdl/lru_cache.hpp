@@ -4,6 +4,7 @@
 #include <list>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace caseroll::sdl {
 
@@ -30,10 +31,7 @@ public:
         }
         order_.emplace_front(std::move(key), std::move(value));
         index_.emplace(order_.front().first, order_.begin());
-        while (order_.size() > capacity_) {
-            index_.erase(order_.back().first);
-            order_.pop_back();
-        }
+        while (order_.size() > capacity_) dropOldest();
         return order_.front().second;
     }
 
@@ -42,8 +40,13 @@ public:
     void dropOldest() {
         if (order_.empty()) return;
         index_.erase(order_.back().first);
+        if (holdDropped_) dropped_.push_back(std::move(order_.back().second));
         order_.pop_back();
     }
+    // From now on dropped values are kept until releaseDropped, so what a frame recorded from
+    // the cache stays valid until the frame is drawn.
+    void holdDropped() { holdDropped_ = true; }
+    void releaseDropped() { dropped_.clear(); }
 
     std::size_t size() const { return order_.size(); }
     std::size_t capacity() const { return capacity_; }
@@ -54,6 +57,8 @@ public:
 
 private:
     std::size_t capacity_;
+    bool holdDropped_ = false;
+    std::vector<Value> dropped_;
     std::list<Entry> order_;
     std::unordered_map<Key, typename std::list<Entry>::iterator, Hash> index_;
 };

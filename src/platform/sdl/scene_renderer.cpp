@@ -33,10 +33,11 @@ Rect reach(const Rect& r, float rotation) {
 
 }  // namespace
 
-void SceneRenderer::draw(Scene& scene, const Mapping& view, const UiState& ui,
+void SceneRenderer::draw(Scene& scene, const Mapping& view, const UiState& ui, DrawList& out,
                          const Element* only) {
     scene.updateLayout();
     ui_ = &ui;
+    out_ = &out;
     stats_ = {};
     const Vec2 screen = scene.screenSize();
     const Rect all = view.apply(Rect{0, 0, screen.x, screen.y});
@@ -53,15 +54,15 @@ void SceneRenderer::draw(Scene& scene, const Mapping& view, const UiState& ui,
             if (a->clip || a->scroll) clip = intersect(clip, view.apply(a->worldRect()));
         drawElement(*only, clip, Style{view, {}, 0});
     }
-    SDL_RenderSetClipRect(renderer_, nullptr);
     ui_ = nullptr;
+    out_ = nullptr;
 }
 
 void SceneRenderer::setClip(const Rect& px) {
     const SDL_Rect r = pixelRect(px);
     if (r.x == clip_.x && r.y == clip_.y && r.w == clip_.w && r.h == clip_.h) return;
     clip_ = r;
-    SDL_RenderSetClipRect(renderer_, &r);
+    out_->setClip(r);
 }
 
 int SceneRenderer::pixelsFor(const Element& e, const Label& l, const Style& s) const {
@@ -131,12 +132,12 @@ void SceneRenderer::drawImage(const Element& e, const Rect& px, const Rect& clip
     if (!img.backdrop.empty()) {
         PaintOptions b = o;
         b.preserveAspect = false;
-        painter_.paint(img.backdrop.key, pictures_.get(img.backdrop.key), px, b);
+        painter_.paint(*out_, img.backdrop.key, pictures_.get(img.backdrop.key), px, b);
         ++stats_.images;
     }
     if (picture.texture) {
         o.preserveAspect = img.preserveAspect;
-        painter_.paint(img.picture.key, picture, px, o);
+        painter_.paint(*out_, img.picture.key, picture, px, o);
         ++stats_.images;
     }
     if (fill < 1) setClip(clip);
@@ -159,7 +160,7 @@ void SceneRenderer::drawText(const std::string& text, const Label& l, const Rect
         x = px.right() - t->w;
     const SDL_FRect d{std::round(x), std::round(px.y + (px.h - t->h) / 2), static_cast<float>(t->w),
                       static_cast<float>(t->h)};
-    SDL_RenderCopyF(renderer_, t->texture.get(), nullptr, &d);
+    out_->copy(t->texture.get(), nullptr, d);
     ++stats_.labels;
 }
 
@@ -210,7 +211,7 @@ void SceneRenderer::drawTail(const std::string& text, const Label& l, const Rect
         const SDL_Rect src{0, cut, r.t->w, r.t->h - cut};
         const SDL_FRect d{std::round(px.x), std::round(y + static_cast<float>(cut)),
                           static_cast<float>(r.t->w), static_cast<float>(r.t->h - cut)};
-        SDL_RenderCopyF(renderer_, r.t->texture.get(), &src, &d);
+        out_->copy(r.t->texture.get(), &src, d);
         drawn = true;
     }
     if (drawn) ++stats_.labels;
@@ -253,12 +254,11 @@ void SceneRenderer::drawInput(const Element& e, const Rect& px, const Style& s) 
     const float h = static_cast<float>(text_.lineHeight(pixels, l.bold));
     const SDL_FRect bar{std::round(x + before), std::round(area.y + (area.h - h) / 2),
                         std::max(1.0f, std::round(2 * s.map.scale)), h};
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     auto b = [](float v) {
-        return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+        return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
     };
-    SDL_SetRenderDrawColor(renderer_, b(color.r), b(color.g), b(color.b), b(color.a));
-    SDL_RenderFillRectF(renderer_, &bar);
+    out_->fill(bar, SDL_BLENDMODE_BLEND,
+               b(color.r) << 24 | b(color.g) << 16 | b(color.b) << 8 | b(color.a));
 }
 
 }  // namespace caseroll::sdl

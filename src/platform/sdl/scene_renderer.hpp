@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/scene/scene.hpp"
+#include "platform/sdl/draw_list.hpp"
 #include "platform/sdl/image_painter.hpp"
 #include "platform/sdl/occlusion.hpp"
 #include "platform/sdl/text_cache.hpp"
@@ -19,17 +20,18 @@ struct RenderStats {
     int covered = 0;
 };
 
-// Draws the scene tree in child order (later children on top), skipping hidden elements and
-// templates, with button, input and clipping feedback from the UI state.
+// Records the drawing of the scene tree in child order (later children on top), skipping hidden
+// elements and templates, with button, input and clipping feedback from the UI state.
 class SceneRenderer {
 public:
     // `baked` (may be null) holds ready-scaled pictures for the software renderer.
-    SceneRenderer(SDL_Renderer* r, TextureCache& pictures, TextCache& text, BakedPictures* baked)
-        : renderer_(r), pictures_(pictures), text_(text), painter_(r, baked) {}
+    SceneRenderer(TextureCache& pictures, TextCache& text, BakedPictures* baked)
+        : pictures_(pictures), text_(text), painter_(baked) {}
 
-    // `view` maps reference units to output pixels of the current render target. With `only`,
+    // Into `out`, begun already: `view` maps reference units to its output pixels. With `only`,
     // just that element's subtree is drawn (clipped as its ancestors clip it), when it is shown.
-    void draw(Scene& scene, const Mapping& view, const UiState& ui, const Element* only = nullptr);
+    void draw(Scene& scene, const Mapping& view, const UiState& ui, DrawList& out,
+              const Element* only = nullptr);
     const RenderStats& stats() const { return stats_; }
 
     // Corner of sliced pictures, in reference units.
@@ -48,16 +50,15 @@ private:
     void drawText(const std::string& text, const Label& l, const Rect& px, int pixels, Color color);
     void drawInput(const Element& e, const Rect& px, const Style& s);
     // A log label: the newest lines that fit, from the top, cut at the top once they overflow.
-    void drawTail(const std::string& text, const Label& l, const Rect& px, int pixels,
-                  Color color);
+    void drawTail(const std::string& text, const Label& l, const Rect& px, int pixels, Color color);
     void setClip(const Rect& px);
     int pixelsFor(const Element& e, const Label& l, const Style& s) const;
 
-    SDL_Renderer* renderer_;
     TextureCache& pictures_;
     TextCache& text_;
     ImagePainter painter_;
     const UiState* ui_ = nullptr;
+    DrawList* out_ = nullptr;
     SDL_Rect clip_{};
     RenderStats stats_;
     Occlusion occlusion_;

@@ -22,15 +22,49 @@ Result<std::unique_ptr<Screen>> Screen::open(const DisplayOptions& options,
     const bool bake = s->display_->software();
     s->pictures_ = std::make_unique<TextureCache>(r, assetDir, bake);
     if (bake) s->baked_ = std::make_unique<BakedPictures>(r);
-    s->renderer_ = std::make_unique<SceneRenderer>(r, *s->pictures_, *s->text_, s->baked_.get());
+    s->renderer_ = std::make_unique<SceneRenderer>(*s->pictures_, *s->text_, s->baked_.get());
     return s;
+}
+
+void Screen::released() {
+    text_->releaseDropped();
+    if (baked_) baked_->releaseDropped();
 }
 
 void Screen::render(Scene& scene, const UiState& ui) {
     if (baked_) baked_->nextFrame();
-    display_->clear();
-    renderer_->draw(scene, display_->view(scene.screenSize()), ui);
+    const Vec2 out = display_->outputSize();
+    frame_.begin(static_cast<int>(out.x), static_cast<int>(out.y));
+    renderer_->draw(scene, display_->view(scene.screenSize()), ui, frame_);
+    SDL_Renderer* r = display_->renderer();
+    // Only the software renderer's window keeps the last frame's pixels to draw over.
+    if (display_->software() && shownValid_ && !display_->takeLost()) {
+        const std::vector<SDL_Rect> parts = frame_.changedSince(shown_);
+        if (!parts.empty()) frame_.draw(r, parts);
+    } else {
+        display_->takeLost();
+        frame_.draw(r);
+    }
+    std::swap(frame_, shown_);
+    shownValid_ = true;
+    released();
     display_->present();
+}
+
+void Screen::redrawAll() {
+    shownValid_ = false;
+}
+
+Result<Pixels> Screen::shown() {
+    const Vec2 out = display_->outputSize();
+    Pixels p;
+    p.w = static_cast<int>(out.x);
+    p.h = static_cast<int>(out.y);
+    p.rgba.resize(static_cast<std::size_t>(p.w) * static_cast<std::size_t>(p.h) * 4);
+    if (SDL_RenderReadPixels(display_->renderer(), nullptr, SDL_PIXELFORMAT_RGBA32, p.rgba.data(),
+                             p.w * 4) != 0)
+        return Error{std::string("cannot read the window back: ") + SDL_GetError()};
+    return p;
 }
 
 Result<Pixels> Screen::capture(Scene& scene, const UiState& ui, const Element* only) {
@@ -46,10 +80,12 @@ Result<Pixels> Screen::capture(Scene& scene, const UiState& ui, const Element* o
     }
     if (SDL_SetRenderTarget(r, target_.get()) != 0)
         return Error{std::string("cannot draw offscreen: ") + SDL_GetError()};
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
     if (baked_) baked_->nextFrame();
-    renderer_->draw(scene, Mapping{}, ui, only);
+    DrawList list(numbers_);
+    list.begin(w, h);
+    renderer_->draw(scene, Mapping{}, ui, list, only);
+    list.draw(r);
+    released();
     Pixels p;
     p.w = w;
     p.h = h;

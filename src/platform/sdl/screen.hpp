@@ -6,6 +6,7 @@
 #include "platform/scene/scene.hpp"
 #include "platform/sdl/baked_pictures.hpp"
 #include "platform/sdl/display.hpp"
+#include "platform/sdl/draw_list.hpp"
 #include "platform/sdl/pixels.hpp"
 #include "platform/sdl/scene_renderer.hpp"
 #include "platform/sdl/text_cache.hpp"
@@ -21,8 +22,13 @@ public:
     static Result<std::unique_ptr<Screen>> open(const DisplayOptions& options,
                                                 const std::string& assetDir);
 
-    // Draws a frame of the scene into the window and shows it.
+    // Draws a frame of the scene into the window and shows it. With the software renderer only
+    // the parts that differ from the frame shown before are drawn again.
     void render(Scene& scene, const UiState& ui);
+    // The next frame is drawn whole.
+    void redrawAll();
+    // What the window shows, read back.
+    Result<Pixels> shown();
     // Draws the scene at the reference resolution (1920 x 1080 for the game) into an
     // offscreen target and reads it back, whatever the window size. With `only`, just that
     // element's subtree is drawn, over black.
@@ -37,6 +43,8 @@ public:
 
 private:
     Screen() = default;
+    void released();
+
     std::unique_ptr<Display> display_;
     std::unique_ptr<TextureCache> pictures_;
     std::unique_ptr<TextCache> text_;
@@ -44,6 +52,10 @@ private:
     std::unique_ptr<SceneRenderer> renderer_;
     TexturePtr target_;
     int targetW_ = 0, targetH_ = 0;
+    TextureNumbers numbers_;
+    // The frame being made and the one in the window.
+    DrawList frame_{numbers_}, shown_{numbers_};
+    bool shownValid_ = false;
 };
 
 }  // namespace caseroll::sdl

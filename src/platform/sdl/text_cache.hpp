@@ -80,9 +80,13 @@ public:
 
     std::size_t size() const { return cache_.size(); }
     std::size_t renders() const { return renders_; }
+    // Textures dropped from the cache live until this is called, once their frame is drawn.
+    void releaseDropped() { cache_.releaseDropped(); }
 
 private:
-    TextCache(SDL_Renderer* r, std::size_t capacity) : renderer_(r), cache_(capacity) {}
+    TextCache(SDL_Renderer* r, std::size_t capacity) : renderer_(r), cache_(capacity) {
+        cache_.holdDropped();
+    }
     TTF_Font* font(int pixels, bool bold);
     SurfacePtr render(const TextKey& key);
 

@@ -1,0 +1,111 @@
+// The software renderer draws again only where a frame differs from the one the window shows;
+// what the window shows must be the frame drawn whole, pixel for pixel.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "cases/case_choose.hpp"
+#include "cases/case_script.hpp"
+#include "menu/main_menu.hpp"
+#include "platform/sdl/screen.hpp"
+#include "platform/sdl/sdl_system.hpp"
+#include "platform/sdl/ui_state.hpp"
+#include "support/test_game.hpp"
+
+namespace caseroll {
+namespace {
+
+class PartialRedraw : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto system = sdl::System::start({true});
+        ASSERT_TRUE(system.ok()) << system.error();
+        system_ = std::move(*system);
+        sdl::DisplayOptions d;
+        d.width = 1920;
+        d.height = 1080;
+        d.software = true;
+        auto screen = sdl::Screen::open(d, CASEROLL_ASSET_DIR);
+        ASSERT_TRUE(screen.ok()) << screen.error();
+        screen_ = std::move(*screen);
+        game_ = test::startedGame();
+        ASSERT_TRUE(game_.game);
+        ASSERT_TRUE(game_->press("podklbut").ok());
+        step(5);
+        ASSERT_TRUE(game_->press("closebundle").ok());
+        step(1);
+    }
+    void TearDown() override {
+        game_.game.reset();
+        screen_.reset();
+        system_.reset();
+    }
+
+    void step(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            game_.frames(1);
+            screen_->render(game_->scene(), ui_);
+        }
+    }
+    sdl::Pixels shown() {
+        auto p = screen_->shown();
+        EXPECT_TRUE(p.ok()) << (p.ok() ? "" : p.error());
+        return p.ok() ? std::move(*p) : sdl::Pixels{};
+    }
+    // The window as the frames drawn in parts left it, against the same frame drawn whole.
+    void expectWhole(const std::string& when) {
+        const sdl::Pixels parts = shown();
+        screen_->redrawAll();
+        screen_->render(game_->scene(), ui_);
+        const sdl::Pixels whole = shown();
+        ASSERT_EQ(parts.rgba.size(), whole.rgba.size());
+        for (std::size_t i = 0; i < parts.rgba.size(); i += 4)
+            if (parts.rgba[i] != whole.rgba[i] || parts.rgba[i + 1] != whole.rgba[i + 1] ||
+                parts.rgba[i + 2] != whole.rgba[i + 2]) {
+                const auto px = static_cast<int>(i / 4);
+                ADD_FAILURE() << when << ": pixel (" << px % parts.w << ", " << px / parts.w
+                              << ") differs from the frame drawn whole";
+                return;
+            }
+    }
+
+    std::unique_ptr<sdl::System> system_;
+    std::unique_ptr<sdl::Screen> screen_;
+    test::TestGame game_;
+    sdl::UiState ui_;
+};
+
+TEST_F(PartialRedraw, ARollAndTabPressesShowWhatTheWholeFrameShows) {
+    MainMenu* menu = game_->slot<MainMenu>().get();
+    CaseScript* cases = game_->slot<CaseScript>().get();
+    casechoose* chooser = game_->slot<casechoose>().get();
+    ASSERT_TRUE(menu && cases && chooser);
+    menu->invent();
+    step(2);
+    expectWhole("the inventory tab");
+    menu->caseandshop();
+    step(2);
+    expectWhole("back on the cases tab");
+
+    chooser->opencase(1);
+    step(2);
+    expectWhole("the case's screen");
+    cases->beginRoll(1);
+    sdl::Pixels before = shown();
+    for (int round = 0; round < 6; ++round) {
+        step(7);
+        const sdl::Pixels now = shown();
+        EXPECT_NE(now.rgba, before.rgba) << "the strip did not move in round " << round;
+        expectWhole("rolling, round " + std::to_string(round));
+        before = now;
+    }
+    // To the drop, whose panel comes over the strip.
+    for (int i = 0; i < 2000 && !cases->wasPlayedDrop; i += 50) step(50);
+    ASSERT_TRUE(cases->wasPlayedDrop);
+    step(3);
+    expectWhole("the drop");
+}
+
+}  // namespace
+}  // namespace caseroll
