@@ -187,7 +187,7 @@ void DrawList::fill(const SDL_FRect& rect, SDL_BlendMode blend, std::uint32_t rg
     add(op, 2);
 }
 
-void DrawList::drawOp(SDL_Renderer* r, const DrawOp& op, const SDL_Rect& clip, bool inPart) const {
+void DrawList::drawOp(SDL_Renderer* r, const DrawOp& op, const SDL_Rect& clip, bool inPart) {
     switch (op.kind) {
         case DrawOp::Kind::Clear:
             SDL_SetRenderDrawColor(r, byte(op.rgba, 24), byte(op.rgba, 16), byte(op.rgba, 8),
@@ -237,12 +237,14 @@ void DrawList::draw(SDL_Renderer* r) const {
     SDL_RenderSetClipRect(r, nullptr);
 }
 
+void DrawList::drawWithin(SDL_Renderer* r, const DrawOp& op, const SDL_Rect& part) {
+    drawOp(r, op, op.kind == DrawOp::Kind::Clear ? part : cut(op.clip, part), true);
+}
+
 void DrawList::draw(SDL_Renderer* r, const std::vector<SDL_Rect>& parts) const {
     for (const SDL_Rect& part : parts)
-        for (const DrawOp& op : ops_) {
-            if (!meet(op.area, part)) continue;
-            drawOp(r, op, op.kind == DrawOp::Kind::Clear ? part : cut(op.clip, part), true);
-        }
+        for (const DrawOp& op : ops_)
+            if (meet(op.area, part)) drawWithin(r, op, part);
     SDL_RenderSetClipRect(r, nullptr);
 }
 
@@ -262,8 +264,9 @@ void DrawList::grow(std::vector<SDL_Rect>& parts) const {
     }
 }
 
-std::vector<SDL_Rect> DrawList::changedSince(const DrawList& before) const {
+std::vector<SDL_Rect> DrawList::changedSince(const DrawList& before) {
     const SDL_Rect all{0, 0, w_, h_};
+    for (DrawOp& op : ops_) op.kept = false;
     if (w_ != before.w_ || h_ != before.h_) return {all};
     const std::vector<DrawOp>& a = before.ops_;
     const std::vector<DrawOp>& b = ops_;
@@ -300,6 +303,7 @@ std::vector<SDL_Rect> DrawList::changedSince(const DrawList& before) const {
                 break;
             }
     }
+    for (std::size_t j = 0; j < b.size(); ++j) ops_[j].kept = keptB[j];
     std::vector<SDL_Rect> parts;
     auto addArea = [&](const SDL_Rect& r) {
         SDL_Rect c = cut(r, all);

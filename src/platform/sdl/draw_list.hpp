@@ -38,6 +38,8 @@ struct DrawOp {
     SDL_Rect area{};
     // Valid until the frame that recorded the call has been drawn.
     SDL_Texture* handle = nullptr;
+    // Set by changedSince: the frame before made the same call, in the same order.
+    bool kept = false;
 
     bool sameAs(const DrawOp& o) const;
 };
@@ -60,8 +62,10 @@ public:
     // Only within `parts`: each part is cleared and drawn again by the calls reaching it.
     void draw(SDL_Renderer* r, const std::vector<SDL_Rect>& parts) const;
     // Where this frame's pixels may differ from those `before` left; nothing when they are all
-    // the same, the whole output when the sizes differ.
-    std::vector<SDL_Rect> changedSince(const DrawList& before) const;
+    // the same, the whole output when the sizes differ. Marks the calls `before` made too.
+    std::vector<SDL_Rect> changedSince(const DrawList& before);
+    // One call as part of drawing `part` again: cut to it, a clear clearing only it.
+    static void drawWithin(SDL_Renderer* r, const DrawOp& op, const SDL_Rect& part);
 
     const std::vector<DrawOp>& ops() const { return ops_; }
     int width() const { return w_; }
@@ -72,7 +76,7 @@ public:
 
 private:
     void add(DrawOp op, int pad);
-    void drawOp(SDL_Renderer* r, const DrawOp& op, const SDL_Rect& clip, bool inPart) const;
+    static void drawOp(SDL_Renderer* r, const DrawOp& op, const SDL_Rect& clip, bool inPart);
     void grow(std::vector<SDL_Rect>& parts) const;
 
     TextureNumbers* numbers_;

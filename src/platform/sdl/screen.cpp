@@ -39,12 +39,13 @@ void Screen::render(Scene& scene, const UiState& ui) {
     SDL_Renderer* r = display_->renderer();
     // Only the software renderer's window keeps the last frame's pixels to draw over.
     if (display_->software() && shownValid_ && !display_->takeLost()) {
-        const std::vector<SDL_Rect> parts = frame_.changedSince(shown_);
-        if (!parts.empty()) frame_.draw(r, parts);
+        for (const SDL_Rect& part : frame_.changedSince(shown_)) under_.draw(r, frame_, part);
+        SDL_RenderSetClipRect(r, nullptr);
     } else {
         display_->takeLost();
         frame_.draw(r);
     }
+    under_.endFrame();
     std::swap(frame_, shown_);
     shownValid_ = true;
     released();

@@ -12,6 +12,7 @@
 #include "platform/sdl/text_cache.hpp"
 #include "platform/sdl/texture_cache.hpp"
 #include "platform/sdl/ui_state.hpp"
+#include "platform/sdl/under_cache.hpp"
 
 namespace caseroll::sdl {
 
@@ -56,6 +57,7 @@ private:
     // The frame being made and the one in the window.
     DrawList frame_{numbers_}, shown_{numbers_};
     bool shownValid_ = false;
+    UnderCache under_;
 };
 
 }  // namespace caseroll::sdl

@@ -1,0 +1,95 @@
+#include "platform/sdl/under_cache.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace caseroll::sdl {
+
+namespace {
+
+bool meet(const SDL_Rect& a, const SDL_Rect& b) {
+    return std::max(a.x, b.x) < std::min(a.x + a.w, b.x + b.w) &&
+           std::max(a.y, b.y) < std::min(a.y + a.h, b.y + b.h);
+}
+
+bool sameRect(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+// How many leading calls `kept` and `calls` share, up to n.
+std::size_t shared(const std::vector<DrawOp>& kept, const std::vector<const DrawOp*>& calls,
+                   std::size_t n) {
+    std::size_t i = 0;
+    while (i < kept.size() && i < n && kept[i].sameAs(*calls[i])) ++i;
+    return i;
+}
+
+}  // namespace
+
+bool UnderCache::keep(SDL_Renderer* r, const SDL_Rect& part, std::vector<DrawOp> under) {
+    TexturePtr t(
+        SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, part.w, part.h));
+    if (!t) return false;
+    std::vector<Uint32> pixels(static_cast<std::size_t>(part.w) * static_cast<std::size_t>(part.h));
+    if (SDL_RenderReadPixels(r, &part, SDL_PIXELFORMAT_ARGB8888, pixels.data(), part.w * 4) != 0 ||
+        SDL_UpdateTexture(t.get(), nullptr, pixels.data(), part.w * 4) != 0)
+        return false;
+    SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_NONE);
+    for (DrawOp& op : under) op.handle = nullptr;
+    kept_.push_back({part, std::move(under), std::move(t), true});
+    return true;
+}
+
+void UnderCache::draw(SDL_Renderer* r, const DrawList& list, const SDL_Rect& part) {
+    drew_ = true;
+    std::vector<const DrawOp*> calls;
+    for (const DrawOp& op : list.ops())
+        if (meet(op.area, part)) calls.push_back(&op);
+    std::size_t lead = 0;
+    while (lead < calls.size() && calls[lead]->kept) ++lead;
+    // The calls after the lead are what the part is drawn again for; without any, nothing
+    // changed here.
+    if (lead < kMinCalls || lead == calls.size()) {
+        for (const DrawOp* op : calls) DrawList::drawWithin(r, *op, part);
+        return;
+    }
+    std::size_t from = 0;
+    Kept* best = nullptr;
+    for (Kept& k : kept_)
+        if (sameRect(k.part, part) && k.under.size() > from &&
+            shared(k.under, calls, lead) == k.under.size()) {
+            best = &k;
+            from = k.under.size();
+        }
+    if (best) {
+        SDL_RenderSetClipRect(r, &part);
+        SDL_RenderCopy(r, best->pixels.get(), nullptr, &part);
+        best->used = true;
+    }
+    // What this part began with the frame before and now too is worth keeping, when it is
+    // more than the pixels kept already cover.
+    std::size_t common = 0;
+    for (const Seen& s : seenBefore_)
+        if (sameRect(s.part, part)) common = std::max(common, shared(s.lead, calls, lead));
+    if (common >= kMinCalls && common > from) {
+        for (; from < common; ++from) DrawList::drawWithin(r, *calls[from], part);
+        std::vector<DrawOp> under;
+        for (std::size_t i = 0; i < common; ++i) under.push_back(*calls[i]);
+        keep(r, part, std::move(under));
+    }
+    Seen now{part, {}};
+    for (std::size_t i = 0; i < lead; ++i) now.lead.push_back(*calls[i]);
+    seen_.push_back(std::move(now));
+    for (std::size_t i = from; i < calls.size(); ++i) DrawList::drawWithin(r, *calls[i], part);
+}
+
+void UnderCache::endFrame() {
+    // A frame that drew nothing again leaves everything as the last drawn one did.
+    if (!std::exchange(drew_, false)) return;
+    std::erase_if(kept_, [](const Kept& k) { return !k.used; });
+    for (Kept& k : kept_) k.used = false;
+    seenBefore_ = std::move(seen_);
+    seen_.clear();
+}
+
+}  // namespace caseroll::sdl
