@@ -24,9 +24,16 @@ std::size_t shared(const std::vector<DrawOp>& kept, const std::vector<const Draw
     return i;
 }
 
+std::size_t bytesOf(const SDL_Rect& part) {
+    return static_cast<std::size_t>(part.w) * static_cast<std::size_t>(part.h) * 4;
+}
+
 }  // namespace
 
 bool UnderCache::keep(SDL_Renderer* r, const SDL_Rect& part, std::vector<DrawOp> under) {
+    if (static_cast<long long>(part.w) * part.h > kMaxPartPixels ||
+        bytes_ + bytesOf(part) > kMaxBytes)
+        return false;
     TexturePtr t(
         SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, part.w, part.h));
     if (!t) return false;
@@ -37,6 +44,7 @@ bool UnderCache::keep(SDL_Renderer* r, const SDL_Rect& part, std::vector<DrawOp>
     SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_NONE);
     for (DrawOp& op : under) op.handle = nullptr;
     kept_.push_back({part, std::move(under), std::move(t), true});
+    bytes_ += bytesOf(part);
     return true;
 }
 
@@ -86,7 +94,10 @@ void UnderCache::draw(SDL_Renderer* r, const DrawList& list, const SDL_Rect& par
 void UnderCache::endFrame() {
     // A frame that drew nothing again leaves everything as the last drawn one did.
     if (!std::exchange(drew_, false)) return;
-    std::erase_if(kept_, [](const Kept& k) { return !k.used; });
+    std::erase_if(kept_, [&](const Kept& k) {
+        if (!k.used) bytes_ -= bytesOf(k.part);
+        return !k.used;
+    });
     for (Kept& k : kept_) k.used = false;
     seenBefore_ = std::move(seen_);
     seen_.clear();

@@ -18,9 +18,13 @@ public:
     // Pixels the frame did not use are dropped, when it drew anything.
     void endFrame();
     std::size_t size() const { return kept_.size(); }
+    std::size_t bytes() const { return bytes_; }
 
     // Fewer leading calls than this are drawn, not kept.
     static constexpr std::size_t kMinCalls = 3;
+    // Parts larger than this are drawn, not kept, and the kept pixels stay within kMaxBytes.
+    static constexpr long long kMaxPartPixels = 640LL * 480;
+    static constexpr std::size_t kMaxBytes = 4u << 20;
 
 private:
     struct Kept {
@@ -36,6 +40,7 @@ private:
     bool keep(SDL_Renderer* r, const SDL_Rect& part, std::vector<DrawOp> under);
 
     std::vector<Kept> kept_;
+    std::size_t bytes_ = 0;
     // Parts drawn this frame and the one before with the calls they began with: pixels are kept
     // only for what a part began with twice, so a part that moves every frame costs no
     // read-back.
