@@ -13,14 +13,47 @@ namespace caseroll {
 
 namespace {
 
+// Whether any of the eight bytes of w is below 0x20, a quote or a backslash: the bytes a JSON
+// string may not hold as they are. Bytes from 0x80 up never match.
+constexpr bool needsEscape(std::uint64_t w) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    const auto zeroByte = [](std::uint64_t x) { return (x - ones) & ~x & highs; };
+    const std::uint64_t control = (w - ones * 0x20) & ~w & highs;
+    return (control | zeroByte(w ^ (ones * '"')) | zeroByte(w ^ (ones * '\\'))) != 0;
+}
+
+// Whether the text goes into JSON as it is, with no escape.
+bool plain(std::string_view t) {
+    std::size_t i = 0;
+    for (; i + 8 <= t.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, t.data() + i, 8);
+        if (needsEscape(w)) return false;
+    }
+    for (; i < t.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(t[i]);
+        if (c < 0x20 || c == '"' || c == '\\') return false;
+    }
+    return true;
+}
+
 // A plain writer into one buffer: the record's shape is fixed, so writing it by hand is several
-// times faster than a general writer. Each write makes room for its own worst case first.
+// times faster than a general writer. Checked, each write makes room for its own worst case
+// first; unchecked, the buffer is known to hold the whole record and no text needs an escape.
+template <bool kChecked>
 class Out {
 public:
     explicit Out(std::size_t expected) { s_.resize(expected); }
     Out& raw(std::string_view t) {
         std::memcpy(room(t.size()), t.data(), t.size());
         n_ += t.size();
+        return *this;
+    }
+    // A literal's length is known here, so its copy is a few moves.
+    template <std::size_t N>
+    Out& raw(const char (&t)[N]) {
+        std::memcpy(room(N - 1), t, N - 1);
+        n_ += N - 1;
         return *this;
     }
     Out& num(std::int32_t v) {
@@ -30,6 +63,7 @@ public:
     }
     // A string's body, without its quotes: the callers' literals carry those.
     Out& body(std::string_view t) {
+        if constexpr (!kChecked) return raw(t);
         char* out = room(t.size() * kEscapeChars);
         const char* in = t.data();
         const std::size_t n = t.size();
@@ -84,7 +118,10 @@ public:
         return *this;
     }
     Out& str(std::string_view t) { return raw("\"").body(t).raw("\""); }
+    // The text keeps room past its end for the reader's padding, so reading it back needs no
+    // padded copy.
     std::string take() {
+        if (s_.size() < n_ + simdjson::SIMDJSON_PADDING) s_.resize(n_ + simdjson::SIMDJSON_PADDING);
         s_.resize(n_);
         return std::move(s_);
     }
@@ -93,16 +130,9 @@ private:
     static constexpr std::size_t kIntChars = 11;    // "-2147483648"
     static constexpr std::size_t kEscapeChars = 6;  // "\u001f"
 
-    // Whether any of the eight bytes of w is below 0x20, a quote or a backslash: the bytes a
-    // JSON string may not hold as they are. Bytes from 0x80 up never match.
-    static constexpr bool needsEscape(std::uint64_t w) {
-        constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-        const auto zeroByte = [](std::uint64_t x) { return (x - ones) & ~x & highs; };
-        const std::uint64_t control = (w - ones * 0x20) & ~w & highs;
-        return (control | zeroByte(w ^ (ones * '"')) | zeroByte(w ^ (ones * '\\'))) != 0;
-    }
     char* room(std::size_t k) {
-        if (s_.size() - n_ < k) s_.resize(std::max(2 * s_.size(), n_ + k));
+        if constexpr (kChecked)
+            if (s_.size() - n_ < k) s_.resize(std::max(2 * s_.size(), n_ + k));
         return s_.data() + n_;
     }
 
@@ -229,15 +259,9 @@ bool readList(Element v, std::vector<T>& out, ReadOne readOne) {
     return true;
 }
 
-}  // namespace
-
-std::string toJson(const SaveData& r) {
-    // The keys and numbers of an item take about 130 bytes; its texts mostly need no escape.
-    std::size_t expected = 512 + r.name.size() + r.name2.size() + r.timetwelve.size();
-    for (const InvWeapon& it : r.shopList)
-        expected += 144 + it.SpriteName.size() + it.type.size() + it.weapName.size();
-    for (const promolist& p : r.promo) expected += 32 + p.name.size();
-    Out o(expected);
+template <bool kChecked>
+std::string write(const SaveData& r, std::size_t expected) {
+    Out<kChecked> o(expected);
     o.raw("{\"shopList\":[");
     for (std::size_t i = 0; i < r.shopList.size(); ++i) {
         const InvWeapon& it = r.shopList[i];
@@ -270,6 +294,25 @@ std::string toJson(const SaveData& r) {
     return o.take();
 }
 
+}  // namespace
+
+std::string toJson(const SaveData& r) {
+    // The keys and numbers of an item take at most 122 bytes, a code's 31, the record's own
+    // 230: with texts that need no escape, this is room for the whole record.
+    std::size_t expected =
+        512 + simdjson::SIMDJSON_PADDING + r.name.size() + r.name2.size() + r.timetwelve.size();
+    bool asIs = plain(r.name) && plain(r.name2) && plain(r.timetwelve);
+    for (const InvWeapon& it : r.shopList) {
+        expected += 144 + it.SpriteName.size() + it.type.size() + it.weapName.size();
+        asIs = asIs && plain(it.SpriteName) && plain(it.type) && plain(it.weapName);
+    }
+    for (const promolist& p : r.promo) {
+        expected += 32 + p.name.size();
+        asIs = asIs && plain(p.name);
+    }
+    return asIs ? write<false>(r, expected) : write<true>(r, expected);
+}
+
 struct RecordReader::Parser {
     // simdjson reads the record fastest of the libraries we measured (bench/bench_record).
     simdjson::dom::parser dom;
@@ -284,9 +327,18 @@ Result<SaveData> fromJson(std::string_view text) {
 }
 
 Result<SaveData> RecordReader::read(std::string_view text) {
+    return read(text, true);
+}
+
+Result<SaveData> RecordReader::read(const std::string& text) {
+    // A string with the padding's room past its end (as toJson leaves it) is read in place.
+    return read(text, text.capacity() - text.size() < simdjson::SIMDJSON_PADDING);
+}
+
+Result<SaveData> RecordReader::read(std::string_view text, bool copy) {
     simdjson::dom::parser& parser = parser_->dom;
     Element doc;
-    if (auto err = parser.parse(text.data(), text.size()).get(doc); err != simdjson::SUCCESS)
+    if (auto err = parser.parse(text.data(), text.size(), copy).get(doc); err != simdjson::SUCCESS)
         return Error{std::string("record is not JSON: ") + simdjson::error_message(err)};
     simdjson::dom::object obj;
     if (doc.get_object().get(obj) != simdjson::SUCCESS) return Error{"record is not a JSON object"};

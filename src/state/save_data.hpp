@@ -27,8 +27,10 @@ public:
     RecordReader& operator=(const RecordReader&) = delete;
 
     Result<SaveData> read(std::string_view text);
+    Result<SaveData> read(const std::string& text);
 
 private:
+    Result<SaveData> read(std::string_view text, bool copy);
     struct Parser;
     std::unique_ptr<Parser> parser_;
 };
