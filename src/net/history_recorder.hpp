@@ -40,6 +40,8 @@ public:
     // Actions not yet acknowledged by the server.
     std::size_t queued() const;
     bool posting() const { return inFlight_ != nullptr; }
+    // Actions the outbox still carries, waiting for the queue to hold them on disk.
+    bool carrying() const { return !carried_.empty(); }
     // The actions the outbox must carry, for its next write; each one counts as written from
     // then on.
     std::vector<KeptAction> carriedByOutbox();

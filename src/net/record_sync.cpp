@@ -479,8 +479,10 @@ std::optional<OutboxEntry> RecordSync::keptOutbox(const std::string& account,
         return std::nullopt;
     }
     // A record at or below the server's revision that names its base is kept: the caller tells
-    // whether the server holds it or another device's. Earlier builds' outboxes name none.
-    if (entry->revision < serverRevision && (!entry->record || !entry->base)) {
+    // whether the server holds it or another device's. Earlier builds' outboxes name none. An
+    // opening without a record was paid in a save the server took; another device may have
+    // saved since, so it is offered on the server's record rather than lost.
+    if (entry->revision < serverRevision && (entry->record ? !entry->base : !entry->opening)) {
         g.log().write("outbox ignored: its revision " + std::to_string(entry->revision) +
                       " is older than the server's " + std::to_string(serverRevision));
         return std::nullopt;
@@ -491,11 +493,16 @@ std::optional<OutboxEntry> RecordSync::keptOutbox(const std::string& account,
 void RecordSync::restoreOpening(const PendingOpening& opening) {
     // The outbox holds it already: the case screen that takes it makes it the state's opening
     // without a write. A roll under way in this run is newer than any the outbox kept, and the
-    // case screen leaves the offer then.
+    // case screen leaves the offer then. The record loaded is its payment's, which counts the
+    // cases before it, or another device's built on that: the counts go on from it.
+    const PreferenceStore& prefs = game().prefs();
+    PendingOpening resumed = opening;
+    resumed.cases = prefs.getInt(keys::CaseCount) + 1;
+    resumed.exp = prefs.getInt(keys::Exp);
     const std::optional<PendingOpening> before = opening_;
-    opening_ = opening;
-    openingOffered.emit(opening);
-    if (playerState(game()).opening() != opening) {
+    opening_ = resumed;
+    openingOffered.emit(resumed);
+    if (playerState(game()).opening() != resumed) {
         opening_ = before;
         return;
     }

@@ -7,9 +7,10 @@
 #include <thread>
 
 #include "app/game_builder.hpp"
+#include "net/history_recorder.hpp"
 #include "net/record_sync.hpp"
-#include "platform/net/curl_http.hpp"
 #include "net/server_purchases.hpp"
+#include "platform/net/curl_http.hpp"
 #include "platform/store/background_file.hpp"
 #include "support/test_game.hpp"
 
@@ -88,7 +89,13 @@ bool LiveGame::settle(int quiet) {
     for (int i = 0; i < kFrameCap; ++i) {
         game->frame(0.01f);
         // A save may also wait for its outbox write before it is sent.
-        if (http->inFlight() == 0 && !recordSync(*game).saving()) {
+        // The outbox also carries history actions until the queue holds them on disk, unless
+        // the queue cannot be written.
+        const HistoryRecorder* rec = game->slot<HistoryRecorder>().get();
+        const DurableFile* queue = game->historyQueue();
+        const bool carrying =
+            rec && rec->carrying() && queue && (queue->writing() || queue->durable());
+        if (http->inFlight() == 0 && !recordSync(*game).saving() && !carrying) {
             if (++idle >= quiet) return true;
             continue;
         }
