@@ -170,7 +170,7 @@ Routine RecordSync::GetUser() {
         co_return;
     }
     const long long serverRevision = revision.value();
-    const std::optional<OutboxEntry> kept = keptOutbox(account, serverRevision);
+    std::optional<OutboxEntry> kept = keptOutbox(account, serverRevision);
     if (kept && kept->record && kept->base) {
         // The server's record is this device's line when it is the one acknowledged, the one
         // posted last, or the kept record itself. An outbox of an earlier build names no base
@@ -193,6 +193,7 @@ Routine RecordSync::GetUser() {
                 }
                 revision_ = std::max(serverRevision, kept->revision);
                 base_ = kept->base;
+                if (kept->revision == *kept->base) acked_ = *kept->record;
                 accountLoaded_ = true;
                 unacked_ = *kept->record;
                 unackedRevision_ = kept->revision;
@@ -208,6 +209,13 @@ Routine RecordSync::GetUser() {
             co_return;
         }
     }
+    if (kept && !kept->record && kept->opening && kept->revision < serverRevision) {
+        // An opening kept without its record, paid before another device's save: whether the
+        // server's record holds the payment is not known. It is offered with its payment
+        // taken on this device's side, and the player chooses once its drop is kept.
+        if (offerOnChoice(req->body, serverRevision, *kept->opening)) co_return;
+        kept.reset();
+    }
     // A record this device saved but the server never acknowledged is newer than its copy.
     const bool restore = kept && kept->record && kept->revision > serverRevision;
     if (restore)
@@ -221,6 +229,7 @@ Routine RecordSync::GetUser() {
     }
     revision_ = std::max(serverRevision, kept ? kept->revision : 0);
     base_ = serverRevision;
+    acked_ = req->body;
     accountLoaded_ = true;
     if (restore) {
         unacked_ = *kept->record;
@@ -231,6 +240,34 @@ Routine RecordSync::GetUser() {
         if (!postInFlight_) startPost();
     }
     finishLoad(kept ? kept->opening : std::nullopt);
+}
+
+bool RecordSync::offerOnChoice(const std::string& record, long long revision,
+                               const PendingOpening& opening) {
+    Game& g = game();
+    const Result<SaveData> theirs = fromJson(record);
+    if (!theirs || theirs.value().money < opening.paid) {
+        g.log().write("outbox ignored: its opening of case " + std::to_string(opening.caseNumber) +
+                      " cannot be paid on the server's record");
+        return false;
+    }
+    g.prefs().setString(keys::SaveDataKey, record);
+    if (!loadStoredRecord(g, false)) {
+        errorShown.emit(true);
+        progressShown.emit(false);
+        return true;
+    }
+    revision_ = revision;
+    base_ = revision;
+    acked_ = record;
+    accountLoaded_ = true;
+    finishLoad(opening);
+    if (!opening_) return true;
+    askWhichToKeep(record, revision, record, revision, false, {});
+    PlayerState& state = playerState(g);
+    state.addCoins(-static_cast<int>(opening.paid));
+    state.save();
+    return true;
 }
 
 void RecordSync::finishLoad(const std::optional<PendingOpening>& opening) {
@@ -366,6 +403,7 @@ Routine RecordSync::SetCoin() {
         // answer was lost.
         if ((req->status == 200 || heldAlready) && !named.empty()) orders(g).saved(named);
         base_ = sent;
+        acked_ = sentRecord;
         if (sent == unackedRevision_) {
             // The server holds the newest record: the outbox needs it no more.
             unacked_.clear();
@@ -430,6 +468,12 @@ void RecordSync::writeOutbox() {
     if (e.account.empty()) return;
     e.revision = unacked_.empty() ? revision_ : unackedRevision_;
     if (!unacked_.empty()) e.record = unacked_;
+    // An opening whose payment the server took is kept with the record it took: a launch
+    // that meets another device's save over it then has this device's side to offer.
+    if (unacked_.empty() && opening_ && base_ && !acked_.empty()) {
+        e.record = acked_;
+        e.revision = *base_;
+    }
     if (!unacked_.empty()) e.orders = orders(g).toSave();
     e.opening = opening_;
     e.base = base_;
@@ -590,6 +634,7 @@ void RecordSync::applyChoice(bool keepMine) {
     // Both sides now build on the server's revision.
     revision_ = std::max(revision_, c.theirsRevision);
     base_ = c.theirsRevision;
+    acked_ = c.theirs;
     accountLoaded_ = true;
     if (keepMine) {
         if (c.atLoad) orders(g).adopt(c.orders);

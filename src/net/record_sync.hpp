@@ -131,6 +131,11 @@ private:
         // The store orders whose grant `mine` carries.
         std::vector<std::string> orders;
     };
+    // Offers an opening on `record`, another device's, its payment taken from it, and holds
+    // a choice between that and the record as it came until the drop is kept. False when the
+    // record cannot pay for it.
+    bool offerOnChoice(const std::string& record, long long revision,
+                       const PendingOpening& opening);
 
     Game& game_;
     Controller* host_ = nullptr;
@@ -141,6 +146,9 @@ private:
     std::string keptCopy_;
     // The newest revision the server acknowledged holding this device's record.
     std::optional<long long> base_;
+    // The record the server holds at `base_`: while an opening is on screen the outbox keeps
+    // it as the side its payment is on, in case another device saves over it.
+    std::string acked_;
     long long posted_ = 0;
     std::string postedRecord_;
 

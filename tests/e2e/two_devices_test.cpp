@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "cases/case_script.hpp"
+#include "net/outbox.hpp"
 #include "net/record_sync.hpp"
 #include "state/pref_keys.hpp"
 #include "state/save_data.hpp"
@@ -257,6 +258,115 @@ TEST_P(TwoDevices, AChoiceMetDuringAnOpeningComesOnceItsDropIsKept) {
         ASSERT_EQ(after.size(), before.size() + 1);
         after.pop_back();
         EXPECT_EQ(after, before);
+    }
+}
+
+// A device killed while its paid opening rolls, the payment taken by the server, meets at its
+// next launch a record another device saved since: built on that payment, or on its own side
+// of a choice that left the payment out. The opening is offered again and its drop never comes
+// without its payment: the record kept holds it paid, counted once, and no record holds a drop
+// that was not paid for.
+TEST_P(TwoDevices, AnOpeningPaidBeforeAnotherDevicesSaveIsOfferedWithItsPayment) {
+    const struct {
+        const char* what;
+        bool builtOn;  // the other device loaded the record with the payment before saving
+        bool bare;     // the outbox holds the opening without its record, as earlier builds left it
+    } cases[] = {
+        {"the other device saved over the payment", true, false},
+        {"the other device kept its side without the payment", false, false},
+        {"an outbox with the opening alone, over the payment", true, true},
+        {"an outbox with the opening alone, without the payment", false, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string credential = std::string(kCredential) + "-paid-" + std::to_string(n);
+        SaveData start;
+        start.money = 1000000;
+        start.rank = 1;
+        ASSERT_TRUE(seededAccount(server(), credential, start));
+        server::test::TempDir aFolder, bFolder;
+        const std::filesystem::path outbox = aFolder.path() / "outbox.json";
+        LiveGame a = device(aFolder, 31 + n, credential), b;
+        if (!c.builtOn) b = device(bFolder, 41 + n, credential);
+        ++n;
+        ASSERT_TRUE(a.game);
+        ASSERT_TRUE(a.press("casetab").ok());
+        ASSERT_TRUE(a.press("casecard1").ok());
+        ASSERT_TRUE(a.press("open1").ok());
+        if (a.shown("Yea")) {
+            ASSERT_TRUE(a.press("Yea").ok());
+        }
+        // The payment is acknowledged while the strip still rolls; then the device dies.
+        const RecordSync* db = &recordSync(*a.game);
+        CaseScript& cs = *a->slot<CaseScript>().get();
+        for (int i = 0;
+             i < 5000 && (db->saving() || db->unacknowledged() || a->outbox()->writing()); ++i) {
+            a->frame(0.0005f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(db->saving() || db->unacknowledged() || a->outbox()->writing());
+        ASSERT_TRUE(cs.opencase && !cs.wasPlayedDrop) << "the strip still rolls";
+        a = {};
+        if (c.bare) {
+            auto kept = decodeOutbox(fileText(outbox));
+            ASSERT_TRUE(kept && kept->opening);
+            kept->record.reset();
+            std::ofstream(outbox, std::ios::binary | std::ios::trunc) << encodeOutbox(*kept);
+        }
+        const std::string player = server().signIn(credential)->id;
+        const SaveData paid = fromJson(storedRecord(server(), player)).value();
+        ASSERT_EQ(paid.money, 1000000 - 200) << "the server took the payment";
+
+        if (c.builtOn) b = device(bFolder, 41 + n, credential);
+        ASSERT_TRUE(b.game);
+        openCase(b, 1, true);
+        ASSERT_TRUE(b.settle());
+        if (b.shown("conflictpan")) {
+            ASSERT_TRUE(b.press("keepmine").ok());
+            ASSERT_TRUE(b.settle());
+        }
+        b = {};
+
+        a = device(aFolder, 51 + n, credential);
+        ASSERT_TRUE(a.game);
+        CaseScript& again = *a->slot<CaseScript>().get();
+        ASSERT_TRUE(again.opencase) << "the opening is offered again";
+        for (int i = 0; i < 20000 && !again.wasPlayedDrop; ++i) a->frame(0.01f);
+        ASSERT_TRUE(again.wasPlayedDrop);
+        ASSERT_TRUE(a.press("savebttn").ok());
+        ASSERT_TRUE(a.settle());
+        const Drop drop = progressOf(a).items.back();
+        // Without its record the outbox cannot tell whether the other device's holds the
+        // payment: it is taken again on this device's side, and the player chooses.
+        if (c.bare) {
+            EXPECT_TRUE(a.shown("conflictpan")) << "the player sees both sides";
+        }
+        if (a.shown("conflictpan")) {
+            ASSERT_TRUE(a.press("keepmine").ok());
+            ASSERT_TRUE(a.settle());
+        }
+        EXPECT_FALSE(a.shown("conflictpan"));
+        const SaveData kept = fromJson(storedRecord(server(), player)).value();
+        const std::vector<Drop> drops = dropsOf(storedRecord(server(), player));
+        EXPECT_NE(std::find(drops.begin(), drops.end(), drop), drops.end()) << "the drop is kept";
+        const int owed = kept.money + 200 * static_cast<int>(kept.shopList.size());
+        EXPECT_LE(owed, 1000000) << "every drop of the record kept with its payment";
+        if (!c.bare) {
+            EXPECT_EQ(owed, 1000000) << "and no payment without its drop";
+        }
+        EXPECT_EQ(kept.cases, static_cast<int>(kept.shopList.size()))
+            << "each opening counted once";
+        // The side not kept, wherever it was set aside: no drop without its payment.
+        for (const auto* folder : {&aFolder, &bFolder})
+            for (const auto& e : std::filesystem::directory_iterator(folder->path()))
+                if (e.path().filename().string().starts_with("kept-save-")) {
+                    const Result<SaveData> r = fromJson(fileText(e.path()));
+                    ASSERT_TRUE(r) << e.path();
+                    EXPECT_LE(r.value().money + 200 * static_cast<int>(r.value().shopList.size()),
+                              1000000)
+                        << e.path();
+                }
     }
 }
 
