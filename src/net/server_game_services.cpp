@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "net/endpoints.hpp"
+#include "net/json_answer.hpp"
 #include "platform/services/device_credential.hpp"
 
 namespace caseroll {
@@ -15,18 +16,6 @@ namespace {
 using nlohmann::json;
 
 constexpr int kTopPlayers = 10;
-
-std::optional<json> jsonObject(const HttpRequest& r) {
-    if (!r.ok()) return std::nullopt;
-    json j = json::parse(r.body, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
-    return j;
-}
-
-std::string stringField(const json& j, const char* key) {
-    const auto it = j.find(key);
-    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 long long intField(const json& j, const char* key) {
     const auto it = j.find(key);

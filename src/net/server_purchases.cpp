@@ -4,23 +4,12 @@
 #include <nlohmann/json.hpp>
 
 #include "net/endpoints.hpp"
+#include "net/json_answer.hpp"
 
 namespace caseroll {
 namespace {
 
 using nlohmann::json;
-
-std::optional<json> jsonObject(const HttpRequest& r) {
-    if (!r.ok() || r.status != 200) return std::nullopt;
-    json j = json::parse(r.body, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
-    return j;
-}
-
-std::string stringField(const json& j, const char* key) {
-    const auto it = j.find(key);
-    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 std::optional<StorePurchase> purchaseOf(const json& j) {
     if (!j.is_object()) return std::nullopt;
@@ -63,6 +52,12 @@ std::string failure(const HttpRequest& r) {
     return "the store answered " + std::to_string(r.status);
 }
 
+// The store's answers count only when it says 200: its refusals carry JSON bodies too.
+std::optional<json> storeAnswer(const HttpRequest& r) {
+    if (r.status != 200) return std::nullopt;
+    return jsonObject(r);
+}
+
 }  // namespace
 
 ServerPurchases::ServerPurchases(Http& http, const GameServices& services, std::string backend)
@@ -92,7 +87,7 @@ void ServerPurchases::initialize(PurchaseListener& listener, std::weak_ptr<void>
     alive_ = std::move(alive);
     send(http_.get(endpoint::url(backend_, endpoint::StoreProducts)), [this](const HttpRequest& r) {
         if (!listening()) return;
-        const auto answer = jsonObject(r);
+        const auto answer = storeAnswer(r);
         const auto list = answer ? answer->find("products") : json::const_iterator();
         if (!answer || list == answer->end() || !list->is_array()) {
             listener_->OnInitializeFailed(answer ? "the store's product list is unreadable"
@@ -152,7 +147,7 @@ void ServerPurchases::answerCheckout(bool pay) {
                         dumped(json{{"product", id}}), headers),
          [this, id](const HttpRequest& r) {
              sheet_.reset();
-             const auto answer = jsonObject(r);
+             const auto answer = storeAnswer(r);
              const auto purchase = answer && answer->contains("order")
                                        ? purchaseOf((*answer)["order"])
                                        : std::nullopt;
@@ -187,7 +182,7 @@ void ServerPurchases::validateReceipt(const StoreReceipt& receipt,
                         dumped(receiptJson(receipt)), headers),
          [done = std::move(done)](const HttpRequest& r) {
              ReceiptVerdict v;
-             const auto answer = jsonObject(r);
+             const auto answer = storeAnswer(r);
              const auto grant = answer ? grantOf(*answer) : std::nullopt;
              if (answer && (grant || answer->value("valid", false) != true)) {
                  v.answered = true;
@@ -209,7 +204,7 @@ void ServerPurchases::restoreTransactions() {
     if (services_.sessionToken().empty()) return;
     send(http_.get(endpoint::url(backend_, endpoint::StoreOrders), bearer()),
          [this](const HttpRequest& r) {
-             const auto answer = jsonObject(r);
+             const auto answer = storeAnswer(r);
              if (!answer) return;
              const auto list = answer->find("orders");
              if (list == answer->end() || !list->is_array()) return;
