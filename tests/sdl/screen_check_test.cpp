@@ -9,6 +9,7 @@
 #include "platform/sdl/screen_check.hpp"
 #include "platform/sdl/scroll_view.hpp"
 #include "platform/sdl/sdl_system.hpp"
+#include "state/pref_keys.hpp"
 #include "support/test_game.hpp"
 
 namespace caseroll {
@@ -225,6 +226,26 @@ TEST(ScreenCheck, AOneLineFieldShowsTheEndOfALongTextOnOneLine) {
         EXPECT_TRUE(wholeUtf8(tail)) << tail;
         EXPECT_LE(s.screen->text().measure(tail, 40, false), 1100);
     }
+}
+
+// The lost connection's reason, as long as a Russian one with its time runs, has the lines it
+// needs on the panel: nothing on the panel is a fault.
+TEST(ScreenCheck, ALongReasonForALostConnectionFitsItsPanel) {
+    CheckedScreen s({});
+    ASSERT_TRUE(s.ready());
+    Scene& scene = s.game->scene();
+    s.game.prefs->setString(keys::Language, "Russian");
+    ASSERT_TRUE(s.game->press("podklbut").ok());
+    s.game.frames(5);
+    ASSERT_TRUE(s.game->press("closebundle").ok());
+    s.game.frames(1);
+    ElementRef(scene.findByName("errorreason"))
+        .setText(
+            "Не удалось подключиться к серверу: Не удалось подключиться к серверу "
+            "(2026-12-26 00:56:00)");
+    scene.findByName("errorpan")->show();
+    const auto faults = s.check->check(scene);
+    EXPECT_EQ(countWith(faults, {"'errorreason'"}), 0) << joined(faults);
 }
 
 // A panel with a caption too long for its box, two overlapping buttons and a missing picture,
