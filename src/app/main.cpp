@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -258,6 +259,9 @@ int runHeadless(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A chat or backend connection the other side has closed fails its write with an error the
+    // clients report; by default the signal of that write would end the game on the spot.
+    std::signal(SIGPIPE, SIG_IGN);
     const auto options = parse(argc, argv);
     if (!options) return 2;
     if (options->headless || options->verifySeed) return runHeadless(*options);
