@@ -72,14 +72,17 @@ done
 #   kill    S: the game is killed (SIGKILL) S seconds after the roll has begun
 #   data    store-link: the game's settings name a store page, so Update has a place to go;
 #           ads-fail: every house ad fails to load
+#   words   WORD=KEY: the script waits for the English WORD; in another language it waits for
+#           the text of message KEY in that language (data/texts/messages.json), on the
+#           same line of a copy of the script
 #   meant   the error a script ends with when the game answers its question as it should:
 #           the script waits for, or presses, what the game rightly does not show; the run
 #           passes when it ends with exactly that error and the screen check found nothing
 setup() {
-    local after="" server="" outage="" kill="" data="" meant=""
+    local after="" server="" outage="" kill="" data="" meant="" words=""
     case "$1" in
     02_profile) server="--promo 4=HELLO" ;;
-    04_history) after="03_cases" ;;
+    04_history) after="03_cases" words="verif=fair_verifiable" ;;
     09_inventory | 37_misc) after="prep:many_items" ;;
     12_contract_exchange) after="11_contract prep:ten_pink" ;;
     14_settings) after="13_store" ;;
@@ -96,7 +99,7 @@ setup() {
     21a_kill_midroll) kill="1" ;;
     21b_relaunch_after_kill) after="21a_kill_midroll" ;;
     30_lang_*) after="prep:coins" ;;
-    36_ads_fail) data="ads-fail" ;;
+    36_ads_fail) data="ads-fail" words="video=wait_video" ;;
     40_relaunch_after_tab) after="prep:leave_tab_midroll" ;;
     41_tab_midroll_skip) after="prep:leave_tab_midroll 40_relaunch_after_tab" ;;
     42_skip_on_settings)
@@ -105,7 +108,7 @@ setup() {
         ;;
     43_bundle_again) after="39_bundle_and_tabs" ;;
     esac
-    printf '%s|%s|%s|%s|%s|%s\n' "$after" "$server" "$outage" "$kill" "$data" "$meant"
+    printf '%s|%s|%s|%s|%s|%s|%s\n' "$after" "$server" "$outage" "$kill" "$data" "$meant" "$words"
 }
 
 answers() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
@@ -147,19 +150,25 @@ stop_pid() {
     fi
 }
 
+# Starts Prosody for the folder $1 and prints "PID PORT"; a port another run took meanwhile,
+# or a start slower than 20 s, is tried again on another port, three times in all.
 start_chat() {
-    local dir="$1" port="$2" as_root=0
+    local dir="$1" as_root=0 port pid
     mkdir -p "$dir"
     if [[ $(id -u) -eq 0 ]]; then as_root=1; fi
-    CASEROLL_CHAT_DATA="$dir" CASEROLL_CHAT_PORT="$port" CASEROLL_CHAT_AS_ROOT="$as_root" \
-        prosody -F --config "$root/deploy/prosody/caseroll.cfg.lua" >"$dir/stdout.log" 2>&1 &
-    local pid=$!
-    for _ in $(seq 1 100); do
-        answers "$port" && { echo "$pid"; return 0; }
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
+    for _ in 1 2 3; do
+        port="$(free_port)"
+        CASEROLL_CHAT_DATA="$dir" CASEROLL_CHAT_PORT="$port" CASEROLL_CHAT_AS_ROOT="$as_root" \
+            prosody -F --config "$root/deploy/prosody/caseroll.cfg.lua" >>"$dir/stdout.log" 2>&1 &
+        pid=$!
+        for _ in $(seq 1 200); do
+            answers "$port" && { echo "$pid $port"; return 0; }
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
     done
-    kill "$pid" 2>/dev/null || true
     return 1
 }
 
@@ -231,7 +240,7 @@ judge() {
         verdict="fail"
         why="exit $rc: $(first_failure "$rundir/stderr")"
         local meant
-        IFS='|' read -r _ _ _ _ _ meant <<<"$(setup "$name")"
+        IFS='|' read -r _ _ _ _ _ meant _ <<<"$(setup "$name")"
         if [[ -n "$meant" && "$rc" == 1 && "$why" == *"$meant" ]]; then
             verdict="pass"
             why="as meant: $meant"
@@ -248,9 +257,11 @@ job() {
     local data="$base/data" sdata="$base/data/caseroll"
     local after server
     IFS='|' read -r after server _ <<<"$(setup "$name")"
-    local chat_port chat_pid="" server_pid="" backend
-    chat_port="$(free_port)"
-    if ! chat_pid="$(start_chat "$base/chat" "$chat_port")"; then
+    local chat chat_port chat_pid="" server_pid="" backend
+    if chat="$(start_chat "$base/chat")"; then
+        chat_pid="${chat%% *}"
+        chat_port="${chat##* }"
+    else
         printf '%s\t%s\tfail\tset-up: the chat server did not start\n' "$name" "$lang" >"$base/row"
         return
     fi
@@ -267,8 +278,23 @@ job() {
 
     # Runs one step of the chain (a set-up script or the script itself) with its own set-up.
     step() {
-        local sname="$1" file="$2" rundir="$3" s_out s_kill s_server s_data
-        IFS='|' read -r _ s_server s_out s_kill s_data _ <<<"$(setup "$sname")"
+        local sname="$1" file="$2" rundir="$3" s_out s_kill s_server s_data s_words
+        IFS='|' read -r _ s_server s_out s_kill s_data _ s_words <<<"$(setup "$sname")"
+        if [[ -n "$s_words" && "$lang" != en ]]; then
+            mkdir -p "$base/scripts"
+            python3 -c 'import json, sys
+src, dst, words, texts, language = sys.argv[1:6]
+word, key = words.split("=", 1)
+text = json.load(open(texts))[key][language]
+lines = open(src, encoding="utf-8").read().split("\n")
+for i, line in enumerate(lines):
+    parts = line.split(" ", 2)
+    if len(parts) == 3 and parts[0] == "wait-text" and parts[2].strip("\"") == word:
+        lines[i] = " ".join(parts[:2]) + " \"" + text + "\""
+open(dst, "w", encoding="utf-8").write("\n".join(lines))' "$file" "$base/scripts/$sname.txt" \
+                "$s_words" "$root/data/texts/messages.json" "$(language_name "$lang")"
+            file="$base/scripts/$sname.txt"
+        fi
         local game_data=""
         if [[ -n "$s_data" ]]; then
             game_data="$base/game-data"
@@ -338,9 +364,11 @@ chat_job() {
     local lang="$1" base="$out/$1/22_chat" names=(22_chat_a 22_chat_b 22_chat_c)
     rm -rf "$base"
     mkdir -p "$base/server"
-    local chat_port chat_pid started n pids=()
-    chat_port="$(free_port)"
-    if ! chat_pid="$(start_chat "$base/chat" "$chat_port")"; then
+    local chat chat_port chat_pid started n pids=()
+    if chat="$(start_chat "$base/chat")"; then
+        chat_pid="${chat%% *}"
+        chat_port="${chat##* }"
+    else
         for n in "${names[@]}"; do
             mkdir -p "$out/$lang/$n"
             printf '%s\t%s\tfail\tset-up: the chat server did not start\n' "$n" "$lang" >"$out/$lang/$n/row"
