@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds into build/ (or build-sanitize/ with --sanitize).
+# NINJA_JOBS sets how many compilers run at once; the default is one per core.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 dir="$root/build"
@@ -9,5 +10,5 @@ if [[ "${1:-}" == "--sanitize" ]]; then
     flags=(-DCASEROLL_SANITIZE=ON -DCASEROLL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
 fi
 cmake -S "$root" -B "$dir" -G Ninja "${flags[@]}" >/dev/null
-ninja -C "$dir"
+ninja -C "$dir" -j "${NINJA_JOBS:-$(nproc)}"
 echo "$dir"
