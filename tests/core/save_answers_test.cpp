@@ -40,7 +40,7 @@ TEST(SaveAnswers, AFailedSaveSaysWhatFailed) {
         std::string shown;
     } cases[] = {
         {"no connection", 0, "Couldn't connect to server", false,
-         "Could not reach the server: Couldn't connect to server"},
+         "Could not reach the server: The server does not answer"},
         {"a newer record on the server", 409, "HTTP 409", false,
          "The server holds a newer save than this device: HTTP 409"},
         {"a record the server refuses", 400, "HTTP 400", false,

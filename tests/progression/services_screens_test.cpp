@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "state/game_data.hpp"
+#include "state/messages.hpp"
 #include "state/pref_keys.hpp"
+#include "state/text.hpp"
 #include "support/test_game.hpp"
 
 namespace caseroll {
@@ -70,19 +72,21 @@ TEST(ServiceScreens, AFailedConnectSaysWhyAndKeepsConnect) {
     s.t.frames(2);
     EXPECT_TRUE(s.shown("podklbut"));
     EXPECT_TRUE(s.shown("autfail"));
-    EXPECT_EQ(s.label("autfail"), "Could not reach the server: Couldn't connect to server");
+    EXPECT_EQ(s.label("autfail"), "Could not reach the server: The server does not answer");
     s.t.services->signInSucceeds = true;
     ASSERT_TRUE(s.t->press("podklbut").ok());
     s.t.frames(5);
     EXPECT_FALSE(s.shown("autfail"));
 }
 
-// The transport's English cause is told in the player's language, like the words before it.
+// The transport's English cause is told in the player's language, like the words before it,
+// and in no language does the cause say again what the words before it said.
 TEST(ServiceScreens, AFailedConnectsCauseIsInThePlayersLanguage) {
     for (auto [language, expected] :
-         {std::pair{"German", "Server nicht erreichbar: Keine Verbindung zum Server"},
-          {"Japanese", "サーバーに接続できません: サーバーに接続できませんでした"},
-          {"Korean", "서버에 연결할 수 없습니다: 서버에 연결할 수 없습니다"}}) {
+         {std::pair{"German", "Server nicht erreichbar: Der Server antwortet nicht"},
+          {"Japanese", "サーバーに接続できません: サーバーが応答しません"},
+          {"Russian", "Не удалось подключиться к серверу: Сервер не отвечает"},
+          {"Korean", "서버에 연결할 수 없습니다: 서버가 응답하지 않습니다"}}) {
         Screens s;
         s.t.prefs->setString(keys::Language, language);
         s.t.services->signInSucceeds = false;
@@ -90,6 +94,26 @@ TEST(ServiceScreens, AFailedConnectsCauseIsInThePlayersLanguage) {
         ASSERT_TRUE(s.t->press("podklbut").ok());
         s.t.frames(2);
         EXPECT_EQ(s.label("autfail"), expected) << language;
+    }
+    for (const LanguageName& language : kLanguages) {
+        Screens s;
+        s.t.prefs->setString(keys::Language, std::string(language.name));
+        s.t.services->signInSucceeds = false;
+        std::string lead = text(*s.t.game, msg::ConnectFailed);
+        if (lead.ends_with("：")) lead.resize(lead.size() - std::string_view("：").size());
+        while (!lead.empty() && (lead.back() == ' ' || lead.back() == ':')) lead.pop_back();
+        for (const char* cause :
+             {"Couldn't connect to server", "Timeout was reached", "Couldn't resolve host name",
+              "Server returned nothing (no "
+              "headers, no data)"}) {
+            s.t.services->failure = cause;
+            ASSERT_TRUE(s.t->press("podklbut").ok());
+            s.t.frames(2);
+            const std::string shown = s.label("autfail");
+            ASSERT_TRUE(shown.starts_with(lead)) << language.name << ": " << shown;
+            EXPECT_EQ(shown.find(lead, lead.size()), std::string::npos)
+                << language.name << ": " << shown;
+        }
     }
 }
 

@@ -241,7 +241,7 @@ TEST(ScreenCheck, ALongReasonForALostConnectionFitsItsPanel) {
     s.game.frames(1);
     ElementRef(scene.findByName("errorreason"))
         .setText(
-            "Не удалось подключиться к серверу: Не удалось подключиться к серверу "
+            "Не удалось подключиться к серверу: Не удалось найти адрес сервера "
             "(2026-12-26 00:56:00)");
     scene.findByName("errorpan")->show();
     const auto faults = s.check->check(scene);
