@@ -4,8 +4,7 @@
 #include <memory>
 
 #include "platform/sdl/input_router.hpp"
-#include "platform/sdl/screen.hpp"
-#include "platform/sdl/sdl_system.hpp"
+#include "sdl/support/offscreen_screen.hpp"
 #include "support/test_game.hpp"
 
 namespace caseroll {
@@ -22,14 +21,9 @@ RectSpec at(float x, float y, float w, float h) {
 class FrontEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto system = sdl::System::start({true});
-        ASSERT_TRUE(system.ok()) << system.error();
-        system_ = std::move(*system);
-        sdl::DisplayOptions d;
-        d.software = true;
-        auto screen = sdl::Screen::open(d, CASEROLL_ASSET_DIR);
-        ASSERT_TRUE(screen.ok()) << screen.error();
-        screen_ = std::move(*screen);
+        auto window = test::OffscreenScreen::open();
+        ASSERT_TRUE(window.ok()) << window.error();
+        window_ = std::move(*window);
         game_ = test::startedGame();
         ASSERT_TRUE(game_.game);
         input_ = std::make_unique<sdl::InputRouter>(*game_.game);
@@ -43,8 +37,7 @@ protected:
     void TearDown() override {
         input_.reset();
         game_.game.reset();
-        screen_.reset();
-        system_.reset();
+        window_ = {};
     }
 
     Scene& scene() { return game_->scene(); }
@@ -63,7 +56,7 @@ protected:
         click(e.worldRect().centre());
     }
     Pixels capture() {
-        auto p = screen_->capture(scene(), input_->state());
+        auto p = window_.screen->capture(scene(), input_->state());
         EXPECT_TRUE(p.ok()) << (p.ok() ? "" : p.error());
         return p.ok() ? std::move(*p) : Pixels{};
     }
@@ -78,8 +71,7 @@ protected:
         return n;
     }
 
-    std::unique_ptr<sdl::System> system_;
-    std::unique_ptr<sdl::Screen> screen_;
+    test::OffscreenScreen window_;
     test::TestGame game_;
     std::unique_ptr<sdl::InputRouter> input_;
 };
@@ -236,14 +228,14 @@ TEST_F(FrontEnd, AScrollViewFollowsTheWheelAndDragsWithinItsContent) {
 
 TEST_F(FrontEnd, AFrameOfUnchangedLabelsRendersNoText) {
     capture();
-    const std::size_t first = screen_->text().renders();
+    const std::size_t first = window_.screen->text().renders();
     EXPECT_GT(first, 0u);
     game_.frames(3);
     capture();
-    EXPECT_EQ(screen_->text().renders(), first);
+    EXPECT_EQ(window_.screen->text().renders(), first);
     named("playername").label->text = "Someone else";
     capture();
-    EXPECT_EQ(screen_->text().renders(), first + 1);
+    EXPECT_EQ(window_.screen->text().renders(), first + 1);
 }
 
 struct ImageCase {

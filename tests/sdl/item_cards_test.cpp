@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "inventory/inventory_fixture.hpp"
-#include "platform/sdl/screen.hpp"
 #include "platform/sdl/screen_check.hpp"
-#include "platform/sdl/sdl_system.hpp"
 #include "rules/rarity.hpp"
+#include "sdl/support/offscreen_screen.hpp"
 
 namespace caseroll {
 namespace {
@@ -47,27 +46,18 @@ std::pair<const Knifes*, const Knifes*> twoSkinsOfOneWeapon(const GameData& data
 // The real game in an offscreen window with an inventory of every rarity and two skins of one
 // weapon, looked at by the screen check with the game's own rules.
 struct CardScreen {
-    std::unique_ptr<sdl::System> system;
-    std::unique_ptr<sdl::Screen> screen;
+    test::OffscreenScreen window;
     std::unique_ptr<test::Inventory> inv;
     std::unique_ptr<sdl::ScreenCheck> check;
     std::vector<InvWeapon> items;
 
     CardScreen() {
-        auto sys = sdl::System::start({true});
-        if (!sys.ok()) return;
-        system = std::move(*sys);
-        sdl::DisplayOptions d;
-        d.software = true;
-        auto scr = sdl::Screen::open(d, CASEROLL_ASSET_DIR);
-        if (!scr.ok()) return;
-        screen = std::move(*scr);
-        const std::string data = CASEROLL_DATA_DIR;
-        auto intended = sdl::readIntendedOverlaps(data + "/layout/intended_overlaps.json");
-        auto rules = sdl::readScreenRules(data + "/layout/screen_rules.json");
-        if (!intended.ok() || !rules.ok()) return;
-        check = std::make_unique<sdl::ScreenCheck>(screen->text(), screen->pictures(),
-                                                   std::move(*intended), std::move(*rules));
+        auto opened = test::OffscreenScreen::open();
+        if (!opened.ok()) return;
+        window = std::move(*opened);
+        auto made = window.checkWithGameRules();
+        if (!made.ok()) return;
+        check = std::move(*made);
         inv = std::make_unique<test::Inventory>();
         auto& t = inv->t;
         if (!t->press("podklbut").ok()) return;
@@ -95,7 +85,7 @@ TEST(ItemCards, ShowWholeNamesAndReadableRaritiesInTheInventoryAndTheContract) {
     EXPECT_EQ(s.check->check(s.scene()), std::vector<std::string>{})
         << joined(s.check->check(s.scene()));
 
-    auto pixels = s.screen->capture(s.scene(), {});
+    auto pixels = s.window.screen->capture(s.scene(), {});
     ASSERT_TRUE(pixels.ok()) << pixels.error();
     std::vector<std::string> names;
     for (std::size_t i = 0; i < s.items.size(); ++i) {

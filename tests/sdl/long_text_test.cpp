@@ -5,9 +5,8 @@
 
 #include "core/save_load.hpp"
 #include "platform/sdl/input_router.hpp"
-#include "platform/sdl/screen.hpp"
-#include "platform/sdl/sdl_system.hpp"
 #include "platform/sdl/text_cache.hpp"
+#include "sdl/support/offscreen_screen.hpp"
 #include "state/pref_keys.hpp"
 #include "state/save_data.hpp"
 #include "support/test_game.hpp"
@@ -25,12 +24,8 @@ std::string repeated(std::string_view part, std::size_t bytes) {
 // A record whose name is ten megabytes is drawn in the first frame like any other: the picture
 // of the name is bounded, the name itself is kept whole and saved back as it came.
 TEST(LongText, ARecordWithATenMegabyteNameIsDrawnAndKeptWhole) {
-    auto system = sdl::System::start({true});
-    ASSERT_TRUE(system.ok()) << system.error();
-    sdl::DisplayOptions d;
-    d.software = true;
-    auto screen = sdl::Screen::open(d, CASEROLL_ASSET_DIR);
-    ASSERT_TRUE(screen.ok()) << screen.error();
+    auto window = test::OffscreenScreen::open();
+    ASSERT_TRUE(window.ok()) << window.error();
     const std::size_t tenMb = 10u << 20;
     const struct {
         const char* what;
@@ -60,7 +55,7 @@ TEST(LongText, ARecordWithATenMegabyteNameIsDrawnAndKeptWhole) {
         ASSERT_TRUE(shown && shown->label);
         EXPECT_EQ(shown->label->text, n.name) << "the label keeps the whole name";
 
-        auto frame = (*screen)->capture(g->scene(), input.state());
+        auto frame = window->screen->capture(g->scene(), input.state());
         ASSERT_TRUE(frame.ok()) << frame.error();
         const Rect r = shown->worldRect();
         int ink = 0;

@@ -8,9 +8,8 @@
 #include "cases/case_choose.hpp"
 #include "cases/case_script.hpp"
 #include "menu/main_menu.hpp"
-#include "platform/sdl/screen.hpp"
-#include "platform/sdl/sdl_system.hpp"
 #include "platform/sdl/ui_state.hpp"
+#include "sdl/support/offscreen_screen.hpp"
 #include "support/test_game.hpp"
 
 namespace caseroll {
@@ -19,16 +18,9 @@ namespace {
 class PartialRedraw : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto system = sdl::System::start({true});
-        ASSERT_TRUE(system.ok()) << system.error();
-        system_ = std::move(*system);
-        sdl::DisplayOptions d;
-        d.width = 1920;
-        d.height = 1080;
-        d.software = true;
-        auto screen = sdl::Screen::open(d, CASEROLL_ASSET_DIR);
-        ASSERT_TRUE(screen.ok()) << screen.error();
-        screen_ = std::move(*screen);
+        auto window = test::OffscreenScreen::open(1920, 1080);
+        ASSERT_TRUE(window.ok()) << window.error();
+        window_ = std::move(*window);
         game_ = test::startedGame();
         ASSERT_TRUE(game_.game);
         ASSERT_TRUE(game_->press("podklbut").ok());
@@ -38,26 +30,25 @@ protected:
     }
     void TearDown() override {
         game_.game.reset();
-        screen_.reset();
-        system_.reset();
+        window_ = {};
     }
 
     void step(int frames) {
         for (int i = 0; i < frames; ++i) {
             game_.frames(1);
-            screen_->render(game_->scene(), ui_);
+            window_.screen->render(game_->scene(), ui_);
         }
     }
     sdl::Pixels shown() {
-        auto p = screen_->shown();
+        auto p = window_.screen->shown();
         EXPECT_TRUE(p.ok()) << (p.ok() ? "" : p.error());
         return p.ok() ? std::move(*p) : sdl::Pixels{};
     }
     // The window as the frames drawn in parts left it, against the same frame drawn whole.
     void expectWhole(const std::string& when) {
         const sdl::Pixels parts = shown();
-        screen_->redrawAll();
-        screen_->render(game_->scene(), ui_);
+        window_.screen->redrawAll();
+        window_.screen->render(game_->scene(), ui_);
         const sdl::Pixels whole = shown();
         ASSERT_EQ(parts.rgba.size(), whole.rgba.size());
         for (std::size_t i = 0; i < parts.rgba.size(); i += 4)
@@ -70,8 +61,7 @@ protected:
             }
     }
 
-    std::unique_ptr<sdl::System> system_;
-    std::unique_ptr<sdl::Screen> screen_;
+    test::OffscreenScreen window_;
     test::TestGame game_;
     sdl::UiState ui_;
 };

@@ -9,6 +9,8 @@
 #include "platform/sdl/screen_check.hpp"
 #include "platform/sdl/scroll_view.hpp"
 #include "platform/sdl/sdl_system.hpp"
+#include "sdl/support/offscreen_screen.hpp"
+#include "state/messages.hpp"
 #include "state/pref_keys.hpp"
 #include "support/test_game.hpp"
 
@@ -50,25 +52,17 @@ std::string joined(const std::vector<std::string>& faults) {
 
 // The started game's screen, checked with the game's own rules; a fixture then replaces it.
 struct CheckedScreen {
-    std::unique_ptr<sdl::System> system;
-    std::unique_ptr<sdl::Screen> screen;
+    test::OffscreenScreen window;
     test::TestGame game;
     std::unique_ptr<sdl::ScreenCheck> check;
 
     explicit CheckedScreen(sdl::ScreenRules rules) {
-        auto sys = sdl::System::start({true});
-        if (!sys.ok()) return;
-        system = std::move(*sys);
-        sdl::DisplayOptions d;
-        d.software = true;
-        auto scr = sdl::Screen::open(d, CASEROLL_ASSET_DIR);
-        if (!scr.ok()) return;
-        screen = std::move(*scr);
-        auto intended = sdl::readIntendedOverlaps(std::string(CASEROLL_DATA_DIR) +
-                                                  "/layout/intended_overlaps.json");
-        if (!intended.ok()) return;
-        check = std::make_unique<sdl::ScreenCheck>(screen->text(), screen->pictures(),
-                                                   std::move(*intended), std::move(rules));
+        auto opened = test::OffscreenScreen::open();
+        if (!opened.ok()) return;
+        window = std::move(*opened);
+        auto made = window.check(std::move(rules));
+        if (!made.ok()) return;
+        check = std::move(*made);
         game = test::startedGame();
     }
     bool ready() const { return check && game.game; }
@@ -219,12 +213,12 @@ TEST(ScreenCheck, AOneLineFieldShowsTheEndOfALongTextOnOneLine) {
         input->input->text = long_;
         const auto faults = s.check->check(scene);
         EXPECT_EQ(countWith(faults, {"'chatinput'"}), 0) << joined(faults);
-        const std::string tail = s.screen->text().tailThatFits(long_, 40, false, 1100);
+        const std::string tail = s.window.screen->text().tailThatFits(long_, 40, false, 1100);
         EXPECT_TRUE(long_.ends_with(tail));
         EXPECT_FALSE(tail.empty());
         EXPECT_LT(tail.size(), long_.size());
         EXPECT_TRUE(wholeUtf8(tail)) << tail;
-        EXPECT_LE(s.screen->text().measure(tail, 40, false), 1100);
+        EXPECT_LE(s.window.screen->text().measure(tail, 40, false), 1100);
     }
 }
 
@@ -252,16 +246,11 @@ TEST(ScreenCheck, ALongReasonForALostConnectionFitsItsPanel) {
 // on the real game's background: the check names exactly those faults, and the profile screen
 // it replaces passes.
 TEST(ScreenCheck, NamesATooLongCaptionAndTwoOverlappingButtons) {
-    auto system = sdl::System::start({true});
-    ASSERT_TRUE(system.ok()) << system.error();
-    sdl::DisplayOptions d;
-    d.software = true;
-    auto screen = sdl::Screen::open(d, CASEROLL_ASSET_DIR);
-    ASSERT_TRUE(screen.ok()) << screen.error();
-    auto intended = sdl::readIntendedOverlaps(std::string(CASEROLL_DATA_DIR) +
-                                              "/layout/intended_overlaps.json");
-    ASSERT_TRUE(intended.ok()) << intended.error();
-    sdl::ScreenCheck check((*screen)->text(), (*screen)->pictures(), std::move(*intended));
+    auto window = test::OffscreenScreen::open();
+    ASSERT_TRUE(window.ok()) << window.error();
+    auto made = window->check();
+    ASSERT_TRUE(made.ok()) << made.error();
+    sdl::ScreenCheck& check = **made;
 
     auto game = test::startedGame();
     ASSERT_TRUE(game.game);
