@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/runtime/scene_builder.hpp"
@@ -68,6 +71,52 @@ TEST(SceneBuilder, ReadsHexColoursWithAndWithoutAlpha) {
     const Element& a = *scene.findByName("A");
     EXPECT_EQ(a.image->color, (Color{1, 0, 0.2f, 1}));
     EXPECT_EQ(a.label->color, (Color{0, 1, 0, 128 / 255.0f}));
+}
+
+// One included element serves several: the keys beside the include replace its own, its
+// children come along, and a file that includes itself is refused instead of recursing.
+TEST(SceneBuilder, KeysBesideAnIncludeReplaceTheIncludedElementsOwn) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / "include_keys";
+    fs::create_directories(dir);
+    const auto write = [&](const char* file, const char* text) {
+        std::ofstream(dir / file) << text;
+    };
+    write("face.json", R"({"name":"face","template":true,"button":{"op":"A.press"},
+                           "children":[{"name":"picture"},{"name":"caption"}]})");
+    write("faces.json", R"([{"name":"x"},{"name":"y"}])");
+    write("self.json", R"({"include":"self.json","name":"again"})");
+    const ControllerFactory factory;
+    Scene scene;
+    SceneBuilder builder(scene, factory, dir.string());
+    ASSERT_TRUE(builder
+                    .build(nlohmann::json::parse(R"({"name":"list","children":[
+                        {"include":"face.json","name":"one","button":{"op":"B.pick"}},
+                        {"include":"face.json"}]})"),
+                           scene.root())
+                    .ok());
+    const Element& list = *scene.findByName("list");
+    ASSERT_EQ(list.children().size(), 2u);
+    const Element& one = *list.children()[0];
+    const Element& face = *list.children()[1];
+    EXPECT_EQ(one.name(), "one");
+    EXPECT_EQ(one.button->op, "B.pick");
+    EXPECT_EQ(face.name(), "face");
+    EXPECT_EQ(face.button->op, "A.press");
+    for (const Element* e : {&one, &face}) {
+        EXPECT_TRUE(e->isTemplate());
+        ASSERT_EQ(e->children().size(), 2u);
+        EXPECT_EQ(e->children()[1]->name(), "caption");
+    }
+
+    const Status list2 = builder.build(
+        nlohmann::json::parse(R"({"include":"faces.json","name":"z"})"), scene.root());
+    ASSERT_FALSE(list2.ok());
+    EXPECT_NE(list2.error().find("must hold one element"), std::string::npos) << list2.error();
+    const Status self =
+        builder.build(nlohmann::json::parse(R"({"include":"self.json"})"), scene.root());
+    ASSERT_FALSE(self.ok());
+    EXPECT_NE(self.error().find("nests too deep"), std::string::npos) << self.error();
 }
 
 }  // namespace

@@ -88,12 +88,16 @@ Result<json> readJsonFile(const std::string& path) {
 Status SceneBuilder::buildFile(const std::string& file, Element& parent) {
     auto j = readJsonFile(dir_ + "/" + file);
     if (!j) return Error{j.error()};
-    if (j->is_array()) {
-        for (const auto& node : *j)
-            if (auto st = build(node, parent); !st) return st;
+    return buildNodes(*j, parent, 0);
+}
+
+Status SceneBuilder::buildNodes(const json& nodes, Element& parent, int depth) {
+    if (nodes.is_array()) {
+        for (const auto& node : nodes)
+            if (auto st = build(node, parent, depth); !st) return st;
         return Ok{};
     }
-    return build(*j, parent);
+    return build(nodes, parent, depth);
 }
 
 Status SceneBuilder::build(const json& node, Element& parent, int depth) {
@@ -104,7 +108,17 @@ Status SceneBuilder::build(const json& node, Element& parent, int depth) {
         const std::string file = inc->get<std::string>();
         if (file.find("..") != std::string::npos || file.find('/') != std::string::npos)
             return Error{"include '" + file + "' must name a file of the layout folder"};
-        return buildFile(file, parent);
+        auto included = readJsonFile(dir_ + "/" + file);
+        if (!included) return Error{included.error()};
+        if (node.size() > 1) {
+            // The keys beside the include replace the included element's own, so one template
+            // serves elements that differ only in their name, press and controllers.
+            if (!included->is_object())
+                return Error{"include '" + file + "' with keys of its own must hold one element"};
+            for (auto it = node.begin(); it != node.end(); ++it)
+                if (it.key() != "include") (*included)[it.key()] = it.value();
+        }
+        return buildNodes(*included, parent, depth + 1);
     }
     const std::string name = get<std::string>(node, "name", "");
     // The components below read their settings by key, so each must be an object.

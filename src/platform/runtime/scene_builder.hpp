@@ -45,6 +45,8 @@ public:
     Status build(const nlohmann::json& node, Element& parent, int depth = 0);
 
 private:
+    Status buildNodes(const nlohmann::json& nodes, Element& parent, int depth);
+
     Scene& scene_;
     const ControllerFactory& factory_;
     std::string dir_;
