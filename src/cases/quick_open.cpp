@@ -15,6 +15,7 @@
 #include "rules/item_value.hpp"
 #include "rules/prices.hpp"
 #include "state/game_data.hpp"
+#include "state/language_switch.hpp"
 #include "state/messages.hpp"
 #include "state/notices.hpp"
 #include "state/player_state.hpp"
@@ -57,6 +58,13 @@ void QuickOpen::start() {
     tenpan.hide();
     tenblock.hide();
     for (const auto& e : open10) e.hide();
+    writeCaptions();
+    languageSwitch(g).changed.connect(lifetime(), [this] { writeCaptions(); });
+}
+
+// The captions hold numbers, so no caption row finds them again after a language switch.
+void QuickOpen::writeCaptions() {
+    Game& g = game();
     setCaption(g, "skipbttntext", msg::BtnSkip);
     setCaption(g, "keepalltext", msg::KeepAll);
     setCaption(g, "sellalltext", msg::SellAll);
@@ -66,6 +74,10 @@ void QuickOpen::start() {
         const int price = casePrice(g.data().cases, static_cast<int>(i) + 1);
         if (Element* caption = g.scene().findByName(name); caption && caption->label)
             caption->label->text = text(g, msg::BtnOpen10) + "\n" + std::to_string(10LL * price);
+        // The twelve-hour pass shows this one instead: under it the ten cost nothing.
+        const std::string free = "open10_" + std::to_string(i + 1) + "free";
+        if (Element* caption = g.scene().findByName(free); caption && caption->label)
+            caption->label->text = text(g, msg::BtnOpen10) + "\n" + text(g, msg::ForFree);
     }
 }
 

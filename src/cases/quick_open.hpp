@@ -59,6 +59,8 @@ public:
     ElementRef skipbttn, tenpan, tenblock, tengrid, tencard, keepall, sellall;
 
 private:
+    void writeCaptions();
+
     // Pays and rolls the ten: opening n from rolls[n] (nonce order), or all on the local
     // generator when `rolls` is empty.
     void openTenNow(int k, const std::vector<FairRoll>& rolls);

@@ -93,6 +93,7 @@ inline constexpr std::string_view NoCoinsNeed = "no_coins_need";
 inline constexpr std::string_view NameCut = "name_cut";
 inline constexpr std::string_view BtnSkip = "btn_skip";
 inline constexpr std::string_view BtnOpen10 = "btn_open10";
+inline constexpr std::string_view ForFree = "for_free";
 inline constexpr std::string_view BtnKeep = "btn_keep";
 inline constexpr std::string_view KeepAll = "keep_all";
 inline constexpr std::string_view SellAll = "sell_all";
@@ -169,7 +170,7 @@ inline constexpr std::string_view QuantityNotNumber = "quantity_not_number";
 // What the bundle offer holds.
 inline constexpr std::string_view BundleHolds = "bundle_holds";
 
-inline constexpr std::array<std::string_view, 118> kAll{NoCoins,
+inline constexpr std::array<std::string_view, 119> kAll{NoCoins,
                                                         ItemBought,
                                                         ItemSold,
                                                         YouGot,
@@ -210,6 +211,7 @@ inline constexpr std::array<std::string_view, 118> kAll{NoCoins,
                                                         StatsExpected,
                                                         BtnSkip,
                                                         BtnOpen10,
+                                                        ForFree,
                                                         BtnKeep,
                                                         KeepAll,
                                                         SellAll,

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
+#include "actions/grant.hpp"
 #include "menu/main_menu.hpp"
 #include "state/player_state.hpp"
 #include "state/pref_keys.hpp"
@@ -44,10 +47,19 @@ struct Clocks {
     }
     bool rewardControls() { return shown("rewardbut1") && shown("rewardbut2"); }
     bool passShown() {
-        return shown("passmark") && !shown("caseprice1") && !shown("casepricecoin3");
+        return shown("passmark") && !shown("caseprice1") && !shown("casepricecoin3") &&
+               shown("open3free") && !shown("open3text");
     }
     bool passHidden() {
-        return !shown("passmark") && shown("caseprice1") && shown("casepricecoin3");
+        return !shown("passmark") && shown("caseprice1") && shown("casepricecoin3") &&
+               !shown("open3free") && shown("open3text");
+    }
+    // What a player reads on an open control: the text of its shown caption.
+    std::string caption(const std::string& control) {
+        std::string seen;
+        for (const auto& c : at(control.c_str())->children())
+            if (c->shown() && c->label) seen += ElementRef(c.get()).text();
+        return seen;
     }
     void save() {
         ASSERT_TRUE(t->invoke("SaveLoad.Saving", "").ok());
@@ -254,6 +266,47 @@ TEST(Clocks, ThePurchaseStampComesFromTheServerAndHoldsTwelveHours) {
     c.t.frames(3);
     EXPECT_EQ(c.t.prefs->getString(keys::BuyMoment), kStamp + "\n");
     EXPECT_EQ(saves(), later);
+}
+
+// Under the pass every opening costs nothing, and the open controls say so instead of a price;
+// once the pass ends they show their prices again.
+TEST(Clocks, UnderThePassTheOpenControlsSayTheOpeningIsFree) {
+    for (const auto& [language, one, ten] :
+         {std::tuple{"English", "Open for free", "Open x10\nfor free"},
+          std::tuple{"Russian", "Открыть бесплатно", "Открыть x10\nбесплатно"}}) {
+        SCOPED_TRACE(language);
+        Clocks c;
+        ASSERT_TRUE(c.t->invoke(std::string("LokalizationManager.") + language, "").ok());
+        c.signIn();
+        c.serverTime = kStamp + "\n";
+        grant(*c.t.game, {0, "", false, true});
+        c.t.frames(3);
+        ASSERT_EQ(c.t.prefs->getInt(keys::Free), 1);
+        ASSERT_TRUE(c.t->press("casetab").ok());
+        for (int k = 1; k <= 3; ++k) {
+            ASSERT_TRUE(c.t->press(("casecard" + std::to_string(k)).c_str()).ok());
+            c.t.frames(1);
+            EXPECT_EQ(c.caption("open" + std::to_string(k)), one) << k;
+            EXPECT_TRUE(c.at(("open10_" + std::to_string(k)).c_str())->shownInHierarchy()) << k;
+            EXPECT_EQ(c.caption("open10_" + std::to_string(k)), ten) << k;
+            ASSERT_TRUE(c.t->press("cross").ok());
+            c.t.frames(1);
+        }
+        // Case 3 with no coins: it opens at once and the balance stays.
+        playerState(*c.t.game).setCoins(0);
+        ASSERT_TRUE(c.t->press("casecard3").ok());
+        ASSERT_TRUE(c.t->press("open3").ok());
+        c.t.frames(1);
+        EXPECT_EQ(c.t.prefs->getInt(keys::CaseCount), 1);
+        EXPECT_EQ(c.t.prefs->getInt(keys::Coins), 0);
+
+        c.serverTime = (*DateTime::parse(kStamp) + TimeSpan::fromHours(12)).toText();
+        c.save();
+        ASSERT_EQ(c.t.prefs->getInt(keys::Free), 0);
+        EXPECT_TRUE(c.passHidden());
+        EXPECT_FALSE(c.shown("open10_3free"));
+        EXPECT_TRUE(c.shown("open10_3text"));
+    }
 }
 
 }  // namespace

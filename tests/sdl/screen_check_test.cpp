@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "actions/grant.hpp"
 #include "platform/runtime/scene_builder.hpp"
 #include "platform/sdl/screen.hpp"
 #include "platform/sdl/screen_check.hpp"
@@ -240,6 +241,40 @@ TEST(ScreenCheck, ALongReasonForALostConnectionFitsItsPanel) {
     scene.findByName("errorpan")->show();
     const auto faults = s.check->check(scene);
     EXPECT_EQ(countWith(faults, {"'errorreason'"}), 0) << joined(faults);
+}
+
+// Under the twelve-hour pass the case screen's open controls say the opening is free; in every
+// language those words fit their controls.
+TEST(ScreenCheck, TheFreeOpenControlsOfThePassFitInEveryLanguage) {
+    auto rules = sdl::readScreenRules(std::string(CASEROLL_DATA_DIR) + "/layout/screen_rules.json");
+    ASSERT_TRUE(rules.ok()) << rules.error();
+    for (const LanguageName& language : kLanguages) {
+        SCOPED_TRACE(std::string(language.name));
+        CheckedScreen s(*rules);
+        ASSERT_TRUE(s.ready());
+        // The pass holds against the server's clock, which stands at its moment of purchase.
+        s.game.http->handler = [](const FakeHttp::Sent& sent, HttpRequest& r) {
+            if (sent.url.ends_with("/vault/db/time.php")) r.body = "2026-03-01 10:00:00";
+        };
+        ASSERT_TRUE(s.game->invoke("LokalizationManager." + std::string(language.name), "").ok());
+        ASSERT_TRUE(s.game->press("podklbut").ok());
+        s.game.frames(5);
+        ASSERT_TRUE(s.game->press("closebundle").ok());
+        grant(*s.game.game, {0, "", false, true});
+        s.game.frames(3);
+        ASSERT_TRUE(s.game->press("casetab").ok());
+        for (int k = 1; k <= 3; ++k) {
+            const std::string n = std::to_string(k);
+            ASSERT_TRUE(s.game->press("casecard" + n).ok());
+            s.game.frames(2);
+            ASSERT_TRUE(s.game->scene().findByName("open" + n + "free")->shownInHierarchy());
+            const auto faults = s.check->check(s.game->scene());
+            EXPECT_EQ(countWith(faults, {"open" + n + "free"}), 0) << joined(faults);
+            EXPECT_EQ(countWith(faults, {"open10_" + n + "free"}), 0) << joined(faults);
+            ASSERT_TRUE(s.game->press("cross").ok());
+            s.game.frames(1);
+        }
+    }
 }
 
 // A panel with a caption too long for its box, two overlapping buttons and a missing picture,
