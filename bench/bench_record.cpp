@@ -1,5 +1,5 @@
-// The player record written and read at 100, 1,000 and 10,000 items: the game's writer
-// (rapidjson) and reader (simdjson), the same record through rapidjson's DOM and nlohmann's
+// The player record written and read at 100, 1,000 and 10,000 items: the game's own writer
+// and reader (which checks as it reads), the same record through rapidjson's DOM and nlohmann's
 // ordered_json, and simdjson's bare parse of the same text as the floor.
 #include <benchmark/benchmark.h>
 
@@ -46,10 +46,8 @@ void BM_RecordWrite(benchmark::State& state) {
 
 void BM_RecordRead(benchmark::State& state) {
     const std::string text = toJson(record(static_cast<std::size_t>(state.range(0))));
-    // As the game reads it: one reader kept between loads.
-    RecordReader reader;
     for (auto _ : state) {
-        auto r = reader.read(text);
+        auto r = fromJson(text);
         benchmark::DoNotOptimize(r);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(text.size() * state.iterations()));
@@ -57,16 +55,15 @@ void BM_RecordRead(benchmark::State& state) {
 
 void BM_RecordRoundTrip(benchmark::State& state) {
     const SaveData r = record(static_cast<std::size_t>(state.range(0)));
-    RecordReader reader;
     // What is timed is only worth timing if the text reads back to itself byte for byte.
     const std::string text = toJson(r);
-    auto once = reader.read(text);
+    auto once = fromJson(text);
     if (!once || toJson(*once) != text) {
         state.SkipWithError("the record does not read back to the same text");
         return;
     }
     for (auto _ : state) {
-        auto back = reader.read(toJson(r));
+        auto back = fromJson(toJson(r));
         benchmark::DoNotOptimize(back);
     }
 }

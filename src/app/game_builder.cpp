@@ -133,7 +133,6 @@ Result<std::unique_ptr<Game>> buildGame(Services services, std::shared_ptr<const
     game->addPart(std::make_unique<Shell>());
     game->addPart(std::make_unique<LanguageSwitch>());
     game->addPart(std::make_unique<History>());
-    game->addPart(std::make_unique<RecordReader>());
     game->addPart(std::make_unique<Orders>());
     game->addPart(std::make_unique<RecordSync>(*game));
     game->addPart(std::make_unique<Art>(loadArt(game->pictures(), *data)));

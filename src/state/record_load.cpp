@@ -62,26 +62,26 @@ Status loadStoredRecord(Game& g, bool replaceOwned) {
         prefs.setInt(keys::GoToTimer, 1);
         return Ok{};
     }
-    auto read = recordReader(g).read(text);
+    auto read = fromJson(text);
     if (!read) {
         g.log().write("SaveData is not a readable record: " + read.error());
         return Error{read.error()};
     }
+    loadRecord(g, std::move(read.value()), replaceOwned);
+    return Ok{};
+}
+
+void loadRecord(Game& g, SaveData record, bool replaceOwned) {
     OwnedItems& owned = playerState(g).items();
     if (replaceOwned) owned.clear();
     if (!owned.empty()) {
         // The items are there already; loading them again would double them.
         g.log().write("COUNT NOT NULL");
         shell(g).recordLoaded.emit(Loaded::AlreadyOwned);
-        return Ok{};
+        return;
     }
-    apply(g, *read);
+    apply(g, record);
     shell(g).recordLoaded.emit(Loaded::Applied);
-    return Ok{};
-}
-
-RecordReader& recordReader(Game& game) {
-    return *game.part<RecordReader>();
 }
 
 }  // namespace caseroll

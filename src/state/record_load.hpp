@@ -5,7 +5,7 @@
 namespace caseroll {
 
 class Game;
-class RecordReader;
+struct SaveData;
 
 // Applies the record stored under "SaveData" to the player's state. With `replaceOwned` the
 // items owned are replaced by the record's once it reads (the side kept in a choice between
@@ -14,7 +14,8 @@ class RecordReader;
 // a readable record changes nothing and is the error. The shell hears how it went.
 Status loadStoredRecord(Game& game, bool replaceOwned);
 
-// The record reader of the game, one for every load: a parser is costly to make.
-RecordReader& recordReader(Game& game);
+// loadStoredRecord once the stored text is read: `record` is what "SaveData" holds, read
+// already (on a worker, for a large record).
+void loadRecord(Game& game, SaveData record, bool replaceOwned);
 
 }  // namespace caseroll

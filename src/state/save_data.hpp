@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,29 +16,13 @@ std::string toJson(const SaveData& record);
 // readable record (bad syntax, a value of the wrong kind) is an error and yields nothing.
 Result<SaveData> fromJson(std::string_view text);
 
-// fromJson with a parser kept between reads, so reading a large record again allocates
-// nothing for the parse.
-class RecordReader {
-public:
-    RecordReader();
-    ~RecordReader();
-    RecordReader(const RecordReader&) = delete;
-    RecordReader& operator=(const RecordReader&) = delete;
-
-    Result<SaveData> read(std::string_view text);
-    Result<SaveData> read(const std::string& text);
-
-private:
-    Result<SaveData> read(std::string_view text, bool copy);
-    struct Parser;
-    std::unique_ptr<Parser> parser_;
-};
-
 // Whether a record from outside this run (the outbox, the server) may stand for the player's
 // progress: a JSON object holding every key toJson writes, each of its kind, items with every
 // key of theirs, and no amount below zero. Keys it does not know are let pass. The error names
 // the first fault.
 Status checkRecord(std::string_view text);
+// checkRecord and fromJson in one pass: the record, or checkRecord's error.
+Result<SaveData> readWholeRecord(std::string_view text);
 
 // The revisions a record is saved under run from 1 to 2^53 - 1, exact wherever they pass
 // through a double; 0 stands for no record yet.

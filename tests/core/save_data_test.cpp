@@ -118,13 +118,10 @@ TEST(SaveDataJson, TenThousandItemsReadBackToTheSameText) {
     r.shopList.front().knifeID = -2147483647 - 1;
     r.money = 56789;
     const std::string text = toJson(r);
-    RecordReader reader;
-    for (int pass = 0; pass < 2; ++pass) {
-        auto back = reader.read(text);
-        ASSERT_TRUE(back.ok()) << back.error();
-        EXPECT_EQ(back->shopList, r.shopList);
-        EXPECT_EQ(toJson(*back), text);
-    }
+    auto back = fromJson(text);
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_EQ(back->shopList, r.shopList);
+    EXPECT_EQ(toJson(*back), text);
 }
 
 TEST(SaveDataJson, MissingKeysKeepNewValuesAndUnknownKeysAreIgnored) {
@@ -194,6 +191,98 @@ TEST(SaveDataCheck, OnlyAWholeRecordWithNoNegativeAmountPasses) {
         if (c.error) {
             EXPECT_EQ(st.error(), c.error) << c.text;
         }
+        const auto read = readWholeRecord(c.text);
+        ASSERT_FALSE(read.ok()) << c.text;
+        EXPECT_EQ(read.error(), st.error());
+    }
+    // Read and checked in one pass, a whole record is the record the loose reader reads.
+    const auto read = readWholeRecord(whole);
+    ASSERT_TRUE(read.ok()) << read.error();
+    EXPECT_EQ(toJson(read.value()), whole);
+    // A key given twice is checked each time, and the faults come in the writer's key order
+    // whatever the text's.
+    EXPECT_EQ(checkRecord(with("\"money\":500000", "\"money\":1,\"money\":-1")).error(),
+              "the record 'money' is not a whole number from 0 up");
+    const auto also = [](std::string s, const std::string& from, const std::string& to) {
+        return s.replace(s.find(from), from.size(), to);
+    };
+    EXPECT_EQ(checkRecord(also(with("\"knifePrice\":120", "\"knifePrice\":-120"), "\"rank\":3",
+                               "\"rank\":-3"))
+                  .error(),
+              "the record 'rank' is not a whole number from 0 up");
+    EXPECT_EQ(
+        checkRecord(also(with("\"name\":\"CODE\"", "\"name\":7"), "\"SpriteName\"", "\"Sprite\""))
+            .error(),
+        "shopList[0] has no 'SpriteName'");
+}
+
+// The reader reads JSON as a general parser does, no looser: what it takes and refuses beyond
+// the texts the writer writes.
+TEST(SaveDataJson, ReadsTheWholeJsonSyntaxAndNothingLooser) {
+    const auto nested = [](int depth) {
+        return "{\"later\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
+    };
+    const struct {
+        std::string text;
+        bool reads;
+        int money = 0;
+        std::string name = {};
+    } cases[] = {
+        {R"({"\u006doney":5})", true, 5},
+        {R"({"name":"\ud83d\ude00 \u00e9\/"})", true, 0, "\xF0\x9F\x98\x80 \xC3\xA9/"},
+        {R"({"name":"a\u0000b"})", true, 0, std::string("a\0b", 3)},
+        {R"({"money":1,"money":-7})", true, -7},
+        {" \t\r\n{ \"money\" : 3 , \"later\" : [ 1.5e3 , -0.25 , true , null , {} ] } \n", true, 3},
+        {R"({"later":123456789012345678901234567890})", true},
+        {nested(1000), true},
+        {nested(1100), false},
+        {R"({"name":"\ud83d"})", false},
+        {R"({"name":"\ude00"})", false},
+        {R"({"name":"\ud83dx"})", false},
+        {R"({"name":"\x41"})", false},
+        {R"({"name":"\u12G4"})", false},
+        {"{\"name\":\"a\tb\"}", false},
+        {"{\"name\":\"\xC3\"}", false},
+        {"{\"name\":\"\xFF\"}", false},
+        {R"({"money":05})", false},
+        {R"({"later":1.})", false},
+        {R"({"later":-})", false},
+        {R"({"later":.5})", false},
+        {R"({"later":1e})", false},
+        {R"({"later":1e400})", false},
+        {R"({"later":tru})", false},
+        {R"({"later":nul})", false},
+        {R"({"later":[1,]})", false},
+        {R"({"money":1,})", false},
+        {R"({"money" 1})", false},
+        {R"({money:1})", false},
+        {R"({"money":1}{})", false},
+        {R"({"later":"unclosed})", false},
+    };
+    for (const auto& c : cases) {
+        auto r = fromJson(c.text);
+        EXPECT_EQ(r.ok(), c.reads) << c.text << (r ? "" : "\n" + r.error());
+        if (!r || !c.reads) continue;
+        EXPECT_EQ(r->money, c.money) << c.text;
+        EXPECT_EQ(r->name, c.name) << c.text;
+    }
+}
+
+// Every cut of a record, at every byte, is refused by both readers, and no read runs past the
+// end of the text it is given.
+TEST(SaveDataCheck, EveryCutOfAWholeRecordIsRefused) {
+    SaveData r;
+    r.money = 1200;
+    r.name = "Ника \"q\"\n";
+    r.shopList.emplace_back("knife_1", -3, "Knife", "Blade \\ \u00e9", 120, true);
+    r.promo.push_back({1, "CODE"});
+    const std::string whole = toJson(r) + " ";
+    ASSERT_TRUE(checkRecord(whole)) << checkRecord(whole).error();
+    for (std::size_t n = 0; n + 1 < whole.size(); ++n) {
+        // A copy of its own, so the sanitizer sees a read past the cut.
+        const std::string cut = whole.substr(0, n);
+        EXPECT_FALSE(fromJson(cut).ok()) << cut;
+        EXPECT_FALSE(checkRecord(cut)) << cut;
     }
 }
 
