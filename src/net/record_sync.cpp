@@ -8,6 +8,7 @@
 #include "net/history_recorder.hpp"
 #include "net/orders.hpp"
 #include "platform/runtime/game.hpp"
+#include "platform/runtime/off_frame.hpp"
 #include "state/game_data.hpp"
 #include "state/messages.hpp"
 #include "state/notices.hpp"
@@ -22,9 +23,25 @@ namespace caseroll {
 
 namespace {
 
+// A record this long (some 2,000 items) is read on a worker: read on the frame thread it
+// would take a millisecond or more.
+constexpr std::size_t kLargeRecord = 256 << 10;
+
 // The pauses of the automatic retry of a failed save.
 constexpr float kFirstRetryPause = 1;
 constexpr float kLongestRetryPause = 30;
+
+// A flag that is up for as long as it lives.
+class Raised {
+public:
+    explicit Raised(bool& flag) : flag_(flag) { flag_ = true; }
+    ~Raised() { flag_ = false; }
+    Raised(const Raised&) = delete;
+    Raised& operator=(const Raised&) = delete;
+
+private:
+    bool& flag_;
+};
 
 std::vector<std::string> splitList(std::string_view text) {
     std::vector<std::string> out;
@@ -155,13 +172,28 @@ Routine RecordSync::GetUser() {
         co_return;
     }
     g.log().write("Login1 Сервер ответил: " + req->body);
-    const std::string account = prefs.getString(keys::googleid);
     // Nothing is applied or posted over a record that is not whole: the fetch stays undone,
-    // and Reconnect asks again.
+    // and Reconnect asks again. A large record is read off the frame thread while the sign-in
+    // progress stays up.
     const Result<long long> revision = serverRevision(*req);
-    const Status whole = !revision           ? Status(Error{revision.error()})
-                         : req->body.empty() ? Status(Ok{})
-                                             : checkRecord(req->body);
+    std::optional<SaveData> theirs;
+    Status whole = revision ? Status(Ok{}) : Status(Error{revision.error()});
+    if (revision && !req->body.empty()) {
+        OffFrame<Result<SaveData>> reading(
+            [body = std::string_view(req->body)] { return readWholeRecord(body); },
+            req->body.size() < kLargeRecord);
+        if (!reading.done()) {
+            // Down again however the wait ends, the routine's end included.
+            const Raised raised(reading_);
+            co_await waitUntil([r = &reading] { return r->done(); });
+        }
+        Result<SaveData> read = reading.take();
+        if (read)
+            theirs = std::move(read.value());
+        else
+            whole = Error{read.error()};
+    }
+    const std::string account = prefs.getString(keys::googleid);
     if (!whole) {
         g.log().write("the server's record is refused: " + whole.error());
         tellFailure(text(g, msg::RecordRefused), whole.error());
@@ -170,7 +202,25 @@ Routine RecordSync::GetUser() {
         co_return;
     }
     const long long serverRevision = revision.value();
-    std::optional<OutboxEntry> kept = keptOutbox(account, serverRevision);
+    // The outbox left by an earlier run, read as it is now; a large one is decoded off the
+    // frame thread too.
+    std::optional<Result<OutboxEntry>> decoded;
+    Result<std::optional<std::string>> outboxText =
+        g.outbox() ? g.outbox()->read() : Result<std::optional<std::string>>(std::nullopt);
+    if (!outboxText) {
+        g.log().write("outbox ignored: " + outboxText.error());
+    } else if (outboxText.value()) {
+        const std::string* t = &*outboxText.value();
+        OffFrame<Result<OutboxEntry>> decoding([t] { return decodeOutbox(*t); },
+                                               t->size() < kLargeRecord);
+        if (!decoding.done()) {
+            const Raised raised(reading_);
+            co_await waitUntil([d = &decoding] { return d->done(); });
+        }
+        decoded.emplace(decoding.take());
+    }
+    std::optional<OutboxEntry> kept =
+        decoded ? keptOutbox(account, serverRevision, std::move(*decoded)) : std::nullopt;
     if (kept && kept->record && kept->base) {
         // The server's record is this device's line when it is the one acknowledged, the one
         // posted last, or the kept record itself. An outbox of an earlier build names no base
@@ -213,7 +263,8 @@ Routine RecordSync::GetUser() {
         // An opening kept without its record, paid before another device's save: whether the
         // server's record holds the payment is not known. It is offered with its payment
         // taken on this device's side, and the player chooses once its drop is kept.
-        if (offerOnChoice(req->body, serverRevision, *kept->opening)) co_return;
+        if (offerOnChoice(req->body, theirs ? *theirs : SaveData{}, serverRevision, *kept->opening))
+            co_return;
         kept.reset();
     }
     // A record this device saved but the server never acknowledged is newer than its copy.
@@ -222,7 +273,9 @@ Routine RecordSync::GetUser() {
         g.log().write("outbox: revision " + std::to_string(kept->revision) +
                       " loaded over the server's " + std::to_string(serverRevision));
     prefs.setString(keys::SaveDataKey, restore ? *kept->record : req->body);
-    if (!loadStoredRecord(g, false)) {
+    if (!restore && theirs) {
+        loadRecord(g, std::move(*theirs), false);
+    } else if (!loadStoredRecord(g, false)) {
         errorShown.emit(true);
         progressShown.emit(false);
         co_return;
@@ -242,21 +295,16 @@ Routine RecordSync::GetUser() {
     finishLoad(kept ? kept->opening : std::nullopt);
 }
 
-bool RecordSync::offerOnChoice(const std::string& record, long long revision,
+bool RecordSync::offerOnChoice(const std::string& record, SaveData theirs, long long revision,
                                const PendingOpening& opening) {
     Game& g = game();
-    const Result<SaveData> theirs = fromJson(record);
-    if (!theirs || theirs.value().money < opening.paid) {
+    if (record.empty() || theirs.money < opening.paid) {
         g.log().write("outbox ignored: its opening of case " + std::to_string(opening.caseNumber) +
                       " cannot be paid on the server's record");
         return false;
     }
     g.prefs().setString(keys::SaveDataKey, record);
-    if (!loadStoredRecord(g, false)) {
-        errorShown.emit(true);
-        progressShown.emit(false);
-        return true;
-    }
+    loadRecord(g, std::move(theirs), false);
     revision_ = revision;
     base_ = revision;
     acked_ = record;
@@ -360,10 +408,17 @@ Routine RecordSync::SetCoin() {
                                        authHeaders(), RequestLimits::record());
             co_await waitDone(fetch);
             const Result<long long> theirs = serverRevision(*fetch);
-            const Status whole = !fetch->ok()          ? Status(Error{fetch->error})
-                                 : !theirs             ? Status(Error{theirs.error()})
-                                 : fetch->body.empty() ? Status(Error{"the server holds no record"})
-                                                       : checkRecord(fetch->body);
+            Status whole = !fetch->ok()          ? Status(Error{fetch->error})
+                           : !theirs             ? Status(Error{theirs.error()})
+                           : fetch->body.empty() ? Status(Error{"the server holds no record"})
+                                                 : Status(Ok{});
+            if (whole) {
+                OffFrame<Status> checking(
+                    [body = std::string_view(fetch->body)] { return checkRecord(body); },
+                    fetch->body.size() < kLargeRecord);
+                if (!checking.done()) co_await waitUntil([c = &checking] { return c->done(); });
+                whole = checking.take();
+            }
             if (whole && theirs.value() == sent && fetch->body == sentRecord) {
                 heldAlready = true;
             } else if (whole) {
@@ -493,17 +548,10 @@ bool RecordSync::carriesHistory() const {
 }
 
 std::optional<OutboxEntry> RecordSync::keptOutbox(const std::string& account,
-                                                  long long serverRevision) {
+                                                  long long serverRevision,
+                                                  Result<OutboxEntry> entry) {
     Game& g = game();
     DurableFile* file = g.outbox();
-    if (!file) return std::nullopt;
-    auto text = file->read();
-    if (!text) {
-        g.log().write("outbox ignored: " + text.error());
-        return std::nullopt;
-    }
-    if (!text.value()) return std::nullopt;
-    auto entry = decodeOutbox(**text);
     if (!entry) {
         g.log().write("outbox ignored: " + file->where() + " is " + entry.error());
         // Set aside, the damaged file stays for a look by hand and no later save replaces it.

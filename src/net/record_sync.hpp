@@ -8,6 +8,7 @@
 #include "net/outbox.hpp"
 #include "platform/runtime/controller.hpp"
 #include "platform/runtime/signal.hpp"
+#include "state/record.hpp"
 
 namespace caseroll {
 
@@ -64,6 +65,8 @@ public:
     void sendNowForQuit();
     // A save post is in flight or about to start.
     bool saving() const { return postInFlight_; }
+    // The fetched record is being read off the frame thread.
+    bool reading() const { return reading_; }
     // The newest record not yet acknowledged; empty when the server has them all.
     bool unacknowledged() const { return !unacked_.empty(); }
 
@@ -104,9 +107,11 @@ private:
     std::vector<std::pair<std::string, std::string>> authHeaders() const;
     void startPost();
     void writeOutbox();
-    // The outbox left by an earlier run for this account, when it may count against the
-    // server's record of that revision; every other outbox is logged and passed over.
-    std::optional<OutboxEntry> keptOutbox(const std::string& account, long long serverRevision);
+    // The outbox left by an earlier run for this account (`entry`, as decoded), when it may
+    // count against the server's record of that revision; every other outbox is logged and
+    // passed over, a damaged one set aside.
+    std::optional<OutboxEntry> keptOutbox(const std::string& account, long long serverRevision,
+                                          Result<OutboxEntry> entry);
     void restoreOpening(const PendingOpening& opening);
     // What the fetch applies once the record is chosen: the menu's timers and an opening kept
     // by an earlier run.
@@ -134,7 +139,7 @@ private:
     // Offers an opening on `record`, another device's, its payment taken from it, and holds
     // a choice between that and the record as it came until the drop is kept. False when the
     // record cannot pay for it.
-    bool offerOnChoice(const std::string& record, long long revision,
+    bool offerOnChoice(const std::string& record, SaveData theirs, long long revision,
                        const PendingOpening& opening);
 
     Game& game_;
@@ -153,6 +158,7 @@ private:
     std::string postedRecord_;
 
     bool accountLoaded_ = false;
+    bool reading_ = false;
     bool postInFlight_ = false;
     bool postWaiting_ = false;
     bool saveFailed_ = false;

@@ -114,6 +114,16 @@ void setNumber(std::string& body, const std::string& key, const std::string& to)
     body.replace(start, end - start, to);
 }
 
+// The record with `more` copies of its first item after it: large enough to be read off the
+// frame thread.
+void enlarge(std::string& body, int more) {
+    auto r = fromJson(body);
+    ASSERT_TRUE(r.ok()) << r.error();
+    ASSERT_FALSE(r->shopList.empty());
+    for (int i = 0; i < more; ++i) r->shopList.push_back(r->shopList.front());
+    body = toJson(r.value());
+}
+
 void setRevision(HttpRequest& r, const std::string& to) {
     for (auto& [k, v] : r.headers)
         if (k == "X-Record-Revision") v = to;
@@ -142,6 +152,17 @@ TEST_P(AccountSync, AGarbledFetchNeverLetsASaveOverTheStoredRecord) {
         {"a revision past 2^53 - 1", [](HttpRequest& r) { setRevision(r, "9007199254740992"); }},
         {"a negative revision", [](HttpRequest& r) { setRevision(r, "-3"); }},
         {"a revision without its record", [](HttpRequest& r) { r.body.clear(); }},
+        {"a large record whose last item has a negative value",
+         [](HttpRequest& r) {
+             enlarge(r.body, 3000);
+             const std::size_t at = r.body.rfind("\"knifePrice\":120");
+             r.body.replace(at, 16, "\"knifePrice\":-120");
+         }},
+        {"a large record cut short",
+         [](HttpRequest& r) {
+             enlarge(r.body, 3000);
+             r.body.resize(r.body.size() - 40);
+         }},
     };
     for (const auto& d : damages) {
         SCOPED_TRACE(d.what);
@@ -171,6 +192,26 @@ TEST_P(AccountSync, AGarbledFetchNeverLetsASaveOverTheStoredRecord) {
         EXPECT_FALSE(g.shown("errorpan")) << "an intact answer loads";
         EXPECT_EQ(g.prefs->getInt(keys::Coins), 1000);
     }
+}
+
+// A record large enough to be read off the frame thread is applied whole once read, as a small
+// one is.
+TEST_P(AccountSync, ALargeRecordLoadsWhole) {
+    auto player = returning();
+    ASSERT_TRUE(player);
+    LiveGame g = launch(server().port(), *player);
+    ASSERT_TRUE(g.game);
+    g.http->answer = [](const WatchedHttp::Sent& s, HttpRequest& r) {
+        if (s.url.ends_with("/vault/db/lognew3.php") && r.ok()) enlarge(r.body, 3000);
+    };
+    ASSERT_TRUE(g.signIn());
+    EXPECT_FALSE(g.shown("errorpan"));
+    EXPECT_EQ(progressOf(g).items.size(), 3001u);
+    EXPECT_EQ(g.prefs->getInt(keys::Coins), 1000);
+    EXPECT_EQ(g.prefs->getInt(keys::Rank), 2);
+    auto stored = fromJson(g.prefs->getString(keys::SaveDataKey));
+    ASSERT_TRUE(stored.ok());
+    EXPECT_EQ(stored->shopList.size(), 3001u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AccountSync, server::test::allBackends(),

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "core/save_load.hpp"
+#include "net/record_sync.hpp"
 #include "platform/sdl/input_router.hpp"
 #include "platform/sdl/text_cache.hpp"
 #include "sdl/support/offscreen_screen.hpp"
@@ -50,6 +53,14 @@ TEST(LongText, ARecordWithATenMegabyteNameIsDrawnAndKeptWhole) {
         sdl::InputRouter input(*g.game);
         ASSERT_TRUE(g->press("podklbut").ok());
         g.frames(5);
+        // A record this large is read off the frame thread: the frames go on until it is in.
+        const auto start = std::chrono::steady_clock::now();
+        while (recordSync(*g.game).reading() &&
+               std::chrono::steady_clock::now() - start < std::chrono::minutes(2)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            g.frames(1);
+        }
+        g.frames(2);
         ASSERT_EQ(g.prefs->getString(keys::AnotherName), n.name) << "the fetch was applied";
         Element* shown = g->scene().findByName("playername");
         ASSERT_TRUE(shown && shown->label);

@@ -95,7 +95,8 @@ bool LiveGame::settle(int quiet) {
         const DurableFile* queue = game->historyQueue();
         const bool carrying =
             rec && rec->carrying() && queue && (queue->writing() || queue->durable());
-        if (http->inFlight() == 0 && !recordSync(*game).saving() && !carrying) {
+        const RecordSync& sync = recordSync(*game);
+        if (http->inFlight() == 0 && !sync.saving() && !sync.reading() && !carrying) {
             if (++idle >= quiet) return true;
             continue;
         }
