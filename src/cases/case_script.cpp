@@ -212,6 +212,7 @@ void CaseScript::Sellknife() {
 void CaseScript::CLoseAll() {
     playerState(game()).endOpening();
     drop_.reset();
+    offeredAgain_ = false;
     draws_.clear();
     if (Scroll* s = mover()) s->Destroychild();
     dropPan.hide();
@@ -291,6 +292,7 @@ void CaseScript::resumeOpening(const PendingOpening& o) {
         chooser->showOpenControls(false);
     }
     drop_ = o;
+    offeredAgain_ = true;
     playerState(game()).setCaseCount(o.cases);
     playerState(game()).setExp(o.exp);
     if (Scroll* s = mover()) {
@@ -634,8 +636,12 @@ void CaseScript::stop(Element& cell) {
     }
     const PendingOpening& drop = *drop_;
     afterstat.setShown(drop.stattrack);
-    if (casechoose* chooser = g.slot<casechoose>().get()) chooser->showOpenControls(true);
-    dropPan.show();
+    // A drop offered again at launch waits behind the offer sign-in brings, which shares its
+    // cover, and comes when the offer goes.
+    const bool held = offeredAgain_ && shell(g).offerShown();
+    dropPan.setShown(!held);
+    if (!held)
+        if (casechoose* chooser = g.slot<casechoose>().get()) chooser->showOpenControls(true);
     if (auto large = largeByCase(weaps, currentCase, drop.sprite)) finalDrop.setPicture(*large);
     if (const Knifes* entry = catalogueBySprite(g.data().catalogue, drop.sprite)) {
         sellcost = saleValue(itemValue(entry->knifePrice, drop.stattrack));
@@ -665,8 +671,8 @@ void CaseScript::stop(Element& cell) {
         history(g).record(landOpening(g, drop, tag), drop.historyId);
     }
     temp = 1;
-    cross.show();
-    if (!wasPlayedDrop) {
+    cross.setShown(!held);
+    if (!wasPlayedDrop && !held) {
         play(1);
         hit2 = ElementRef(&cell);
         shop.hide();

@@ -140,6 +140,8 @@ private:
 
     // A paid roll stands until the outbox holds it and its payment.
     bool outboxWait_ = false;
+    // The drop under way is one a launch offered again: it waits behind the sign-in's offer.
+    bool offeredAgain_ = false;
     OpeningsPaid paid_;
     // The draws of this roll's cells, in strip order.
     std::vector<CellDraw> draws_;

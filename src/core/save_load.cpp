@@ -40,10 +40,12 @@ void SaveLoad::awake() {
     shell(g).bundleBought.connect(lifetime(), [this] {
         bundle.hide();
         blockimage.hide();
+        shell(game()).setOfferShown(false);
     });
     // The bundle is offered once the account's record is applied, when the deployment offers it.
     shell(g).accountLoaded.connect(lifetime(), [this] {
         for (const auto& e : {bundle, bundlebut, blockimage}) e.setShown(vkl == 1);
+        shell(game()).setOfferShown(vkl == 1 && bundle);
     });
     pisec.hide();
     // The bundle's coins and item are deployment data.
@@ -126,6 +128,7 @@ void SaveLoad::finishLoading() {
         bundle.show();
         blockimage.show();
         bundlebut.show();
+        shell(game()).setOfferShown(static_cast<bool>(bundle));
     }
 }
 

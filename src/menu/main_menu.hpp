@@ -135,6 +135,7 @@ private:
     void setSubTabs(SubTab active);
     void closeDropdown();
     void showPair(const ElementRef& panel, bool shown);
+    void showBundle(bool shown);
     void openLink(const std::string& url);
     bool invokeTab(std::string_view op);
     bool invokeDonate(std::string_view op);

@@ -168,9 +168,9 @@ bool MainMenu::invokeTab(std::string_view op) {
     else if (op == "PolicyOff")
         showPair(policy, false);
     else if (op == "ShowBundle")
-        showPair(bundle, true);
+        showBundle(true);
     else if (op == "CloseBundle")
-        showPair(bundle, false);
+        showBundle(false);
     else if (op == "LeaderBut")
         LeaderBut();
     else if (op == "ShowMedal")
@@ -191,6 +191,11 @@ bool MainMenu::invokeTab(std::string_view op) {
 void MainMenu::showPair(const ElementRef& panel, bool shown) {
     panel.setShown(shown);
     blockimage.setShown(shown);
+}
+
+void MainMenu::showBundle(bool shown) {
+    showPair(bundle, shown);
+    shell(game()).setOfferShown(shown && bundle);
 }
 
 }  // namespace caseroll

@@ -48,6 +48,10 @@ public:
     Signal<> banned;
     // The bundle was bought: its offer goes.
     Signal<> bundleBought;
+    // Whether the bundle offer is up. A drop waits behind it: the two share the cover, and a
+    // drop offered again at launch would otherwise lie under the offer that sign-in brings.
+    void setOfferShown(bool shown) { offerShown_ = shown; }
+    bool offerShown() const { return offerShown_; }
 
     // Told by the shell. A Buy control of the purchase panel, by its operation's name ("Buy100",
     // "Buyads", ...): the purchase controller starts it.
@@ -71,6 +75,9 @@ public:
     Signal<> contractTabShown;
     // The contract sub-tab opened: it needs every item shown first.
     Signal<> allItemsAsked;
+
+private:
+    bool offerShown_ = false;
 };
 
 // The shell's signals of the game; every built game has them.

@@ -47,6 +47,7 @@ const char* kSignIn =
     "wait-hidden autpan 30\n"
     "frames 3\n"
     "press-if-shown closebundle\n"
+    "frames 3\n"
     "press-if-shown savebttn\n"
     "frames 3\n";
 

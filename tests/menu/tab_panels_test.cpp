@@ -5,6 +5,7 @@
 #include "cases/case_script.hpp"
 #include "state/game_data.hpp"
 #include "state/pref_keys.hpp"
+#include "state/shell.hpp"
 #include "support/test_game.hpp"
 
 namespace caseroll {
@@ -23,6 +24,16 @@ struct CaseTab {
         ASSERT_TRUE(t->press("open1").ok());
         ASSERT_TRUE(t->press("Yea").ok());
         t.frames(40);
+    }
+    // An opening the outbox kept, as a launch offers it again.
+    PendingOpening launchOpening() {
+        const CaseData& c = t->data().cases.at(1);
+        PendingOpening o;
+        o.caseNumber = 1;
+        o.sprite = c.pools.fioletW.at(0);
+        o.rarity = "purple";
+        o.name = catalogueBySprite(t->data().catalogue, o.sprite)->weapName;
+        return o;
     }
     void rollToStop() {
         for (int i = 0; i < 20000 && !cs().wasPlayedDrop; ++i) t->frame(0.01f);
@@ -66,13 +77,7 @@ TEST(TabPanels, SwitchingTabsMidRollLeavesTheRollAndItsDropWithTheCasesTab) {
 
 TEST(TabPanels, ADropOfferedAgainAtLaunchShowsOnTheCasesTabOnly) {
     CaseTab f;
-    const CaseData& c = f.t->data().cases.at(1);
-    PendingOpening o;
-    o.caseNumber = 1;
-    o.sprite = c.pools.fioletW.at(0);
-    o.rarity = "purple";
-    o.name = catalogueBySprite(f.t->data().catalogue, o.sprite)->weapName;
-    f.cs().resumeOpening(o);
+    f.cs().resumeOpening(f.launchOpening());
     f.t.frames(3);
     EXPECT_TRUE(f.seen("dropPan")) << "the offer brings the cases tab forward";
     for (const char* tab : {"invtab", "settab", "profiletab"}) {
@@ -82,6 +87,31 @@ TEST(TabPanels, ADropOfferedAgainAtLaunchShowsOnTheCasesTabOnly) {
     ASSERT_TRUE(f.t->press("casetab").ok());
     EXPECT_TRUE(f.seen("dropPan"));
     EXPECT_TRUE(f.seen("savebttn"));
+}
+
+// Sign-in brings the bundle offer right after the drop it offers again: the drop waits behind
+// the offer, and comes with its cover over the case screen once the offer goes.
+TEST(TabPanels, ADropOfferedAgainAtLaunchWaitsForTheBundleOffer) {
+    for (const char* close : {"closebundle", "bought"}) {
+        SCOPED_TRACE(close);
+        CaseTab f;
+        f.cs().resumeOpening(f.launchOpening());
+        shell(*f.t.game).accountLoaded.emit();
+        f.t.frames(5);
+        ASSERT_TRUE(f.seen("bundle")) << "the offer comes after sign-in";
+        EXPECT_FALSE(f.seen("dropPan")) << "the drop under the offer";
+        EXPECT_FALSE(f.t->press("savebttn").ok());
+        if (std::string(close) == "bought")
+            shell(*f.t.game).bundleBought.emit();
+        else
+            ASSERT_TRUE(f.t->press(close).ok());
+        f.t.frames(3);
+        EXPECT_FALSE(f.seen("bundle"));
+        EXPECT_TRUE(f.seen("dropPan"));
+        EXPECT_TRUE(f.seen("blockimage")) << "the case screen's controls bare under the drop";
+        EXPECT_TRUE(f.t->press("savebttn").ok());
+        EXPECT_TRUE(f.seen("caseslist"));
+    }
 }
 
 TEST(TabPanels, ClosingACaseScreenBringsBackTheHeadingAndTakesTheCloseControlAway) {

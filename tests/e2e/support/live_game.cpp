@@ -108,7 +108,9 @@ bool LiveGame::settle(int quiet) {
 }
 
 bool LiveGame::signIn() {
-    return game && press("podklbut").ok() && settle();
+    if (!game || !press("podklbut").ok() || !settle()) return false;
+    if (shown("closebundle") && !press("closebundle").ok()) return false;
+    return true;
 }
 
 Status LiveGame::press(const std::string& name) {

@@ -33,7 +33,8 @@ struct LiveGame {
     // for its outbox write; false when the
     // frame cap is reached first.
     bool settle(int quiet = 5);
-    // Presses "podklbut" and waits for the sign-in's requests to end.
+    // Presses "podklbut", waits for the sign-in's requests to end and closes the bundle offer
+    // sign-in brings, as a player does before playing on.
     bool signIn();
     Status press(const std::string& name);
     // Presses the first shown control of that name (item cards share control names).
