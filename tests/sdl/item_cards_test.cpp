@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "platform/sdl/screen_check.hpp"
 #include "rules/rarity.hpp"
 #include "sdl/support/offscreen_screen.hpp"
+#include "state/notices.hpp"
+#include "state/pref_keys.hpp"
 
 namespace caseroll {
 namespace {
@@ -51,7 +54,10 @@ struct CardScreen {
     std::unique_ptr<sdl::ScreenCheck> check;
     std::vector<InvWeapon> items;
 
-    CardScreen() {
+    CardScreen() : CardScreen(nullptr, everyRarity) {}
+    // The inventory `pick` chooses, in the language named (the phone's, when none).
+    CardScreen(const char* language,
+               const std::function<std::vector<InvWeapon>(const test::Inventory&)>& pick) {
         auto opened = test::OffscreenScreen::open();
         if (!opened.ok()) return;
         window = std::move(*opened);
@@ -60,17 +66,23 @@ struct CardScreen {
         check = std::move(*made);
         inv = std::make_unique<test::Inventory>();
         auto& t = inv->t;
+        if (language) t.prefs->setString(keys::Language, language);
         if (!t->press("podklbut").ok()) return;
         t.frames(5);
         if (!t->press("closebundle").ok()) return;
         t.frames(1);
-        const auto [a, b] = twoSkinsOfOneWeapon(t->data());
-        if (!a) return;
-        items = {test::Inventory::item(*a), test::Inventory::item(*b)};
-        for (const RarityClass& r : kRarities)
-            items.push_back(test::Inventory::item(inv->entry(r.type)));
-        if (!inv->load(items) || !t->press("invtab").ok()) items.clear();
+        items = pick(*inv);
+        if (items.empty() || !inv->load(items) || !t->press("invtab").ok()) items.clear();
         t.frames(2);
+    }
+    // Two skins of one weapon and one item of each rarity.
+    static std::vector<InvWeapon> everyRarity(const test::Inventory& inv) {
+        const auto [a, b] = twoSkinsOfOneWeapon(inv.t.game->data());
+        if (!a) return {};
+        std::vector<InvWeapon> out{test::Inventory::item(*a), test::Inventory::item(*b)};
+        for (const RarityClass& r : kRarities)
+            out.push_back(test::Inventory::item(inv.entry(r.type)));
+        return out;
     }
     bool ready() const { return check && inv && !items.empty(); }
     Scene& scene() { return inv->t->scene(); }
@@ -122,6 +134,39 @@ TEST(ItemCards, ShowWholeNamesAndReadableRaritiesInTheInventoryAndTheContract) {
     // A card taken into the contract, in its smaller list there.
     ASSERT_TRUE(s.inv->pressCard(0).ok());
     s.inv->t.frames(2);
+    EXPECT_EQ(s.check->check(s.scene()), std::vector<std::string>{})
+        << joined(s.check->check(s.scene()));
+}
+
+// Ten Legendary items taken into the contract in Russian, whose rarity name is the longest,
+// with a sale's note at the screen's foot: the rarity captions stay readable, and the twenty
+// possible results lie inside their panel, clear of the note.
+TEST(ItemCards, AContractOfTenLegendaryItemsFitsItsScreenInRussian) {
+    CardScreen s("Russian", [](const test::Inventory& inv) {
+        return std::vector<InvWeapon>(10, test::Inventory::item(inv.entry("pink")));
+    });
+    ASSERT_TRUE(s.ready());
+    auto& t = s.inv->t;
+    ASSERT_TRUE(t->press("contrsubtab").ok());
+    t.frames(5);
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(t->press("invcard(Clone)").ok()) << i;
+    t.frames(3);
+    notices(*t.game).tell("Tallow Wraps | Polar Static has sold for 52");
+    t.frames(2);
+    ASSERT_TRUE(s.scene().findByName("Note")->shownInHierarchy());
+    const Element* odds = s.scene().findByName("contractodds");
+    ASSERT_TRUE(odds && odds->shownInHierarchy()) << "ten of one rarity show their results";
+    const Element* grid = s.scene().findByName("contractoddsgrid");
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->childCount(), 20u);
+    s.scene().updateLayout();
+    const Rect panel = odds->worldRect();
+    for (const auto& card : grid->children()) {
+        const Rect r = card->worldRect();
+        EXPECT_TRUE(r.top() >= panel.top() && r.bottom() <= panel.bottom() &&
+                    r.left() >= panel.left() && r.right() <= panel.right())
+            << "a result outside its panel at " << r.x << "," << r.y;
+    }
     EXPECT_EQ(s.check->check(s.scene()), std::vector<std::string>{})
         << joined(s.check->check(s.scene()));
 }
