@@ -248,7 +248,7 @@ void SaveWeapon::SearchWeap() {
 void SaveWeapon::viewRarity(const RarityClass& r) {
     v = r.filterNumber;
     dropLabel.setText(caption(game(), r.filterLabel));
-    if (dropLabel && dropLabel->label) dropLabel->label->color = rarityColor(r);
+    showFilterCaption(dropLabel, rarityColor(r));
     // The class, a page at a time.
     mode_ = Rows::Filter;
     filterType_ = std::string(r.type);
@@ -288,7 +288,7 @@ void SaveWeapon::ViewAll() {
     v = 7;
     mode_ = Rows::Page;
     if (showall1) dropLabel.setText(showall1.text());
-    if (dropLabel && dropLabel->label) dropLabel->label->color = Color{0, 0, 0, 1};
+    showFilterCaption(dropLabel, Color{0, 0, 0, 1});
     InventoryManager* pages = game().slot<InventoryManager>().get();
     if (pages) {
         pages->leftb.hide();

@@ -168,7 +168,7 @@ void Knifeshop::SearchWeap() {
 void Knifeshop::viewRarity(const RarityClass& r) {
     v = r.filterNumber;
     labeltxt.setText(caption(game(), r.filterLabel));
-    if (labeltxt && labeltxt->label) labeltxt->label->color = rarityColor(r);
+    showFilterCaption(labeltxt, rarityColor(r));
     if (ShopManager* pages = game().slot<ShopManager>().get()) {
         pages->leftb.hide();
         pages->rightb.hide();
@@ -203,7 +203,7 @@ void Knifeshop::ViewRed() {
 void Knifeshop::ViewAll() {
     v = 7;
     if (showall1) labeltxt.setText(showall1.text());
-    if (labeltxt && labeltxt->label) labeltxt->label->color = Color{0, 0, 0, 1};
+    showFilterCaption(labeltxt, Color{0, 0, 0, 1});
     ShopManager* pages = game().slot<ShopManager>().get();
     if (pages) {
         pages->leftb.hide();

@@ -1,5 +1,6 @@
 #include "state/rarity_label.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "rules/rarity.hpp"
@@ -17,6 +18,14 @@ float luminance(float r, float g, float b) {
     return 0.2126f * linear(r) + 0.7152f * linear(g) + 0.0722f * linear(b);
 }
 
+float contrast(float a, float b) {
+    return (std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f);
+}
+
+// The backing's two shades, as tints of its white picture.
+constexpr Color kLightBacking{0.96f, 0.97f, 1.0f, 1};
+constexpr Color kDarkBacking{0.07f, 0.08f, 0.12f, 1};
+
 }  // namespace
 
 Color captionColor(const RarityClass& r) {
@@ -28,6 +37,17 @@ Color captionColor(const RarityClass& r) {
         if (luminance(mr, mg, mb) >= kCaptionLuminance) return {mr, mg, mb, c.a};
     }
     return {1, 1, 1, c.a};
+}
+
+void showFilterCaption(const ElementRef& label, Color colour) {
+    Element* e = label.get();
+    if (!e || !e->label) return;
+    e->label->color = colour;
+    if (!e->image) return;
+    const float text = luminance(colour.r, colour.g, colour.b);
+    const auto lum = [](Color c) { return luminance(c.r, c.g, c.b); };
+    const bool light = contrast(text, lum(kLightBacking)) >= contrast(text, lum(kDarkBacking));
+    e->image->color = light ? kLightBacking : kDarkBacking;
 }
 
 void showRarity(Game& game, const ElementRef& label, std::string_view type) {

@@ -19,6 +19,11 @@ inline Color rarityColor(const RarityClass& r) {
 inline constexpr float kCaptionLuminance = 0.4f;
 Color captionColor(const RarityClass& r);
 
+// A rarity filter's caption in its colour (black for all items), on its backing in whichever
+// shade that colour reads best on: light behind blue and black, dark behind the light colours.
+// The colours keep their meaning whatever face the control has.
+void showFilterCaption(const ElementRef& label, Color colour);
+
 // Shows a rarity's name, in the player's language, in its caption colour on a label; an
 // unknown type leaves the label empty.
 void showRarity(Game& game, const ElementRef& label, std::string_view type);

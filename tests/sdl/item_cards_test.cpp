@@ -171,5 +171,55 @@ TEST(ItemCards, AContractOfTenLegendaryItemsFitsItsScreenInRussian) {
         << joined(s.check->check(s.scene()));
 }
 
+// Each rarity filter's caption keeps its colour (black for all items) and reads on the
+// control it is drawn on: in the inventory and in the shop, its colour against what lies
+// behind it beside the text stands out as a caption on a card does.
+TEST(ItemCards, TheRarityFiltersCaptionsReadOnTheirControls) {
+    CardScreen s;
+    ASSERT_TRUE(s.ready());
+    auto& t = s.inv->t;
+    struct Filter {
+        std::vector<const char*> tabs;
+        const char* controller;
+        const char* label;
+    };
+    for (const Filter& f : {Filter{{"invtab"}, "SaveWeapon", "dropLabel"},
+                            Filter{{"casetab", "shopsubtab"}, "Knifeshop", "labeltxt"}}) {
+        for (const char* tab : f.tabs) ASSERT_TRUE(t->press(tab).ok()) << tab;
+        t.frames(2);
+        // Each view with the colour its caption keeps; the order shows each after a light
+        // and a dark one.
+        const std::pair<const char*, Rgba> views[] = {{"ViewSimple", kRarities[0].filterColor},
+                                                      {"ViewAqua", kRarities[1].filterColor},
+                                                      {"ViewPink", kRarities[4].filterColor},
+                                                      {"ViewRed", kRarities[5].filterColor},
+                                                      {"ViewAll", Rgba{0, 0, 0, 1}},
+                                                      {"ViewBlue", kRarities[2].filterColor},
+                                                      {"ViewPurple", kRarities[3].filterColor}};
+        for (const auto& [view, meant] : views) {
+            const std::string op = std::string(f.controller) + "." + view;
+            SCOPED_TRACE(op);
+            ASSERT_TRUE(t->invoke(op, "").ok());
+            t.frames(1);
+            const Element* label = s.scene().findByName(f.label);
+            ASSERT_TRUE(label && label->label && label->shownInHierarchy());
+            const Color c = label->label->color;
+            EXPECT_TRUE(c.r == meant.r && c.g == meant.g && c.b == meant.b)
+                << "the filter keeps its colour";
+            auto pixels = s.window.screen->capture(s.scene(), {});
+            ASSERT_TRUE(pixels.ok()) << pixels.error();
+            const Rect box = label->worldRect();
+            const auto behind = pixels->at(static_cast<int>(box.left()) + 8,
+                                           static_cast<int>(box.top() + box.h / 2));
+            const double behindLum =
+                luminance(behind.r / 255.0, behind.g / 255.0, behind.b / 255.0);
+            EXPECT_GE(contrast(luminance(c.r, c.g, c.b), behindLum), 4.5)
+                << "behind " << int(behind.r) << "," << int(behind.g) << "," << int(behind.b);
+        }
+    }
+    EXPECT_EQ(s.check->check(s.scene()), std::vector<std::string>{})
+        << joined(s.check->check(s.scene()));
+}
+
 }  // namespace
 }  // namespace caseroll

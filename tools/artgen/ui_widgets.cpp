@@ -154,6 +154,19 @@ Canvas progress(bool fill) {
     return c;
 }
 
+// White, to be tinted: a caption's backing in whichever shade its colour reads best on.
+Canvas plate() {
+    Canvas c = make_canvas(128, 64);
+    cairo_t* cr = c.cr.get();
+    rounded_rect(cr, 2, 2, 124, 60, 14);
+    vertical(cr, 2, 62, {1, 1, 1}, hex(0xe4e6ee));
+    cairo_fill_preserve(cr);
+    set_color(cr, hex(0xb8bccb));
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+    return c;
+}
+
 Canvas blocker() {
     Canvas c = make_canvas(16, 16);
     cairo_set_source_rgba(c.cr.get(), 0, 0, 0, 0.62);
@@ -175,6 +188,7 @@ std::vector<Picture> ui_widgets() {
         {"progress_bg", [] { return progress(false); }},
         {"progress_fill", [] { return progress(true); }},
         {"blocker", blocker},
+        {"plate", plate},
     };
     constexpr std::array<std::string_view, 6> rarities{"simple", "aqua", "blue",
                                                        "purple", "pink", "red"};

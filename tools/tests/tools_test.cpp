@@ -98,6 +98,7 @@ std::vector<Expected> expected_pictures() {
         {"medal_gold", 160, 160},    {"medal_platinum", 160, 160}, {"medal_diamond", 160, 160},
         {"window", 720, 480},        {"avatar", 256, 256},         {"dropdown", 320, 72},
         {"search", 64, 64},          {"ad_banner", 488, 96},       {"ad_poster", 1920, 1080},
+        {"plate", 128, 64},
     };
     for (const Expected& e : ui) out.push_back({"UI/" + e.file + ".png", e.width, e.height});
     return out;
