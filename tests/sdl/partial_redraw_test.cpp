@@ -4,12 +4,15 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cases/case_choose.hpp"
 #include "cases/case_script.hpp"
+#include "chat/chat_manager.hpp"
 #include "menu/main_menu.hpp"
 #include "platform/sdl/ui_state.hpp"
 #include "sdl/support/offscreen_screen.hpp"
+#include "state/pref_keys.hpp"
 #include "support/test_game.hpp"
 
 namespace caseroll {
@@ -95,6 +98,43 @@ TEST_F(PartialRedraw, ARollAndTabPressesShowWhatTheWholeFrameShows) {
     ASSERT_TRUE(cases->wasPlayedDrop);
     step(3);
     expectWhole("the drop");
+}
+
+// Each burst moves every line of the log up, one burst a frame for a few frames as messages
+// come in over the network; the bursts longer than the log's view leave whole screens of lines
+// unseen, and a long message wraps within its line.
+TEST_F(PartialRedraw, TheChatLogShowsWhatTheWholeFrameShowsWhileMessagesArrive) {
+    game_.prefs->setString(keys::username, "Reader");
+    ASSERT_TRUE(game_->press("chattab").ok());
+    step(3);
+    ASSERT_TRUE(game_->slot<ChatManager>()->isConnected());
+    expectWhole("the chat tab");
+    const struct {
+        int count;
+        std::string text;
+    } bursts[] = {
+        {1, "hello"},
+        {3, "a few words"},
+        {20, "more than the log shows at once"},
+        {1, std::string(30, 'w') + " wraps " + std::string(120, 'x') + " onto its next line"},
+        {150, "more lines than are kept"},
+        {2, "i"},
+    };
+    int sent = 0;
+    for (const auto& b : bursts) {
+        for (int frame = 0; frame < 4; ++frame) {
+            std::vector<std::string> senders, messages;
+            for (int i = 0; i < b.count; ++i, ++sent) {
+                senders.push_back("Sender" + std::to_string(sent % 7));
+                messages.push_back(b.text + " " + std::to_string(sent % 10));
+            }
+            const sdl::Pixels before = shown();
+            game_.chat->client()->deliverLater("general", senders, messages);
+            step(1);
+            EXPECT_NE(shown().rgba, before.rgba) << "the log did not move for " << b.text;
+        }
+        expectWhole(std::to_string(b.count) + " x " + b.text);
+    }
 }
 
 }  // namespace

@@ -191,7 +191,7 @@ void SceneRenderer::drawTail(const std::string& text, const Label& l, const Rect
         const TextTexture* t =
             shown.empty()
                 ? nullptr
-                : text_.get(TextKey{shown, pixels, packColor(color), l.bold, width, Align::Left});
+                : text_.line(TextKey{shown, pixels, packColor(color), l.bold, width, Align::Left});
         const int h = t ? t->h : lineHeight;
         rows.push_back({t, h});
         filled += h;

@@ -92,11 +92,19 @@ TTF_Font* TextCache::font(int pixels, bool bold) {
     return f;
 }
 
-const TextTexture* TextCache::get(const TextKey& asked) {
+const TextTexture* TextCache::get(const TextKey& key) {
+    return from(cache_, key);
+}
+
+const TextTexture* TextCache::line(const TextKey& key) {
+    return from(lines_, key);
+}
+
+const TextTexture* TextCache::from(Cache& cache, const TextKey& asked) {
     TextKey cut;
     const TextKey& key = bounded(asked, cut);
     if (key.text.empty() || key.pixels <= 0) return nullptr;
-    if (TextTexture* hit = cache_.find(key)) return hit->texture ? hit : nullptr;
+    if (TextTexture* hit = cache.find(key)) return hit->texture ? hit : nullptr;
     ++renders_;
     SurfacePtr surface = render(key);
     TextTexture made;
@@ -106,7 +114,7 @@ const TextTexture* TextCache::get(const TextKey& asked) {
         made.h = surface->h;
     }
     // Failures are cached too, so a bad text is not retried every frame.
-    TextTexture& stored = cache_.insert(key, std::move(made));
+    TextTexture& stored = cache.insert(key, std::move(made));
     return stored.texture ? &stored : nullptr;
 }
 

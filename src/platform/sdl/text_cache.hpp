@@ -59,6 +59,10 @@ public:
 
     // Null for empty text or a text the font cannot render.
     const TextTexture* get(const TextKey& key);
+    // The same for one line of a log. Lines are kept apart from labels and only a few: a log's
+    // lines leave the view for good, so the pictures of the ones gone are dropped soon and
+    // their memory serves the next lines, instead of each new line taking fresh pages.
+    const TextTexture* line(const TextKey& key);
     // Width in pixels of a single line (for the caret); does glyph work, so only for the
     // focused input.
     int measure(const std::string& text, int pixels, bool bold);
@@ -78,22 +82,32 @@ public:
     // frames.
     TextInk ink(const TextKey& key);
 
-    std::size_t size() const { return cache_.size(); }
+    std::size_t size() const { return cache_.size() + lines_.size(); }
     std::size_t renders() const { return renders_; }
     // Textures dropped from the cache live until this is called, once their frame is drawn.
-    void releaseDropped() { cache_.releaseDropped(); }
+    void releaseDropped() {
+        cache_.releaseDropped();
+        lines_.releaseDropped();
+    }
 
 private:
-    TextCache(SDL_Renderer* r, std::size_t capacity) : renderer_(r), cache_(capacity) {
+    TextCache(SDL_Renderer* r, std::size_t capacity)
+        : renderer_(r), cache_(capacity), lines_(kLines) {
         cache_.holdDropped();
+        lines_.holdDropped();
     }
+    using Cache = LruCache<TextKey, TextTexture, TextKeyHash>;
+    const TextTexture* from(Cache& cache, const TextKey& key);
     TTF_Font* font(int pixels, bool bold);
     SurfacePtr render(const TextKey& key);
+
+    // Log lines kept; a log shows fewer than this at once.
+    static constexpr std::size_t kLines = 64;
 
     SDL_Renderer* renderer_;
     FontPtr regular_, bold_;
     int regularSize_ = 0, boldSize_ = 0;
-    LruCache<TextKey, TextTexture, TextKeyHash> cache_;
+    Cache cache_, lines_;
     std::size_t renders_ = 0;
     std::unordered_map<TextKey, TextInk, TextKeyHash> inks_;
     // (text key with the box height in place of the colour) -> fitted size
