@@ -24,6 +24,18 @@ std::size_t shared(const std::vector<DrawOp>& kept, const std::vector<const Draw
     return i;
 }
 
+// The window's own format when it holds 8 bits a channel in 4 bytes: the pixels go back with a
+// plain copy, where another format converts each pixel. Anything else is kept as ARGB8888,
+// which loses nothing of such a window either.
+Uint32 keptFormat(SDL_Renderer* r) {
+    SDL_Window* w = SDL_RenderGetWindow(r);
+    const Uint32 f = w ? SDL_GetWindowPixelFormat(w) : Uint32{SDL_PIXELFORMAT_UNKNOWN};
+    if (f != SDL_PIXELFORMAT_UNKNOWN && SDL_PIXELTYPE(f) == SDL_PIXELTYPE_PACKED32 &&
+        SDL_PIXELLAYOUT(f) == SDL_PACKEDLAYOUT_8888)
+        return f;
+    return SDL_PIXELFORMAT_ARGB8888;
+}
+
 std::size_t bytesOf(const SDL_Rect& part) {
     return static_cast<std::size_t>(part.w) * static_cast<std::size_t>(part.h) * 4;
 }
@@ -34,11 +46,11 @@ bool UnderCache::keep(SDL_Renderer* r, const SDL_Rect& part, std::vector<DrawOp>
     if (static_cast<long long>(part.w) * part.h > kMaxPartPixels ||
         bytes_ + bytesOf(part) > kMaxBytes)
         return false;
-    TexturePtr t(
-        SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, part.w, part.h));
+    const Uint32 format = keptFormat(r);
+    TexturePtr t(SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STATIC, part.w, part.h));
     if (!t) return false;
     std::vector<Uint32> pixels(static_cast<std::size_t>(part.w) * static_cast<std::size_t>(part.h));
-    if (SDL_RenderReadPixels(r, &part, SDL_PIXELFORMAT_ARGB8888, pixels.data(), part.w * 4) != 0 ||
+    if (SDL_RenderReadPixels(r, &part, format, pixels.data(), part.w * 4) != 0 ||
         SDL_UpdateTexture(t.get(), nullptr, pixels.data(), part.w * 4) != 0)
         return false;
     SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_NONE);
