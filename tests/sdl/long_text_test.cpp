@@ -95,5 +95,39 @@ TEST(LongText, WhatIsDrawnOfALongTextEndsOnAWholeCharacter) {
     EXPECT_EQ(sdl::drawnText("short"), "short");
 }
 
+// Short lines are rendered before they are measured; one wider than its box must still wrap.
+TEST(LongText, AShortTextWiderThanItsBoxWrapsAndOneThatFitsStaysOneLine) {
+    auto window = test::OffscreenScreen::open();
+    ASSERT_TRUE(window.ok()) << window.error();
+    sdl::TextCache& text = window->screen->text();
+    const int line = text.lineHeight(30, false);
+    const struct {
+        const char* text;
+        int maxWidth;
+        bool wraps;
+    } cases[] = {
+        {"Bob: hello", 1000, false},
+        {"Bob: hello", 0, false},
+        {"Bob: hello there, how are you today", 160, true},
+        {"Bob: hello\nEve: hi", 1000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.maxWidth));
+        for (bool asLine : {false, true}) {
+            const sdl::TextKey key{c.text, 30, 0xFFFFFFFF, false, c.maxWidth, Align::Left};
+            const sdl::TextTexture* t = asLine ? text.line(key) : text.get(key);
+            ASSERT_TRUE(t);
+            if (c.maxWidth > 0) {
+                EXPECT_LE(t->w, c.maxWidth);
+            }
+            if (c.wraps) {
+                EXPECT_GE(t->h, 2 * line);
+            } else {
+                EXPECT_EQ(t->h, line);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace caseroll

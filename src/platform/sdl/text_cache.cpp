@@ -17,6 +17,9 @@ constexpr int kMinPixels = 4, kMaxPixels = 512;
 // alone would take hundreds of megabytes.
 constexpr int kMaxSide = 4096;
 constexpr std::string_view kEllipsis = "\u2026";
+// A line of at most this many bytes times pixels is rendered before it is measured: even at four
+// sizes' advance a byte, its picture stays a few megabytes.
+constexpr std::size_t kUnmeasuredBytePixels = 8192;
 
 bool continuation(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -122,8 +125,17 @@ SurfacePtr TextCache::render(const TextKey& key) {
     TTF_Font* f = font(key.pixels, key.bold);
     const SDL_Color color{static_cast<Uint8>(key.rgba >> 24), static_cast<Uint8>(key.rgba >> 16),
                           static_cast<Uint8>(key.rgba >> 8), static_cast<Uint8>(key.rgba)};
-    int w = 0, h = 0;
     const bool breaks = key.text.find('\n') != std::string::npos;
+    // Measuring shapes the text as rendering it does again, which is most of what a new log line
+    // costs. A short line is rendered at once instead and measured by its picture: when that is
+    // neither wider than maxWidth nor longer than kMaxSide, the measured way makes it the same.
+    const auto clamped = static_cast<std::size_t>(std::clamp(key.pixels, kMinPixels, kMaxPixels));
+    if (!breaks && key.text.size() * clamped <= kUnmeasuredBytePixels) {
+        SurfacePtr line(TTF_RenderUTF8_Blended(f, key.text.c_str(), color));
+        if (line && line->w <= kMaxSide && (key.maxWidth <= 0 || line->w <= key.maxWidth))
+            return line;
+    }
+    int w = 0, h = 0;
     TTF_SizeUTF8(f, key.text.c_str(), &w, &h);
     const bool wraps = breaks || (key.maxWidth > 0 && w > key.maxWidth);
     // The texture's longest side, as wide as the line or as tall as the wrapped lines could be.
