@@ -31,6 +31,21 @@ constexpr std::size_t kLargeRecord = 256 << 10;
 constexpr float kFirstRetryPause = 1;
 constexpr float kLongestRetryPause = 30;
 
+// An outbox as decoded, with the record it keeps read already (none when it keeps none or
+// is refused).
+struct DecodedOutbox {
+    Result<OutboxEntry> entry;
+    std::optional<SaveData> record;
+};
+
+DecodedOutbox decodeWithRecord(const std::string& text) {
+    DecodedOutbox d{decodeOutbox(text), std::nullopt};
+    if (d.entry && d.entry.value().record)
+        if (Result<SaveData> r = readWholeRecord(*d.entry.value().record))
+            d.record = std::move(r.value());
+    return d;
+}
+
 // A flag that is up for as long as it lives.
 class Raised {
 public:
@@ -203,21 +218,24 @@ Routine RecordSync::GetUser() {
     }
     const long long serverRevision = revision.value();
     // The outbox left by an earlier run, read as it is now; a large one is decoded off the
-    // frame thread too.
+    // frame thread too, with the record it keeps.
     std::optional<Result<OutboxEntry>> decoded;
+    std::optional<SaveData> keptRecord;
     Result<std::optional<std::string>> outboxText =
         g.outbox() ? g.outbox()->read() : Result<std::optional<std::string>>(std::nullopt);
     if (!outboxText) {
         g.log().write("outbox ignored: " + outboxText.error());
     } else if (outboxText.value()) {
         const std::string* t = &*outboxText.value();
-        OffFrame<Result<OutboxEntry>> decoding([t] { return decodeOutbox(*t); },
-                                               t->size() < kLargeRecord);
+        OffFrame<DecodedOutbox> decoding([t] { return decodeWithRecord(*t); },
+                                         t->size() < kLargeRecord);
         if (!decoding.done()) {
             const Raised raised(reading_);
             co_await waitUntil([d = &decoding] { return d->done(); });
         }
-        decoded.emplace(decoding.take());
+        DecodedOutbox d = decoding.take();
+        decoded.emplace(std::move(d.entry));
+        keptRecord = std::move(d.record);
     }
     std::optional<OutboxEntry> kept =
         decoded ? keptOutbox(account, serverRevision, std::move(*decoded)) : std::nullopt;
@@ -236,7 +254,9 @@ Routine RecordSync::GetUser() {
                 // The opening was paid on this device's side: it is shown there, and the choice
                 // comes once it is kept or sold, so its drop and payment stay on one side.
                 prefs.setString(keys::SaveDataKey, *kept->record);
-                if (!loadStoredRecord(g, false)) {
+                if (keptRecord) {
+                    loadRecord(g, std::move(*keptRecord), false);
+                } else if (!loadStoredRecord(g, false)) {
                     errorShown.emit(true);
                     progressShown.emit(false);
                     co_return;
@@ -273,8 +293,9 @@ Routine RecordSync::GetUser() {
         g.log().write("outbox: revision " + std::to_string(kept->revision) +
                       " loaded over the server's " + std::to_string(serverRevision));
     prefs.setString(keys::SaveDataKey, restore ? *kept->record : req->body);
-    if (!restore && theirs) {
-        loadRecord(g, std::move(*theirs), false);
+    std::optional<SaveData>& read = restore ? keptRecord : theirs;
+    if (read) {
+        loadRecord(g, std::move(*read), false);
     } else if (!loadStoredRecord(g, false)) {
         errorShown.emit(true);
         progressShown.emit(false);

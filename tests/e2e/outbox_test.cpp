@@ -134,6 +134,36 @@ TEST_P(Outbox, OpeningsKeptWhileTheServerWasDownComeBackAndReachIt) {
     EXPECT_FALSE(back.shown("errorpan"));
 }
 
+// An outbox whose record is large is decoded off the frame thread and comes back whole, and
+// reaches the server, as a small one does.
+TEST_P(Outbox, ALargeRecordKeptWhileTheServerWasDownComesBackWhole) {
+    LiveGame g = launchSignedIn();
+    ASSERT_TRUE(g.game);
+    server().stopListening();
+    openCase(g, 1, true);
+    ASSERT_TRUE(g.settle());
+    EXPECT_FALSE(quit(g)) << "nothing reached the server";
+    g = {};
+    auto kept = decodeOutbox(fileText(outboxPath()).value_or(""));
+    ASSERT_TRUE(kept) << kept.error();
+    ASSERT_TRUE(kept->record);
+    auto record = fromJson(*kept->record);
+    ASSERT_TRUE(record.ok()) << record.error();
+    ASSERT_EQ(record->shopList.size(), 1u);
+    for (int i = 0; i < 3000; ++i) record->shopList.push_back(record->shopList.front());
+    kept->record = toJson(record.value());
+    writeText(outboxPath(), encodeOutbox(kept.value()));
+
+    ASSERT_TRUE(server().listenAgain());
+    LiveGame back = launchSignedIn(2);
+    ASSERT_TRUE(back.game);
+    EXPECT_EQ(progressOf(back).items.size(), 3001u);
+    ASSERT_TRUE(back.settle());
+    EXPECT_EQ(storedRecord(server(), player_->id), *kept->record);
+    EXPECT_TRUE(acknowledged(back));
+    EXPECT_FALSE(back.shown("errorpan"));
+}
+
 TEST_P(Outbox, ASaveThatFailsTwiceRetriesByItselfAndClosesTheErrorPanel) {
     LiveGame g = launchSignedIn();
     ASSERT_TRUE(g.game);
