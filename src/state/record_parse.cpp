@@ -264,7 +264,7 @@ private:
                     magnitude = magnitude * 10 + d;
             }
         }
-        bool whole = !over;
+        bool whole = true;
         if (more() && *p_ == '.') {
             ++p_;
             if (!more() || !isDigit(*p_)) return fail("a number has no digits after its point");
@@ -278,6 +278,8 @@ private:
             while (more() && isDigit(*p_)) ++p_;
             whole = false;
         }
+        // A whole number past 64 bits is refused, as a general parser refuses it.
+        if (whole && over) return fail("a number is out of range");
         if (!whole) {
             // Held as a double, it must be a finite one.
             double d = 0;
@@ -287,7 +289,8 @@ private:
             return true;
         }
         constexpr std::uint64_t kMost = std::numeric_limits<std::int64_t>::max();
-        if (negative ? magnitude > kMost + 1 : magnitude > kMost) return true;
+        if (negative && magnitude > kMost + 1) return fail("a number is out of range");
+        if (!negative && magnitude > kMost) return true;
         n.whole = true;
         n.value = negative ? static_cast<std::int64_t>(0 - magnitude)
                            : static_cast<std::int64_t>(magnitude);
