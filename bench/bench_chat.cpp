@@ -1,7 +1,8 @@
 // Frame times of the chat against a throwaway Prosody on loopback: from the press of the chat
 // tab until the join has come back, and while 1,000 channel messages arrive. Each frame is
 // the game's logic with the chat client's service call; the *_drawn variant also draws the
-// chat tab with the software renderer at 1920 x 1080.
+// chat tab with the software renderer at 1920 x 1080. The player is signed in first, so the
+// tab is what the screen shows.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -61,6 +62,12 @@ std::unique_ptr<Game> chatGame(const std::string& name) {
     auto g = buildGame(std::move(s), data());
     if (!g) fail(g.error());
     (*g)->prefs().setString(keys::username, name);
+    (*g)->frame(0.01f);
+    // Signed in, with the offer that follows closed: before that the sign-in screen covers the
+    // tabs, and a drawn frame would draw the chat under it.
+    if (!(*g)->press("podklbut").ok()) fail("no sign-in control");
+    for (int i = 0; i < 5; ++i) (*g)->frame(0.01f);
+    if (!(*g)->press("closebundle").ok()) fail("no offer to close after the sign-in");
     (*g)->frame(0.01f);
     return std::move(*g);
 }
