@@ -1,5 +1,6 @@
 #include "actions/grant.hpp"
 
+#include "actions/ban.hpp"
 #include "actions/keep.hpp"
 #include "platform/runtime/game.hpp"
 #include "state/player_state.hpp"
@@ -24,10 +25,7 @@ void grant(Game& game, const Granted& what) {
         prefs.setInt(keys::donate, prefs.getInt(keys::donate) + what.coins);
         if (!what.item.empty()) addKept(game, {KeptItem{what.item, false}});
         prefs.setString(keys::donatechas, game.clock().now().toText());
-        if (prefs.getInt(keys::donate) > kBanLimit) {
-            shell(game).banned.emit();
-            prefs.setInt(keys::Ban, 1);
-        }
+        if (prefs.getInt(keys::donate) > kBanLimit) markBanned(game);
     }
     if (what.noAds) {
         prefs.setInt(keys::noads, 1);

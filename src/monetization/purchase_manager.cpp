@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "actions/ban.hpp"
 #include "actions/grant.hpp"
 #include "net/orders.hpp"
 #include "net/record_sync.hpp"
@@ -203,9 +204,7 @@ bool PurchaseManager::guardTrips() {
     if (!last) return false;
     // The whole elapsed time counts: 62 seconds apart is two purchases, not a repeat.
     if ((g.clock().now() - *last).totalSeconds() >= 4.0) return false;
-    shell(g).banned.emit();
-    prefs.setInt(keys::Ban, 1);
-    playerState(g).save();
+    ban(g);
     return true;
 }
 

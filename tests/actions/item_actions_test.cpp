@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "actions/ban.hpp"
 #include "actions/buy.hpp"
 #include "actions/grant.hpp"
 #include "actions/keep.hpp"
@@ -173,6 +174,21 @@ TEST(ItemActions, AGrantSavesWhatItChangesOnce) {
         EXPECT_EQ(f.t.prefs->getInt(keys::Ban), c.ban);
         EXPECT_EQ(f.items().size(), 2u);
     }
+}
+
+// The repeat guard's ban: the ban screen shows, the ban is stored and in the record, one save.
+TEST(ItemActions, ABanIsShownStoredAndSavedOnce) {
+    Inventory f;
+    ASSERT_TRUE(f.load(f.items(2)));
+    const int saves = f.saves();
+    ban(*f.t.game);
+    EXPECT_EQ(f.saves(), saves + 1);
+    EXPECT_EQ(f.t.prefs->getInt(keys::Ban), 1);
+    EXPECT_TRUE(f.find("pisec")->shown());
+    auto saved = fromJson(f.t.prefs->getString(keys::SaveDataKey));
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(saved->ban, 1);
+    EXPECT_EQ(saved->shopList.size(), 2u);
 }
 
 // A chosen name, and a cleared one, is in the record at once.
