@@ -63,7 +63,7 @@ struct Owned {
 void BM_ShopBuy(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
     Owned o(n);
-    ItemHolder* card = o.game->slot<Knifeshop>()->card(8);
+    ItemHolder* card = o.game->slot<Knifeshop>()->cardById(8);
     Buybutton* buy = card->buyControl();
     for (auto _ : state) {
         buy->IF.setText("20");

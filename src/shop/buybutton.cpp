@@ -6,7 +6,6 @@
 
 #include "actions/buy.hpp"
 #include "platform/runtime/game.hpp"
-#include "shop/item_holder.hpp"
 #include "shop/knifeshop.hpp"
 #include "state/messages.hpp"
 #include "state/notices.hpp"
@@ -111,18 +110,15 @@ void Buybutton::BuyKnife() {
     Knifeshop* shop = g.slot<Knifeshop>().get();
     if (!shop) return;
     Notices& tell = notices(g);
-    // Cards that share the id are each charged in turn against the coins left.
-    for (std::size_t i = 0; i < shop->itemHolderList.size(); ++i) {
-        ItemHolder* card = shop->card(i);
-        if (!card || card->itemID != KnifeId) continue;
-        const Buybutton* control = card->buyControl();
-        const int unit = control ? control->temp : temp;
+    // Entries that share the id are each charged in turn against the coins left.
+    for (const Knifes& entry : shop->knifelist) {
+        if (entry.knifeID != KnifeId) continue;
+        const int unit = entry.knifePrice;
         const int total = unit * q;
-        const ShopOffer offer{card->SpriteName, card->type, card->weapName, unit,
-                              !card->itemStat.text().empty()};
+        const ShopOffer offer{entry.SpriteName, entry.type, entry.weapName, unit, entry.statrack};
         if (buy(g, offer, q) == Bought::Done) {
             tell.adMoment();
-            tell.tell(card->weapName + " (" + std::to_string(q) + text(g, msg::ItemBought) +
+            tell.tell(entry.weapName + " (" + std::to_string(q) + text(g, msg::ItemBought) +
                           std::to_string(total),
                       Cue::Buy);
             if (Buybutton* inUse = g.slot<Buybutton>().get()) {

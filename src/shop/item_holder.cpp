@@ -4,12 +4,14 @@
 
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
+#include "rules/item_value.hpp"
 #include "shop/buybutton.hpp"
 #include "state/art.hpp"
 #include "state/language_switch.hpp"
 #include "state/messages.hpp"
 #include "state/notices.hpp"
 #include "state/picture_lookup.hpp"
+#include "state/rarity_label.hpp"
 #include "state/text.hpp"
 
 namespace caseroll {
@@ -82,6 +84,33 @@ bool ItemHolder::invoke(std::string_view op, std::string_view arg) {
     else
         return false;
     return true;
+}
+
+void ItemHolder::fill(const Knifes& entry, const std::optional<Picture>& picture) {
+    itemPrice.setText(std::to_string(entry.knifePrice));
+    showSale(saleValue(entry.knifePrice));
+    itemID = entry.knifeID;
+    weapName = entry.weapName;
+    bought = entry.bought;
+    SpriteName = entry.SpriteName;
+    type = entry.type;
+    itemName.setText(entry.weapName);
+    dialogName.setText(entry.weapName);
+    showRarity(game(), dialogRarity, entry.type);
+    element().setTag(entry.type);
+    if (Buybutton* buy = buyControl()) {
+        buy->KnifeId = entry.knifeID;
+        buy->cost.setText(std::to_string(entry.knifePrice));
+        buy->temp = entry.knifePrice;
+    }
+    itemImage.setPicture(picture ? *picture : Picture{});
+    itemStat.setText("");
+    itemStat2.setText("");
+}
+
+bool ItemHolder::dialogOpen() const {
+    const Element* dialog = buyt.get();
+    return dialog && dialog->parent() != &element();
 }
 
 Buybutton* ItemHolder::buyControl() const {

@@ -2,7 +2,11 @@
 
 #include <string>
 
+#include <optional>
+
+#include "platform/media/picture.hpp"
 #include "platform/runtime/controller.hpp"
+#include "state/record.hpp"
 
 namespace caseroll {
 
@@ -24,6 +28,13 @@ public:
     // Shows what selling one such item pays beside its price, in the current language.
     void showSale(int coins);
     Buybutton* buyControl() const;
+    // Shows this catalogue entry: its price, sale value, name, rarity and picture (none when
+    // it has none), and sets the dialog's Buy control to its id and price.
+    void fill(const Knifes& entry, const std::optional<Picture>& picture);
+    // Whether the card shows an entry yet.
+    bool filled() const { return salePrice_ >= 0; }
+    // Whether the purchase dialog is open, in the shop panel.
+    bool dialogOpen() const;
 
     int itemID = 0;
     std::string type, weapName, SpriteName;

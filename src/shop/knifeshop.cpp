@@ -1,12 +1,13 @@
 #include "shop/knifeshop.hpp"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <optional>
 
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
-#include "rules/item_value.hpp"
 #include "rules/rarity.hpp"
-#include "shop/buybutton.hpp"
 #include "shop/item_holder.hpp"
 #include "shop/shop_manager.hpp"
 #include "state/art.hpp"
@@ -35,6 +36,19 @@ bool hiddenFromSearch(int id) {
     return (id >= 117 && id <= 121) || (id >= 162 && id <= 166);
 }
 
+GridLayout gridOf(const Element& list) {
+    return list.grid ? *list.grid : GridLayout{};
+}
+
+std::size_t columnsOf(const Element& list) {
+    return static_cast<std::size_t>(std::max(1, gridOf(list).columns));
+}
+
+float rowHeightOf(const Element& list) {
+    const GridLayout g = gridOf(list);
+    return g.cell.y + g.spacing.y;
+}
+
 }  // namespace
 
 void Knifeshop::declare(Binder& b) {
@@ -48,7 +62,11 @@ void Knifeshop::declare(Binder& b) {
 void Knifeshop::awake() {
     Content = self();
     knifelist = game().data().catalogue;
-    // Without pictures to show, the first frame builds the list.
+    // The shop sells no StatTrack items.
+    for (Knifes& entry : knifelist) entry.statrack = false;
+    listTop_ = Content->rect().pos.y;
+    listHeight_ = Content->rect().size.y;
+    // Without pictures to show, the first frame makes the cards.
     if (!art(game()).sprites.empty())
         setUp();
     else
@@ -59,11 +77,20 @@ void Knifeshop::start() {
     setUp();
 }
 
+void Knifeshop::update() {
+    // A scrolled list gets the cards of the rows that came into view; an open dialog keeps its
+    // card while the list behind it moves.
+    if (!made_ || !element().shownInHierarchy() || rowsInView() == shownRows_) return;
+    for (const ElementRef& ref : itemHolderList)
+        if (const ItemHolder* h = holderOf(ref); h && h->dialogOpen()) return;
+    refresh();
+}
+
 void Knifeshop::setUp() {
     sprites = art(game()).sprites;
     game().slot<Knifeshop>().set(this);
-    // Both calls come here; only the first builds.
-    if (Content && Content->childCount() < 2) FillList();
+    // Both calls come here; only the first makes the cards.
+    if (!made_) FillList();
     v = 0;
 }
 
@@ -83,8 +110,8 @@ bool Knifeshop::invoke(std::string_view op, std::string_view) {
     return false;
 }
 
-ItemHolder* Knifeshop::card(std::size_t i) const {
-    return i < itemHolderList.size() ? holderOf(itemHolderList[i]) : nullptr;
+ItemHolder* Knifeshop::card(std::size_t k) const {
+    return k < itemHolderList.size() ? holderOf(itemHolderList[k]) : nullptr;
 }
 
 ItemHolder* Knifeshop::cardById(int id) const {
@@ -96,41 +123,105 @@ ItemHolder* Knifeshop::cardById(int id) const {
 
 void Knifeshop::FillList() {
     inventorypan.hide();
-    const Element* tmpl = cardTemplate.get();
-    if (!tmpl || !Content) return;
-    for (Knifes& entry : knifelist) {
-        Element& card = game().scene().instantiate(*tmpl, *Content);
-        holder = ElementRef(&card);
-        ItemHolder* h = card.component<ItemHolder>();
-        if (!h) continue;
-        h->itemPrice.setText(std::to_string(entry.knifePrice));
-        h->showSale(saleValue(entry.knifePrice));
-        h->itemID = entry.knifeID;
-        h->weapName = entry.weapName;
-        h->bought = entry.bought;
-        h->SpriteName = entry.SpriteName;
-        h->itemName.setText(entry.weapName);
-        h->dialogName.setText(entry.weapName);
-        showRarity(game(), h->dialogRarity, entry.type);
-        if (entry.bought) card.hide();
-        h->type = entry.type;
-        card.setTag(entry.type);
-        Buybutton* buy = h->buyControl();
-        if (buy) {
-            buy->KnifeId = entry.knifeID;
-            buy->cost.setText(std::to_string(entry.knifePrice));
-            buy->temp = entry.knifePrice;
-        }
-        itemHolderList.push_back(holder);
-        buyButtonList.push_back(h->buybutton);
-        // The last picture of that name wins; unnamed pictures never match.
-        if (!entry.SpriteName.empty())
-            if (auto picture = pictureByName(sprites, entry.SpriteName))
-                h->itemImage.setPicture(*picture);
-        entry.statrack = false;
-        h->itemStat.setText("");
-        h->itemStat2.setText("");
+    made_ = true;
+    showPage(1);
+}
+
+void Knifeshop::showPage(int p) {
+    const ShopPages& pages = game().data().shopPages;
+    std::vector<std::size_t> places;
+    for (std::size_t i = 0; i < knifelist.size(); ++i)
+        if (pages.shows(p, knifelist[i].knifeID)) places.push_back(i);
+    showView(std::move(places));
+}
+
+void Knifeshop::showView(std::vector<std::size_t> places) {
+    view_ = std::move(places);
+    // A new view starts at its top.
+    if (Element* list = Content.get(); list && list->rect().pos.y != listTop_) {
+        RectSpec r = list->rect();
+        r.pos.y = listTop_;
+        list->setRect(r);
     }
+    refresh();
+}
+
+std::pair<std::size_t, std::size_t> Knifeshop::rowsInView() const {
+    const Element* list = Content.get();
+    const Element* frame = list ? list->parent() : nullptr;
+    if (!list || !frame) return {0, 0};
+    const GridLayout g = gridOf(*list);
+    const float row = rowHeightOf(*list);
+    const std::size_t columns = columnsOf(*list);
+    const std::size_t rows = (view_.size() + columns - 1) / columns;
+    if (row <= 0 || rows == 0) return {0, 0};
+    const float scale = list->scale().y != 0 ? list->scale().y : 1;
+    const float top = std::max(0.0f, (listTop_ - list->rect().pos.y) / scale);
+    const float bottom = top + frame->rect().size.y / scale;
+    // Row k covers [padding + k * row, padding + k * row + cell) of the list.
+    const float firstEdge = (top - g.padding - g.cell.y) / row;
+    const auto first = static_cast<std::size_t>(std::max(0.0f, std::floor(firstEdge) + 1));
+    const auto end =
+        static_cast<std::size_t>(std::max(0.0f, std::ceil((bottom - g.padding) / row)));
+    return {std::min(first, rows), std::min(end, rows)};
+}
+
+void Knifeshop::refresh() {
+    Game& g = game();
+    Element* list = Content.get();
+    const Element* tmpl = cardTemplate.get();
+    if (!list) return;
+    const GridLayout grid = gridOf(*list);
+    const std::size_t columns = columnsOf(*list);
+    const float rowHeight = rowHeightOf(*list);
+    const std::size_t rows = (view_.size() + columns - 1) / columns;
+    // The list is as tall as all its rows, so it scrolls as far as they reach.
+    RectSpec r = list->rect();
+    r.size.y = std::max(
+        listHeight_,
+        rows > 0 ? grid.padding + static_cast<float>(rows) * rowHeight - grid.spacing.y : 0.0f);
+    if (r.size.y != list->rect().size.y) list->setRect(r);
+    shownRows_ = rowsInView();
+    const std::size_t from = std::min(shownRows_.first * columns, view_.size());
+    const std::size_t to = std::min(shownRows_.second * columns, view_.size());
+    rows_.assign(view_.begin() + static_cast<std::ptrdiff_t>(from),
+                 view_.begin() + static_cast<std::ptrdiff_t>(to));
+    while (itemHolderList.size() > rows_.size()) {
+        if (ItemHolder* h = holderOf(itemHolderList.back())) closeDialogOf(*h);
+        // Hidden at once: the removal itself waits for the frame's end.
+        if (Element* e = itemHolderList.back().get()) {
+            e->hide();
+            g.scene().remove(*e);
+        }
+        itemHolderList.pop_back();
+    }
+    while (itemHolderList.size() < rows_.size() && tmpl)
+        itemHolderList.emplace_back(&g.scene().instantiate(*tmpl, *list));
+    const float offset = static_cast<float>(shownRows_.first) * rowHeight;
+    for (std::size_t k = 0; k < itemHolderList.size(); ++k) {
+        Element* c = itemHolderList[k].get();
+        ItemHolder* h = holderOf(itemHolderList[k]);
+        if (!c || !h) continue;
+        const Knifes& entry = knifelist[rows_[k]];
+        if (h->itemID != entry.knifeID || h->weapName != entry.weapName || !h->filled()) {
+            closeDialogOf(*h);
+            // The last picture of that name wins; unnamed pictures never match.
+            std::optional<Picture> picture;
+            if (!entry.SpriteName.empty()) picture = pictureByName(sprites, entry.SpriteName);
+            h->fill(entry, picture);
+        }
+        RectSpec cr = c->rect();
+        if (cr.pos.y != offset) {
+            cr.pos.y = offset;
+            c->setRect(cr);
+        }
+        c->show();
+    }
+    holder = itemHolderList.empty() ? ElementRef() : itemHolderList.back();
+}
+
+void Knifeshop::closeDialogOf(ItemHolder& card) {
+    if (card.dialogOpen()) card.CancelBuy();
 }
 
 void Knifeshop::SearchWeap() {
@@ -141,13 +232,14 @@ void Knifeshop::SearchWeap() {
     }
     const std::string wanted = lowerCase(IF.text());
     if (!wanted.empty()) {
-        for (std::size_t i = 0; i < itemHolderList.size(); ++i) {
-            ItemHolder* h = card(i);
-            if (!h) continue;
-            const bool bought = i < knifelist.size() && knifelist[i].bought;
-            itemHolderList[i].setShown(lowerCase(h->weapName).find(wanted) != std::string::npos &&
-                                       !bought && !hiddenFromSearch(h->itemID));
+        std::vector<std::size_t> matches;
+        for (std::size_t i = 0; i < knifelist.size(); ++i) {
+            const Knifes& k = knifelist[i];
+            if (lowerCase(k.weapName).find(wanted) != std::string::npos && !k.bought &&
+                !hiddenFromSearch(k.knifeID))
+                matches.push_back(i);
         }
+        showView(std::move(matches));
         return;
     }
     // An empty search returns to the view in force.
@@ -173,11 +265,10 @@ void Knifeshop::viewRarity(const RarityClass& r) {
         pages->leftb.hide();
         pages->rightb.hide();
     }
-    for (const ElementRef& ref : itemHolderList)
-        if (Element* c = ref.get()) {
-            const ItemHolder* h = c->component<ItemHolder>();
-            c->setShown(c->tag() == r.type && h && !h->bought);
-        }
+    std::vector<std::size_t> ofType;
+    for (std::size_t i = 0; i < knifelist.size(); ++i)
+        if (knifelist[i].type == r.type && !knifelist[i].bought) ofType.push_back(i);
+    showView(std::move(ofType));
     closeDropdown();
 }
 
@@ -209,11 +300,14 @@ void Knifeshop::ViewAll() {
         pages->leftb.hide();
         pages->rightb.show();
     }
-    for (const ElementRef& ref : itemHolderList)
-        if (const ItemHolder* h = holderOf(ref); h && !h->bought) ref.show();
     if (pages) {
         pages->s = 1;
         pages->ChangePage();
+    } else {
+        std::vector<std::size_t> unbought;
+        for (std::size_t i = 0; i < knifelist.size(); ++i)
+            if (!knifelist[i].bought) unbought.push_back(i);
+        showView(std::move(unbought));
     }
     closeDropdown();
 }

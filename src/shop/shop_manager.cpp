@@ -2,7 +2,6 @@
 
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
-#include "shop/item_holder.hpp"
 #include "shop/knifeshop.hpp"
 #include "state/game_data.hpp"
 
@@ -36,12 +35,7 @@ void ShopManager::ChangePage() {
     if (s < 1 || static_cast<std::size_t>(s) > pages.pages.size()) return;
     leftb.setShown(s > 1);
     rightb.setShown(static_cast<std::size_t>(s) < pages.pages.size());
-    const Knifeshop* shop = game().slot<Knifeshop>().get();
-    if (!shop) return;
-    for (const ElementRef& ref : shop->itemHolderList)
-        if (Element* c = ref.get())
-            if (const ItemHolder* h = c->component<ItemHolder>())
-                c->setShown(pages.shows(s, h->itemID));
+    if (Knifeshop* shop = game().slot<Knifeshop>().get()) shop->showPage(s);
 }
 
 void ShopManager::GoRight() {

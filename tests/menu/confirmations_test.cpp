@@ -71,11 +71,13 @@ TEST(Confirmations, TheQuantityFieldSaysWhyItCorrectsOrRefuses) {
 TEST(Confirmations, ShopCardsShowWhatSellingPays) {
     test::Shop shop;
     int checked = 0;
-    for (const ElementRef& ref : shop.shop->itemHolderList) {
-        const auto* h = ref->component<ItemHolder>();
-        const int price = std::stoi(h->itemPrice.text());
-        EXPECT_EQ(h->itemSale.text(), "sells for " + std::to_string(price / 2)) << h->weapName;
-        ++checked;
+    for (int option = 1; option <= 6; ++option) {
+        ASSERT_TRUE(shop.choose(option).ok());
+        shop.scrollThrough([&](const ItemHolder& h) {
+            const int price = std::stoi(h.itemPrice.text());
+            EXPECT_EQ(h.itemSale.text(), "sells for " + std::to_string(price / 2)) << h.weapName;
+            ++checked;
+        });
     }
     EXPECT_GT(checked, 100);
 }

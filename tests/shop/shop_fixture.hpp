@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "inventory/inventory_fixture.hpp"
+#include "rules/rarity.hpp"
 #include "shop/buybutton.hpp"
 #include "shop/item_holder.hpp"
 #include "shop/knifeshop.hpp"
@@ -27,11 +28,39 @@ struct Shop : Inventory {
         EXPECT_TRUE(t->press("shopsubtab").ok());
     }
 
-    // The catalogue ids of the shown cards, in list order.
+    // The catalogue ids of the shown cards, in list order: what the list shows unscrolled.
     std::vector<int> shownIds() const {
         std::vector<int> out;
         for (const ElementRef& ref : shop->itemHolderList)
             if (ref->shown()) out.push_back(ref->component<ItemHolder>()->itemID);
+        return out;
+    }
+    // Scrolls the list down a view at a time, as a drag does, and calls `each` with every card
+    // shown on the way; then back to the top.
+    template <typename F>
+    void scrollThrough(F each) {
+        Element* list = find("cont1");
+        const float view = list->parent()->rect().size.y * list->scale().y;
+        float moved = 0;
+        for (int step = 0; step < 100; ++step) {
+            bool any = false;
+            for (const ElementRef& ref : shop->itemHolderList)
+                if (ref->shown()) {
+                    any = true;
+                    each(*ref->component<ItemHolder>());
+                }
+            if (!any) break;
+            list->moveBy({0, -view});
+            moved += view;
+            t.frames(1);
+        }
+        list->moveBy({0, moved});
+        t.frames(1);
+    }
+    // The catalogue ids of every card the player sees scrolling through the list, in order.
+    std::vector<int> seenIds() {
+        std::vector<int> out;
+        scrollThrough([&](const ItemHolder& h) { out.push_back(h.itemID); });
         return out;
     }
     ItemHolder* card(int id) const { return shop->cardById(id); }
@@ -45,9 +74,28 @@ struct Shop : Inventory {
         ElementRef(find("shopsearch")).setText(text);
         ASSERT_TRUE(t->press("shopsearch").ok());
     }
-    // Presses the card of that id, as a player does.
+    // The card of that id, brought into view as a player does when it is not: its rarity's
+    // filter, scrolled down a row at a time.
+    ItemHolder* showCard(int id) {
+        if (ItemHolder* h = card(id)) return h;
+        for (std::size_t i = 0; i < kRarities.size(); ++i) {
+            if (kRarities[i].type == knife(id).type) {
+                EXPECT_TRUE(choose(static_cast<int>(i) + 1).ok());
+            }
+        }
+        Element* list = find("cont1");
+        const float row = list->grid->cell.y + list->grid->spacing.y;
+        for (int step = 0; step < 100 && !card(id); ++step) {
+            list->moveBy({0, -row * list->scale().y});
+            t.frames(1);
+        }
+        return card(id);
+    }
+    // Presses the card of that id, brought into view first, as a player does.
     Status open(int id) {
-        Element& e = card(id)->element();
+        ItemHolder* h = showCard(id);
+        if (!h) return Error{"no card of id " + std::to_string(id)};
+        Element& e = h->element();
         const Button b = *e.button;
         return t->invoke(b.op, b.arg, &e);
     }

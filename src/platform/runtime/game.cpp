@@ -170,8 +170,13 @@ int Game::runningRoutines(std::string_view name) const {
 void Game::quit() {
     if (quitDone_) return;
     quitDone_ = true;
-    for (auto& entry : controllers_)
+    // A controller's quit may make others (a kept item's card); only those there were quit,
+    // and the list may grow meanwhile.
+    const std::size_t count = controllers_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const Entry entry = controllers_[i];
         if (!entry.alive.expired()) entry.c->quit();
+    }
 }
 
 Status Game::press(std::string_view elementName) {
