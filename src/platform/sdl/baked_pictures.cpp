@@ -1,6 +1,7 @@
 #include "platform/sdl/baked_pictures.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace caseroll::sdl {
@@ -69,19 +70,32 @@ std::size_t BakeKeyHash::operator()(const BakeKey& k) const {
     return h;
 }
 
+// The picture is drawn straight into the texture's own pixels, so a bake holds one copy of
+// them, never a second one on the way.
 BakedPictures::Baked BakedPictures::bake(const PictureTexture& source, int w, int h,
                                          std::uint32_t tint, int corner) const {
     Baked b;
-    SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
-    if (!out) return b;
-    SDL_SetSurfaceBlendMode(source.pixels, SDL_BLENDMODE_NONE);
-    const bool drawn =
-        corner > 0 ? nineSlice(source.pixels, out.get(), corner)
-                   : stretch(source.pixels, {0, 0, source.w, source.h}, out.get(), {0, 0, w, h});
+    TexturePtr texture(
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h));
+    if (!texture) return b;
+    void* memory = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture.get(), nullptr, &memory, &pitch) != 0) return b;
+    // Pieces of no size are not drawn; what they leave is clear, as in a new surface.
+    std::memset(memory, 0, static_cast<std::size_t>(pitch) * static_cast<std::size_t>(h));
+    SurfacePtr out(
+        SDL_CreateRGBSurfaceWithFormatFrom(memory, w, h, 32, pitch, SDL_PIXELFORMAT_ARGB8888));
+    bool drawn = false;
+    if (out) {
+        SDL_SetSurfaceBlendMode(source.pixels, SDL_BLENDMODE_NONE);
+        drawn = corner > 0
+                    ? nineSlice(source.pixels, out.get(), corner)
+                    : stretch(source.pixels, {0, 0, source.w, source.h}, out.get(), {0, 0, w, h});
+        if (drawn) b.opaque = applyTint(out.get(), tint);
+    }
+    SDL_UnlockTexture(texture.get());
     if (!drawn) return b;
-    b.opaque = applyTint(out.get(), tint);
-    b.texture.reset(SDL_CreateTextureFromSurface(renderer_, out.get()));
-    if (!b.texture) return b;
+    b.texture = std::move(texture);
     SDL_SetTextureBlendMode(b.texture.get(), b.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     b.w = w;
     b.h = h;
