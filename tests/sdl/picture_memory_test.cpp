@@ -68,5 +68,48 @@ TEST_F(PictureMemory, BakedPicturesStayWithinTheirBudgetButKeepTheFramesOwn) {
     EXPECT_EQ(baked.bakes(), 4u) << "the first was baked again";
 }
 
+// A picture dropped from the budget lives on only while the frame on screen, which the next
+// frame is compared with, drew it: a freed texture's address may come back as another's.
+TEST_F(PictureMemory, ADroppedPictureLivesOnlyWhileTheFrameOnScreenDrewIt) {
+    TextureCache pictures(renderer_.get(), CASEROLL_ASSET_DIR, true);
+    const PictureTexture panel = pictures.get("UI/panel");
+    ASSERT_TRUE(panel.pixels);
+    const std::size_t one = 100 * 100 * 4;
+    BakedPictures baked(renderer_.get(), 192, one + one / 2);
+    auto frame = [&](int side, bool shown) {
+        baked.nextFrame();
+        baked.get("UI/panel", panel, side, side, 0xFFFFFFFF, 0);
+        if (shown) baked.onScreen();
+        baked.releaseDropped();
+    };
+    struct Step {
+        const char* what;
+        int side;
+        bool shown;
+        std::size_t held;
+    };
+    const Step steps[] = {
+        {"a first frame on screen", 100, true, 0},
+        // Its picture is dropped for the next one; once that frame shows, it goes.
+        {"a second frame on screen", 99, true, 0},
+        // A frame drawn off screen drops the one on screen's picture, which must stay.
+        {"a frame drawn off screen", 98, false, 1},
+        {"the next frame on screen", 97, true, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        frame(s.side, s.shown);
+        EXPECT_EQ(baked.size(), 1u);
+        EXPECT_EQ(baked.held(), s.held);
+        EXPECT_LE(baked.bytes(), one + one / 2);
+    }
+    // Before any frame is shown, a drop from an earlier frame goes at once.
+    BakedPictures fresh(renderer_.get(), 192, one + one / 2);
+    fresh.get("UI/panel", panel, 100, 100, 0xFFFFFFFF, 0);
+    fresh.nextFrame();
+    fresh.get("UI/panel", panel, 99, 99, 0xFFFFFFFF, 0);
+    EXPECT_EQ(fresh.held(), 0u);
+}
+
 }  // namespace
 }  // namespace caseroll::sdl

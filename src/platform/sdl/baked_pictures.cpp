@@ -102,13 +102,17 @@ BakedPictures::Baked BakedPictures::bake(const PictureTexture& source, int w, in
     return b;
 }
 
-void BakedPictures::trim() {
-    while (bytes_ > maxBytes_) {
+void BakedPictures::trim(std::size_t incoming) {
+    while (bytes_ + incoming > maxBytes_) {
         const auto* old = cache_.oldest();
         if (!old || old->second.frame == frame_) return;
         bytes_ -= bytesOf(old->second.w, old->second.h);
-        cache_.dropOldest();
+        cache_.dropOldest(inUse(old->second));
     }
+}
+
+void BakedPictures::releaseDropped() {
+    cache_.releaseDropped([this](const Baked& b) { return shownNow(b); });
 }
 
 PictureTexture BakedPictures::get(const std::string& key, const PictureTexture& source, int w,
@@ -118,6 +122,8 @@ PictureTexture BakedPictures::get(const std::string& key, const PictureTexture& 
     Baked* b = cache_.find(k);
     if (!b) {
         ++bakes_;
+        // Room is made before the new picture's pixels are taken.
+        trim(bytesOf(w, h));
         if (cache_.size() == cache_.capacity())
             if (const auto* old = cache_.oldest()) bytes_ -= bytesOf(old->second.w, old->second.h);
         b = &cache_.insert(std::move(k), bake(source, w, h, tint, corner));

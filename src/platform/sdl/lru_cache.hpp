@@ -37,16 +37,24 @@ public:
 
     // The least recently used entry; null when empty.
     const Entry* oldest() const { return order_.empty() ? nullptr : &order_.back(); }
-    void dropOldest() {
+    void dropOldest() { dropOldest(holdDropped_); }
+    // Drops the oldest entry; `hold` keeps its value until releaseDropped.
+    void dropOldest(bool hold) {
         if (order_.empty()) return;
         index_.erase(order_.back().first);
-        if (holdDropped_) dropped_.push_back(std::move(order_.back().second));
+        if (hold) dropped_.push_back(std::move(order_.back().second));
         order_.pop_back();
     }
     // From now on dropped values are kept until releaseDropped, so what a frame recorded from
     // the cache stays valid until the frame is drawn.
     void holdDropped() { holdDropped_ = true; }
     void releaseDropped() { dropped_.clear(); }
+    // Releases the dropped values except those `keep` still needs.
+    template <typename Keep>
+    void releaseDropped(Keep keep) {
+        std::erase_if(dropped_, [&](const Value& v) { return !keep(v); });
+    }
+    std::size_t heldCount() const { return dropped_.size(); }
 
     std::size_t size() const { return order_.size(); }
     std::size_t capacity() const { return capacity_; }

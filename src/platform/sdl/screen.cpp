@@ -48,6 +48,7 @@ void Screen::render(Scene& scene, const UiState& ui) {
     under_.endFrame();
     std::swap(frame_, shown_);
     shownValid_ = true;
+    if (baked_) baked_->onScreen();
     released();
     display_->present();
 }
