@@ -96,6 +96,27 @@ void BM_TabPress(benchmark::State& state) {
 }
 BENCHMARK(BM_TabPress)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// A press on the shop's sub-tab from the inventory tab, and back, each with the frame after it;
+// one iteration is one way.
+void BM_ShopTabPress(benchmark::State& state) {
+    DrawnGame d = bench::startDrawn();
+    bench::signIn(d, static_cast<std::size_t>(state.range(0)));
+    Game& game = *d.game;
+    bool shop = true;
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const bool pressed = shop ? game.press("casetab").ok() && game.press("shopsubtab").ok()
+                                  : game.press("invtab").ok();
+        if (!pressed) fail("a tab could not be pressed");
+        d.frame();
+        ms.push_back(msSince(t0));
+        shop = !shop;
+    }
+    putTimes(state, ms);
+}
+BENCHMARK(BM_ShopTabPress)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 // Keeping a plain item on the inventory tab, and the frame after it. The item is sold again
 // outside the timing, so every keep meets the same list.
 void BM_KeepAndFrame(benchmark::State& state) {
