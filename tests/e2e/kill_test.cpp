@@ -283,13 +283,14 @@ protected:
 
 TEST_P(GameKill, KilledAtRandomMomentsTheGameLosesNothing) {
     std::mt19937 pick(20261224);
-    // Kill moments up to `latest` ms after the start; a round that saw no progress (a slow
-    // build still starting up) widens the range, so every build gets to play.
+    // Kill moments up to `latest` ms after the start. A round that saw no progress (a slow
+    // build still starting up) doubles the range and does not count, so every build gets to
+    // play its rounds however loaded the machine; only a game that never gets anywhere fails.
     int latest = 3000;
     int lastCases = 0;
     long long lastRevision = 0;
     const int n = rounds();
-    for (int round = 0; round < n; ++round) {
+    for (int round = 0, counted = 0; counted < n && round < 3 * n + 12; ++round) {
         // Rounds that keep and rounds that sell, in turn.
         const pid_t pid = startGame(static_cast<std::uint64_t>(round + 1),
                                     round % 2 == 0 ? "kill.txt" : "kill-sell.txt");
@@ -304,7 +305,10 @@ TEST_P(GameKill, KilledAtRandomMomentsTheGameLosesNothing) {
         expectWhole(e, when);
         EXPECT_GE(e.record.cases, lastCases) << when << ": progress went back";
         EXPECT_GE(e.serverRevision, lastRevision) << when;
-        if (e.serverRevision == lastRevision) latest = std::min(latest * 3 / 2, 30000);
+        if (e.serverRevision == lastRevision)
+            latest = std::min(latest * 2, 60000);
+        else
+            ++counted;
         lastCases = e.record.cases;
         lastRevision = e.serverRevision;
         if (HasFailure()) {
@@ -434,7 +438,8 @@ TEST_P(GameKill, TwoDevicesKilledInTurnKeepEveryDropOnTheServerOrInACopyTheyName
     std::vector<Source> seen = sources().records;
     std::size_t lastDrops = 0;
     const int n = rounds();
-    for (int round = 0; round < n; ++round) {
+    // As above: a pair of rounds in which no drop was kept doubles the range and does not count.
+    for (int round = 0, counted = 0; counted < n && round < 3 * n + 12; ++round) {
         const int d = round % 2;
         const pid_t pid = startGameIn(homes[d], static_cast<std::uint64_t>(round + 1),
                                       d == 0 ? "device-a.txt" : "device-b.txt");
@@ -453,7 +458,10 @@ TEST_P(GameKill, TwoDevicesKilledInTurnKeepEveryDropOnTheServerOrInACopyTheyName
         std::size_t drops = 0;
         for (const Source& src : now) drops = std::max(drops, src.record.shopList.size());
         // Both devices get to play however slowly this build starts.
-        if (d == 1 && drops == lastDrops) latest = std::min(latest * 3 / 2, 30000);
+        if (d == 1 && drops == lastDrops)
+            latest = std::min(latest * 2, 60000);
+        else if (d == 1)
+            counted += 2;
         if (d == 1) lastDrops = drops;
         seen.insert(seen.end(), now.begin(), now.end());
         if (HasFailure()) {
