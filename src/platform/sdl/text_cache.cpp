@@ -17,8 +17,8 @@ constexpr int kMinPixels = 4, kMaxPixels = 512;
 // alone would take hundreds of megabytes.
 constexpr int kMaxSide = 4096;
 constexpr std::string_view kEllipsis = "\u2026";
-// A line of at most this many bytes times pixels is rendered before it is measured: even at four
-// sizes' advance a byte, its picture stays a few megabytes.
+// Lines of at most this many bytes times pixels are rendered before they are measured: even
+// with every byte four sizes wide, such a picture is at most 32,768 pixels wide.
 constexpr std::size_t kUnmeasuredBytePixels = 8192;
 
 bool continuation(char c) {
