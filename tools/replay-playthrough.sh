@@ -101,7 +101,10 @@ setup() {
     30_lang_*) after="prep:coins" ;;
     36_ads_fail) data="ads-fail" words="video=wait_video" ;;
     40_relaunch_after_tab) after="prep:leave_tab_midroll" ;;
-    41_tab_midroll_skip) after="prep:leave_tab_midroll 40_relaunch_after_tab" ;;
+    41_tab_midroll_skip)
+        after="prep:leave_tab_midroll 40_relaunch_after_tab"
+        meant="line 19: control 'casecard1' is not shown"
+        ;;
     42_skip_on_settings)
         after="prep:leave_tab_midroll 40_relaunch_after_tab 41_tab_midroll_skip"
         meant="line 16: control 'skipbttn' is not shown"
