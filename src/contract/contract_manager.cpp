@@ -12,6 +12,7 @@
 #include "net/history.hpp"
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
+#include "platform/scene/grid.hpp"
 #include "rules/contract_table.hpp"
 #include "rules/item_value.hpp"
 #include "state/art.hpp"
@@ -32,19 +33,6 @@ namespace caseroll {
 namespace {
 
 constexpr std::size_t kContractSize = ContractPick::kSize;
-
-GridLayout gridOf(const Element& list) {
-    return list.grid ? *list.grid : GridLayout{};
-}
-
-std::size_t columnsOf(const Element& list) {
-    return static_cast<std::size_t>(std::max(1, gridOf(list).columns));
-}
-
-float rowHeightOf(const Element& list) {
-    const GridLayout g = gridOf(list);
-    return g.cell.y + g.spacing.y;
-}
 
 }  // namespace
 

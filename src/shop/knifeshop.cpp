@@ -7,6 +7,7 @@
 
 #include "platform/runtime/binder.hpp"
 #include "platform/runtime/game.hpp"
+#include "platform/scene/grid.hpp"
 #include "rules/rarity.hpp"
 #include "shop/item_holder.hpp"
 #include "shop/shop_manager.hpp"
@@ -34,19 +35,6 @@ ItemHolder* holderOf(const ElementRef& ref) {
 // Ids the search never shows.
 bool hiddenFromSearch(int id) {
     return (id >= 117 && id <= 121) || (id >= 162 && id <= 166);
-}
-
-GridLayout gridOf(const Element& list) {
-    return list.grid ? *list.grid : GridLayout{};
-}
-
-std::size_t columnsOf(const Element& list) {
-    return static_cast<std::size_t>(std::max(1, gridOf(list).columns));
-}
-
-float rowHeightOf(const Element& list) {
-    const GridLayout g = gridOf(list);
-    return g.cell.y + g.spacing.y;
 }
 
 }  // namespace
