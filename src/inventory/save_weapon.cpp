@@ -247,7 +247,8 @@ void SaveWeapon::SearchWeap() {
 
 void SaveWeapon::viewRarity(const RarityClass& r) {
     v = r.filterNumber;
-    dropLabel.setText(caption(game(), r.filterLabel));
+    // The rarity names on the filter are the same English words in every language.
+    dropLabel.setText(std::string(r.filterLabel));
     showFilterCaption(dropLabel, rarityColor(r));
     // The class, a page at a time.
     mode_ = Rows::Filter;

@@ -247,7 +247,8 @@ void Knifeshop::SearchWeap() {
 
 void Knifeshop::viewRarity(const RarityClass& r) {
     v = r.filterNumber;
-    labeltxt.setText(caption(game(), r.filterLabel));
+    // The rarity names on the filter are the same English words in every language.
+    labeltxt.setText(std::string(r.filterLabel));
     showFilterCaption(labeltxt, rarityColor(r));
     if (ShopManager* pages = game().slot<ShopManager>().get()) {
         pages->leftb.hide();

@@ -116,6 +116,20 @@ TEST(Labels, AnEmptiedCaptionIsRepairedOnTheNextFrame) {
     EXPECT_EQ(shownText(t, "labeltxt"), "Alles zeigen");
 }
 
+TEST(Labels, RarityNamesOnTheFiltersStayEnglishInEveryLanguage) {
+    test::TestGame t = launchedIn(10);
+    for (const char* language : {"German", "Russian", "Japanese"}) {
+        choose(t, language);
+        for (const char* filter : {"SaveWeapon", "Knifeshop"}) {
+            ASSERT_TRUE(t->invoke(std::string(filter) + ".ViewPurple", "").ok()) << filter;
+            ASSERT_TRUE(t->invoke(std::string(filter) + ".ViewRed", "").ok()) << filter;
+        }
+        t.frames(1);
+        EXPECT_EQ(shownText(t, "dropLabel"), "Arcane") << language;
+        EXPECT_EQ(shownText(t, "labeltxt"), "Arcane") << language;
+    }
+}
+
 TEST(Labels, FreeStaysEnglishButInRussian) {
     for (auto [language, expected] :
          {std::pair{"German", "FREE"}, {"Russian", "БЕСПЛАТНО"}, {"Japanese", "FREE"}}) {
