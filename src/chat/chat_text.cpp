@@ -2,29 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/util/utf8.hpp"
+
 namespace caseroll {
 
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-
-void append(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // Decodes one character at `i` and moves past it. A malformed sequence yields one U+FFFD for
 // its longest valid-looking start, as decoders usually do.
@@ -76,7 +60,7 @@ std::string drawableChatText(std::string_view raw, std::size_t limit) {
             out += "\u2026";
             break;
         }
-        append(out, c);
+        appendUtf8(out, c);
         ++count;
     }
     return out;
