@@ -16,8 +16,8 @@ std::optional<Sale> sell(Game& game, std::size_t place) {
     const InvWeapon& it = sale.item;
     state.addExp(experienceFor(ExpAction::InventorySale, it.type));
     state.addCoins(sale.coins);
-    history(game).record({"sale", -1, it.SpriteName, it.weapName, it.type, it.stattrack, 0,
-                          sale.coins, std::nullopt});
+    history(game).record({"sale", -1, it.SpriteName.str(), it.weapName.str(), it.type, it.stattrack,
+                          0, sale.coins, std::nullopt});
     state.weighRank();
     owned.remove({place});
     // The record keeps the numbers the list had; they close up after the save.

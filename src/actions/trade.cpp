@@ -26,8 +26,8 @@ std::optional<InvWeapon> trade(Game& game, const std::vector<std::size_t>& given
     state.addExp(experienceFor(ExpAction::Contract, entry->type));
     state.weighRank();
     owned.renumber();
-    history(game).record({"contract", -1, item.SpriteName, item.weapName, item.type, item.stattrack,
-                          0, item.knifePrice, std::move(tag)});
+    history(game).record({"contract", -1, item.SpriteName.str(), item.weapName.str(), item.type,
+                          item.stattrack, 0, item.knifePrice, std::move(tag)});
     state.save();
     return item;
 }

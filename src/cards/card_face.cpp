@@ -36,12 +36,13 @@ CardPictures::CardPictures(const PictureSet& sprites) {
     for (const Picture& p : sprites) byName_[p.name].push_back(p);
 }
 
-Picture CardPictures::of(const std::string& spriteName) const {
+Picture CardPictures::of(std::string_view spriteName) const {
     const auto* pictures = named(spriteName);
-    return pictures ? pictures->back() : Picture{spriteName, "Sprites/" + spriteName};
+    if (pictures) return pictures->back();
+    return Picture{std::string(spriteName), "Sprites/" + std::string(spriteName)};
 }
 
-const std::vector<Picture>* CardPictures::named(const std::string& name) const {
+const std::vector<Picture>* CardPictures::named(std::string_view name) const {
     auto it = byName_.find(name);
     return it == byName_.end() ? nullptr : &it->second;
 }

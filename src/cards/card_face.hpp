@@ -1,11 +1,12 @@
 #pragma once
 
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "platform/media/picture.hpp"
 #include "platform/scene/element.hpp"
+#include "platform/util/text_map.hpp"
 #include "state/record.hpp"
 
 namespace caseroll {
@@ -30,12 +31,12 @@ struct CardFace {
 class CardPictures {
 public:
     explicit CardPictures(const PictureSet& sprites);
-    Picture of(const std::string& spriteName) const;
+    Picture of(std::string_view spriteName) const;
     // Every picture of that name, in set order; null when none.
-    const std::vector<Picture>* named(const std::string& name) const;
+    const std::vector<Picture>* named(std::string_view name) const;
 
 private:
-    std::unordered_map<std::string, std::vector<Picture>> byName_;
+    TextMap<std::vector<Picture>> byName_;
 };
 
 }  // namespace caseroll

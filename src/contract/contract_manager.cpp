@@ -211,7 +211,8 @@ void ContractManager::fillCards(std::vector<ElementRef>& cards, Element& list,
             card->setRect(r);
         }
         CardFace::of(*card).show(
-            g, item, pictures_ ? pictures_->of(item.SpriteName) : Picture{item.SpriteName, {}});
+            g, item,
+            pictures_ ? pictures_->of(item.SpriteName) : Picture{item.SpriteName.str(), {}});
         card->show();
     }
 }

@@ -196,7 +196,7 @@ void SaveWeapon::addRows(std::size_t from) {
 
 Picture SaveWeapon::pictureOf(const InvWeapon& item) const {
     return pictures_ ? pictures_->of(item.SpriteName)
-                     : Picture{item.SpriteName, "Sprites/" + item.SpriteName};
+                     : Picture{item.SpriteName.str(), "Sprites/" + item.SpriteName};
 }
 
 void SaveWeapon::markLast() {

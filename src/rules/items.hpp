@@ -5,21 +5,23 @@
 #include <string_view>
 #include <vector>
 
+#include "rules/item_text.hpp"
+
 namespace caseroll {
 
 // One owned item. knifeID is its position in the inventory, renumbered after every change;
 // it is not the catalogue id.
 struct InvWeapon {
     std::int32_t knifeID = 0;
-    std::string SpriteName;
+    ItemText SpriteName;
     std::int32_t knifePrice = 0;
     bool bought = false;
     bool stattrack = false;
     std::string type;
-    std::string weapName;
+    ItemText weapName;
 
     InvWeapon() = default;
-    InvWeapon(std::string NewName, std::int32_t NewId, std::string Newtype, std::string newNameWeap,
+    InvWeapon(ItemText NewName, std::int32_t NewId, std::string Newtype, ItemText newNameWeap,
               std::int32_t newknifePrice, bool stat)
         : knifeID(NewId),
           SpriteName(std::move(NewName)),

@@ -2,10 +2,10 @@
 
 #include <array>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/media/picture.hpp"
+#include "platform/util/text_map.hpp"
 
 namespace caseroll {
 
@@ -19,11 +19,11 @@ struct Art {
     std::array<PictureSet, 4> large;  // each case's large pictures (weaps0 .. weaps3)
 
     // The small pictures of an item by its sprite name; null for a name without one.
-    const std::vector<Picture>* spritesNamed(const std::string& name) const {
+    const std::vector<Picture>* spritesNamed(std::string_view name) const {
         auto it = spritesByName.find(name);
         return it == spritesByName.end() ? nullptr : &it->second;
     }
-    std::unordered_map<std::string, std::vector<Picture>> spritesByName;
+    TextMap<std::vector<Picture>> spritesByName;
 };
 
 Art loadArt(const PictureLoader& pictures, const GameData& data);

@@ -19,7 +19,8 @@ namespace {
 // As deep as a general parser lets a document nest.
 constexpr int kMaxDepth = 1024;
 
-enum class Kind { Count, Number, Flag, Text, List };
+// Name is a text held as an item's name.
+enum class Kind { Count, Number, Flag, Text, Name, List };
 
 struct KeyKind {
     std::string_view key;
@@ -33,10 +34,10 @@ constexpr KeyKind kRecordKeys[] = {
     {"cases", Kind::Count},   {"donate", Kind::Count},   {"ads", Kind::Number},
     {"free", Kind::Number},   {"ban", Kind::Number},     {"name", Kind::Text},
     {"name2", Kind::Text},    {"timetwelve", Kind::Text}};
-constexpr KeyKind kItemKeys[] = {{"knifeID", Kind::Number},   {"SpriteName", Kind::Text},
+constexpr KeyKind kItemKeys[] = {{"knifeID", Kind::Number},   {"SpriteName", Kind::Name},
                                  {"knifePrice", Kind::Count}, {"bought", Kind::Flag},
                                  {"stattrack", Kind::Flag},   {"type", Kind::Text},
-                                 {"weapName", Kind::Text}};
+                                 {"weapName", Kind::Name}};
 constexpr KeyKind kPromoKeys[] = {{"boolean", Kind::Number}, {"name", Kind::Text}};
 
 constexpr int kShopList = 0, kPromo = 1;
@@ -50,6 +51,7 @@ std::string_view kindName(Kind k) {
         case Kind::Flag:
             return "true or false";
         case Kind::Text:
+        case Kind::Name:
             return "a text";
         case Kind::List:
             return "a list";
@@ -311,6 +313,7 @@ private:
                         *out = std::string(run, p_);
                 }
                 ++p_;
+                sawEscape_ = escaped;
                 return true;
             }
             if (c != '\\') return fail("a text holds a control character");
@@ -439,6 +442,29 @@ private:
         return other(wrong, depth);
     }
 
+    bool nameField(ItemText& out, bool& wrong, int depth) {
+        ws();
+        if (!more()) return fail("it ends where a value should be");
+        if (*p_ == '"') return name(out);
+        return other(wrong, depth);
+    }
+
+    // A text read into an item's name: straight from the record's text when it holds no
+    // escape, which is nearly always.
+    bool name(ItemText& out) {
+        const char* start = p_;
+        if (!string(nullptr)) return false;
+        if (!sawEscape_) {
+            out = std::string_view(start + 1, static_cast<std::size_t>(p_ - start - 2));
+            return true;
+        }
+        p_ = start;
+        unescaped_.clear();
+        string(&unescaped_);
+        out = unescaped_;
+        return true;
+    }
+
     // A value not of the field's kind: null passes when loose, anything else is wrong.
     bool other(bool& wrong, int depth) {
         if (*p_ == 'n' && !whole_) return literal("null");
@@ -456,6 +482,8 @@ private:
                 return flagField(*static_cast<bool*>(target), wrong, depth);
             case Kind::Text:
                 return textField(*static_cast<std::string*>(target), wrong, depth);
+            case Kind::Name:
+                return nameField(*static_cast<ItemText*>(target), wrong, depth);
             case Kind::List:
                 break;
         }
@@ -660,15 +688,16 @@ private:
     }
 
     bool plainText(std::string& out) { return more() && *p_ == '"' && string(&out); }
+    bool plainName(ItemText& out) { return more() && *p_ == '"' && name(out); }
 
     // An item exactly as the writer writes it: its keys in order, no spaces, each value of its
     // kind. Anything else is read by the general path from the item's start.
     bool plainItem(InvWeapon& it) {
         return lit("{\"knifeID\":") && plainInt(it.knifeID, false) && lit(",\"SpriteName\":") &&
-               plainText(it.SpriteName) && lit(",\"knifePrice\":") &&
+               plainName(it.SpriteName) && lit(",\"knifePrice\":") &&
                plainInt(it.knifePrice, true) && lit(",\"bought\":") && plainFlag(it.bought) &&
                lit(",\"stattrack\":") && plainFlag(it.stattrack) && lit(",\"type\":") &&
-               plainText(it.type) && lit(",\"weapName\":") && plainText(it.weapName) && lit("}");
+               plainText(it.type) && lit(",\"weapName\":") && plainName(it.weapName) && lit("}");
     }
 
     bool item(InvWeapon& it, int depth) {
@@ -718,6 +747,8 @@ private:
     std::string_view listName_;
     std::size_t index_ = 0;
     std::string keyText_;
+    bool sawEscape_ = false;
+    std::string unescaped_;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/store/memory_preference_store.hpp"
 #include "state/pref_keys.hpp"
+#include "state/record_parse.hpp"
 
 namespace caseroll {
 namespace {
@@ -218,6 +219,33 @@ TEST(SaveDataCheck, OnlyAWholeRecordWithNoNegativeAmountPasses) {
 
 // The reader reads JSON as a general parser does, no looser: what it takes and refuses beyond
 // the texts the writer writes.
+// Item names are held in place up to 47 bytes and on the heap past that; either way, with or
+// without escapes, in the writer's key order or another, they read back whole.
+TEST(SaveDataJson, ItemNamesOfEveryLengthReadBack) {
+    for (std::size_t n : {0, 15, 16, 46, 47, 48, 120}) {
+        for (const std::string piece : {"x", "\\\"\u00e9\n"}) {
+            std::string name;
+            while (name.size() < n) name += piece;
+            name.resize(n);
+            if (!name.empty() && static_cast<unsigned char>(name.back()) >= 0xC0) name.back() = 'y';
+            SaveData r;
+            r.shopList.emplace_back(name, 0, "red", "W " + name, 5, false);
+            const std::string text = toJson(r);
+            auto back = fromJson(text);
+            ASSERT_TRUE(back.ok()) << back.error();
+            EXPECT_EQ(back->shopList, r.shopList) << n;
+            // The same item with its keys turned round takes the reader's general path.
+            std::string turned = text;
+            const std::string from = "{\"knifeID\":0,";
+            turned.replace(turned.find(from), from.size(), "{");
+            turned.replace(turned.find("}],\"promo\""), 1, ",\"knifeID\":0}");
+            auto other = parseRecord(turned, RecordCheck::Whole);
+            ASSERT_TRUE(other.ok()) << other.error() << "\n" << turned;
+            EXPECT_EQ(other->shopList, r.shopList) << n;
+        }
+    }
+}
+
 TEST(SaveDataJson, ReadsTheWholeJsonSyntaxAndNothingLooser) {
     const auto nested = [](int depth) {
         return "{\"later\":" + std::string(depth, '[') + std::string(depth, ']') + "}";

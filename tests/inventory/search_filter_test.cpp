@@ -109,7 +109,7 @@ TEST(Search, IgnoresCaseAndMatchesAnywhereInTheName) {
         search(f, typed);
         std::vector<std::size_t> expected;
         for (std::size_t i = 0; i < 60; ++i)
-            if (lower(f.items()[i].weapName).find(lower(typed)) != std::string::npos)
+            if (lower(f.items()[i].weapName.str()).find(lower(typed)) != std::string::npos)
                 expected.push_back(i);
         EXPECT_FALSE(expected.empty()) << typed;
         expectPages(f, expected);

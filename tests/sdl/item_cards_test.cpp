@@ -122,7 +122,7 @@ TEST(ItemCards, ShowWholeNamesAndReadableRaritiesInTheInventoryAndTheContract) {
             << "face " << int(face.r) << "," << int(face.g) << "," << int(face.b);
     }
     std::vector<std::string> whole;
-    for (const InvWeapon& i : s.items) whole.push_back(i.weapName);
+    for (const InvWeapon& i : s.items) whole.push_back(i.weapName.str());
     std::sort(names.begin(), names.end());
     std::sort(whole.begin(), whole.end());
     EXPECT_EQ(names, whole) << "every card shows its item's whole name";

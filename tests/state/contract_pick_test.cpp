@@ -16,7 +16,7 @@ InvWeapon item(const std::string& type, const std::string& name, bool stat = fal
 
 std::vector<std::string> names(const OwnedItems& items, const std::vector<std::size_t>& places) {
     std::vector<std::string> out;
-    for (std::size_t p : places) out.push_back(items[p].weapName);
+    for (std::size_t p : places) out.push_back(items[p].weapName.str());
     return out;
 }
 

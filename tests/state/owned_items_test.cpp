@@ -14,7 +14,7 @@ InvWeapon item(const std::string& name, bool stat = false) {
 
 std::vector<std::string> names(const OwnedItems& items) {
     std::vector<std::string> out;
-    for (const InvWeapon& w : items.all()) out.push_back(w.weapName);
+    for (const InvWeapon& w : items.all()) out.push_back(w.weapName.str());
     return out;
 }
 
