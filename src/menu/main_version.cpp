@@ -29,7 +29,7 @@ Routine MainMenu::GetVer() {
         g.log().write("Ошибка" + req->error);
         co_return;
     }
-    g.log().write("Login5 Сервер ответил: " + req->body);
+    g.log().write("Login5 Сервер ответил: ", req->body);
     const auto newest = decimal(req->body);
     const auto current = decimal(g.device().appVersion());
     // Either text not being a build number says nothing about the build: leave the panel.

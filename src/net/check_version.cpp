@@ -37,10 +37,10 @@ Routine CheckVersion::GetVersionControl() {
     // Compared exactly: a trailing line break makes the texts differ.
     if (CURRENT_VERSION != req->body) {
         onVersionOutdated.raise(g, &element());
-        g.log().write("<color=red>There is an updated version.: </Color>" + req->body);
+        g.log().write("<color=red>There is an updated version.: </Color>", req->body);
     } else {
         onVersionUpdated.raise(g, &element());
-        g.log().write("<color=yellow>You have the updated version!: </Color>" + req->body);
+        g.log().write("<color=yellow>You have the updated version!: </Color>", req->body);
     }
 }
 

@@ -167,7 +167,7 @@ Routine RecordSync::RegisterUser() {
     if (!req->ok())
         g.log().write("Ошибка" + req->error);
     else
-        g.log().write("Rigester Сервер ответил: " + req->body);
+        g.log().write("Rigester Сервер ответил: ", req->body);
 }
 
 Routine RecordSync::GetUser() {
@@ -186,7 +186,7 @@ Routine RecordSync::GetUser() {
         progressShown.emit(false);
         co_return;
     }
-    g.log().write("Login1 Сервер ответил: " + req->body);
+    g.log().write("Login1 Сервер ответил: ", req->body);
     // Nothing is applied or posted over a record that is not whole: the fetch stays undone,
     // and Reconnect asks again. A large record is read off the frame thread while the sign-in
     // progress stays up.
@@ -459,7 +459,7 @@ Routine RecordSync::SetCoin() {
             for (const auto& id : splitList(header(*req, "X-Refused-Orders")))
                 if (std::find(named.begin(), named.end(), id) != named.end()) refused.push_back(id);
             if (!refused.empty()) {
-                g.log().write("SAVE Сервер ответил: " + req->body);
+                g.log().write("SAVE Сервер ответил: ", req->body);
                 orders(g).saved(refused);
                 postWaiting_ = true;
                 continue;
@@ -474,7 +474,7 @@ Routine RecordSync::SetCoin() {
             saveFailedWith(text(g, what), req->error);
             break;
         }
-        g.log().write("SAVE Сервер ответил: " + req->body);
+        g.log().write("SAVE Сервер ответил: ", req->body);
         // A revision the server held already was stored, orders and all, by the post whose
         // answer was lost.
         if ((req->status == 200 || heldAlready) && !named.empty()) orders(g).saved(named);

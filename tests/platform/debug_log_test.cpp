@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "platform/log/debug_log.hpp"
 
@@ -31,6 +33,14 @@ TEST(DebugLog, LongLinesKeepTheirStartAndSayWhatWasLeftOut) {
         log.write(c.line);
         ASSERT_EQ(log.lines().size(), 1u);
         EXPECT_EQ(log.lines().back(), c.expected);
+        // Written as a heading and a text, cut anywhere, the line is the same.
+        for (std::size_t at : {std::size_t{0}, std::size_t{3}, c.line.size() / 2,
+                               std::size_t{DebugLog::kLongestLine}, c.line.size()}) {
+            at = std::min(at, c.line.size());
+            std::string_view whole = c.line;
+            log.write(whole.substr(0, at), whole.substr(at));
+            EXPECT_EQ(log.lines().back(), c.expected) << "heading of " << at;
+        }
     }
     DebugLog log;
     log.write(cyrillic + std::string(1 << 20, 'x'));
