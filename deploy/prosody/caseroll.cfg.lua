@@ -38,7 +38,12 @@ log = {
     { levels = { min = "info" }, to = "file", filename = data .. "/prosody.log" };
 }
 
-storage = "internal"
+-- The room's archive is kept in SQLite: the file store rewrites a full archive whenever it is
+-- over its quota, so once a week's chat reached 10,000 messages every further one cost
+-- tens of milliseconds. Everything else stays in the file store.
+storage = { muc_log = "sql" }
+default_storage = "internal"
+sql = { driver = "SQLite3", database = "chat.sqlite" }
 certificates = data
 
 VirtualHost "localhost"
