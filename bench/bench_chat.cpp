@@ -2,7 +2,8 @@
 // tab until the join has come back, and while 1,000 channel messages arrive. Each frame is
 // the game's logic with the chat client's service call; the *_drawn variant also draws the
 // chat tab with the software renderer at 1920 x 1080. The player is signed in first, so the
-// tab is what the screen shows.
+// tab is what the screen shows. BM_MessagesIntoAFullRoom times the server alone, once its
+// room's archive is full.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -216,6 +217,51 @@ void framesWhileMessagesArrive(benchmark::State& state, bool draw) {
         state.counters["still_p99_ms"] = still.ms[(still.ms.size() - 1) * 99 / 100];
     }
 }
+
+// Messages seen back at their sender: the room reflects each one once the server has taken it.
+class Echoes final : public ChatListener {
+public:
+    bool joined = false;
+    std::string last;
+    void subscribed(const std::vector<std::string>&, const std::vector<bool>&) override {
+        joined = true;
+    }
+    void messagesReceived(const std::string&, const std::vector<std::string>&,
+                          const std::vector<std::string>& messages) override {
+        if (!messages.empty()) last = messages.back();
+    }
+};
+
+// Publishes `count` messages and serves the connection until the last is back.
+void publishAndWait(ChatClient& sender, Echoes& echoes, int count, const std::string& tag) {
+    const std::string last = tag + " " + std::to_string(count - 1);
+    for (int i = 0; i < count; ++i) sender.publishMessage("general", tag + " " + std::to_string(i));
+    const auto until = Clock::now() + std::chrono::seconds(600);
+    while (echoes.last != last) {
+        if (Clock::now() > until) fail("the server did not take every message");
+        sender.service();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+// The chat server's own cost once the room's archive holds a busy week's 10,000 messages: 1,000
+// more published at once, timed until the last is back at its sender. The room is filled
+// first, outside the timing.
+void BM_MessagesIntoAFullRoom(benchmark::State& state) {
+    Echoes echoes;
+    XmppChatService service(config(), nullptr);
+    auto sender = service.makeClient(echoes);
+    sender->connect("bench", "1", {"Filler"});
+    sender->subscribe({"general"}, 0);
+    while (!echoes.joined) {
+        sender->service();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    publishAndWait(*sender, echoes, 10000, "fill");
+    int round = 0;
+    for (auto _ : state) publishAndWait(*sender, echoes, 1000, "more " + std::to_string(round++));
+}
+BENCHMARK(BM_MessagesIntoAFullRoom)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_FramesWhileMessagesArrive(benchmark::State& state) {
     framesWhileMessagesArrive(state, false);
