@@ -32,19 +32,10 @@ void CardFace::showSale(Game& game, int coins) const {
     itemSale.setText(text(game, msg::SellsFor) + std::to_string(coins));
 }
 
-CardPictures::CardPictures(const PictureSet& sprites) {
-    for (const Picture& p : sprites) byName_[p.name].push_back(p);
-}
-
 Picture CardPictures::of(std::string_view spriteName) const {
     const auto* pictures = named(spriteName);
     if (pictures) return pictures->back();
     return Picture{std::string(spriteName), "Sprites/" + std::string(spriteName)};
-}
-
-const std::vector<Picture>* CardPictures::named(std::string_view name) const {
-    auto it = byName_.find(name);
-    return it == byName_.end() ? nullptr : &it->second;
 }
 
 }  // namespace caseroll

@@ -6,7 +6,7 @@
 
 #include "platform/media/picture.hpp"
 #include "platform/scene/element.hpp"
-#include "platform/util/text_map.hpp"
+#include "state/art.hpp"
 #include "state/record.hpp"
 
 namespace caseroll {
@@ -26,17 +26,20 @@ struct CardFace {
     void showSale(Game& game, int coins) const;
 };
 
-// The small pictures by name: with duplicate names the last one wins, and a name with no
-// picture is still drawn from the "Sprites/" folder.
+// The small pictures by name, from the game's art: with duplicate names the last one wins, and
+// a name with no picture is still drawn from the "Sprites/" folder. The art is the game's and
+// outlives every screen that asks.
 class CardPictures {
 public:
-    explicit CardPictures(const PictureSet& sprites);
+    explicit CardPictures(const Art& art) : art_(&art) {}
     Picture of(std::string_view spriteName) const;
     // Every picture of that name, in set order; null when none.
-    const std::vector<Picture>* named(std::string_view name) const;
+    const std::vector<Picture>* named(std::string_view name) const {
+        return art_->spritesNamed(name);
+    }
 
 private:
-    TextMap<std::vector<Picture>> byName_;
+    const Art* art_;
 };
 
 }  // namespace caseroll

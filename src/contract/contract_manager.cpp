@@ -76,7 +76,7 @@ void ContractManager::awake() {
 
 void ContractManager::start() {
     game().slot<ContractManager>().set(this);
-    pictures_.emplace(art(game()).sprites);
+    pictures_.emplace(art(game()));
     obmen.hide();
     auto writeTexts = [this] {
         contractwaittext.setText(text(game(), msg::FairWaiting));

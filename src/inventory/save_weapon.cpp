@@ -56,8 +56,7 @@ void SaveWeapon::awake() {
 
 void SaveWeapon::start() {
     Content = self();
-    sprites = art(game()).sprites;
-    pictures_.emplace(sprites);
+    pictures_.emplace(art(game()));
     // The inventory tab ends with the load flow and all items shown, which also offers the
     // page arrow when there are more than a page's worth; the contract shows all items.
     Shell& s = shell(game());

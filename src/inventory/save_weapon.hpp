@@ -57,7 +57,6 @@ public:
     ElementRef Content, IF, dropLabel, showall1;
     // Says why the list is empty: no items yet, or none that match the search or filter.
     ElementRef invnote;
-    PictureSet sprites;
     int id = 0;
     int v = 0;
     // Handed to every card at its creation.
