@@ -217,8 +217,6 @@ TEST(SaveDataCheck, OnlyAWholeRecordWithNoNegativeAmountPasses) {
         "shopList[0] has no 'SpriteName'");
 }
 
-// The reader reads JSON as a general parser does, no looser: what it takes and refuses beyond
-// the texts the writer writes.
 // Item names are held in place up to 47 bytes and on the heap past that; either way, with or
 // without escapes, in the writer's key order or another, they read back whole.
 TEST(SaveDataJson, ItemNamesOfEveryLengthReadBack) {
@@ -246,6 +244,8 @@ TEST(SaveDataJson, ItemNamesOfEveryLengthReadBack) {
     }
 }
 
+// The reader reads JSON as a general parser does, no looser: what it takes and refuses beyond
+// the texts the writer writes.
 TEST(SaveDataJson, ReadsTheWholeJsonSyntaxAndNothingLooser) {
     const auto nested = [](int depth) {
         return "{\"later\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
